@@ -1,0 +1,213 @@
+#include "tools/detect/DetectOptions.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string_view>
+
+namespace tarnwick::detect {
+
+namespace {
+
+std::string Quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
+
+// A whole decimal number, nothing before or after it.
+template <typename T>
+bool ParseInteger(std::string_view text, T& value) {
+    if (text.empty()) return false;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end;
+}
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t pos = text.find(separator, start);
+        if (pos == std::string_view::npos) {
+            parts.push_back(text.substr(start));
+            return parts;
+        }
+        parts.push_back(text.substr(start, pos - start));
+        start = pos + 1;
+    }
+}
+
+FrameSize ParseSize(std::string_view text) {
+    std::size_t x = text.find_first_of("xX");
+    FrameSize size;
+    if (x == std::string_view::npos || !ParseInteger(text.substr(0, x), size.width) ||
+        !ParseInteger(text.substr(x + 1), size.height) || size.width < 2 || size.height < 2 ||
+        size.width > 4096 || size.height > 4096) {
+        throw UsageError("--size: " + Quoted(text) +
+                         " is not a frame size WxH (2 to 4096 pixels each way)");
+    }
+    return size;
+}
+
+WatchBoxArg ParseBox(std::string_view text) {
+    std::vector<std::string_view> parts = Split(text, ',');
+    WatchBoxArg box;
+    if (parts.size() != 4 || !ParseInteger(parts[0], box.left) ||
+        !ParseInteger(parts[1], box.top) || !ParseInteger(parts[2], box.width) ||
+        !ParseInteger(parts[3], box.height)) {
+        throw UsageError("--box: " + Quoted(text) +
+                         " is not four whole numbers LEFT,TOP,WIDTH,HEIGHT");
+    }
+    if (box.left < 0 || box.top < 0) {
+        throw UsageError("--box: " + Quoted(text) + ": left and top must not be negative");
+    }
+    if (box.width < 2 || box.height < 2) {
+        throw UsageError("--box: " + Quoted(text) +
+                         ": the box must be at least 2 pixels wide and 2 high");
+    }
+    return box;
+}
+
+void ParseViews(std::string_view text, bool (&shown)[5]) {
+    for (std::string_view part : Split(text, ',')) {
+        int view = -1;
+        if (!ParseInteger(part, view) || view < 0 || view > 4) {
+            throw UsageError("--views: " + Quoted(text) +
+                             " is not a list of view numbers 0 to 4, for example 1,3");
+        }
+        shown[view] = true;
+    }
+}
+
+}  // namespace
+
+DetectOptions ParseDetectOptions(const std::vector<std::string>& args) {
+    DetectOptions options;
+    bool haveSource = false;
+    bool onlySources = false;  // after "--"
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        if (onlySources || arg == "-" || arg.empty() || arg[0] != '-') {
+            if (haveSource) {
+                throw UsageError("more than one source given: " + Quoted(options.source) + " and " +
+                                 Quoted(arg));
+            }
+            options.source = arg;
+            haveSource = true;
+            continue;
+        }
+        if (arg == "--") {
+            onlySources = true;
+            continue;
+        }
+        if (arg == "-h" || arg == "--help") {
+            options.help = true;
+            continue;
+        }
+        // --name=value is accepted as well as --name value.
+        std::string value;
+        bool inlineValue = false;
+        if (std::size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            inlineValue = true;
+        }
+        static const char* const kWithValue[] = {"--bits", "--size",   "--box",    "--settings",
+                                                 "--set",  "--views",  "--frames", "--seconds",
+                                                 "--csv",  "--record", "--codec"};
+        bool known = false;
+        for (const char* name : kWithValue) known = known || arg == name;
+        if (!known) throw UsageError("unknown option " + Quoted(args[i]));
+        if (!inlineValue) {
+            if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
+            value = args[++i];
+        }
+
+        if (arg == "--bits") {
+            int bits = 0;
+            if (!ParseInteger(value, bits) || (bits != 8 && bits != 16 && bits != 24 && bits != 32))
+                throw UsageError("--bits: " + Quoted(value) + " is not 8, 16, 24 or 32");
+            options.bits = bits;
+        } else if (arg == "--size") {
+            options.size = ParseSize(value);
+        } else if (arg == "--box") {
+            options.box = ParseBox(value);
+        } else if (arg == "--settings") {
+            if (value.empty()) throw UsageError("--settings needs a file name");
+            options.settingsFile = value;
+        } else if (arg == "--set") {
+            std::size_t eq = value.find('=');
+            if (eq == std::string::npos || eq == 0)
+                throw UsageError("--set: " + Quoted(value) + " is not KEY=VALUE");
+            options.overrides.emplace_back(value.substr(0, eq), value.substr(eq + 1));
+        } else if (arg == "--views") {
+            ParseViews(value, options.viewShown);
+        } else if (arg == "--frames") {
+            std::int64_t frames = 0;
+            if (!ParseInteger(value, frames) || frames < 1)
+                throw UsageError("--frames: " + Quoted(value) + " is not a whole number above 0");
+            options.frames = frames;
+        } else if (arg == "--seconds") {
+            char* end = nullptr;
+            double seconds = std::strtod(value.c_str(), &end);
+            if (value.empty() || end != value.c_str() + value.size() || !std::isfinite(seconds) ||
+                seconds <= 0)
+                throw UsageError("--seconds: " + Quoted(value) + " is not a number above 0");
+            options.seconds = seconds;
+        } else if (arg == "--csv") {
+            if (value.empty()) throw UsageError("--csv needs a file name or -");
+            options.csv = value;
+        } else if (arg == "--record") {
+            if (value.empty()) throw UsageError("--record needs a folder");
+            options.recordDir = value;
+        } else if (arg == "--codec") {
+            if (value == "mjpeg") {
+                options.codec = RecordCodec::Mjpeg;
+            } else if (value == "raw") {
+                options.codec = RecordCodec::Raw;
+            } else {
+                throw UsageError("--codec: " + Quoted(value) + " is not mjpeg or raw");
+            }
+        }
+    }
+    if (!haveSource && !options.help) throw UsageError("no source given");
+    return options;
+}
+
+void CheckWatchBox(const WatchBoxArg& box, int frameWidth, int frameHeight) {
+    if (static_cast<std::int64_t>(box.left) + box.width > frameWidth ||
+        static_cast<std::int64_t>(box.top) + box.height > frameHeight) {
+        throw UsageError("--box: " + std::to_string(box.left) + "," + std::to_string(box.top) +
+                         "," + std::to_string(box.width) + "," + std::to_string(box.height) +
+                         " does not fit the frame of " + std::to_string(frameWidth) + "x" +
+                         std::to_string(frameHeight) + " pixels");
+    }
+}
+
+std::string DetectUsage() {
+    return R"(Usage: tarnwick-detect [OPTIONS] SOURCE
+Runs the motion detector over a video source without a window.
+
+  SOURCE            a video file or stream URL; "test" for the built-in test camera;
+                    a V4L2 device such as /dev/video0
+  --bits N          bits per pixel of the frames given to the detector: 8, 16, 24 (default) or 32
+  --size WxH        frame size for the test camera and V4L2 devices (default: the source's own)
+  --box L,T,W,H     watch box in frame pixels from the picture's top-left corner
+                    (default: the whole frame)
+  --settings FILE   read section "Motion Monitor" from this INI file
+                    (default: the user's settings store)
+  --set KEY=VALUE   override one "Motion Monitor" key with this stored text (repeatable)
+  --views LIST      detector views 0-4 treated as shown, for example 1,3 (default: none)
+  --frames N        stop after N frames
+  --seconds S       stop after S seconds of source time
+  --csv FILE        write one CSV row per frame; "-" for standard output
+  --record DIR      record every activity into its own AVI file in DIR
+  --codec NAME      codec of recordings: mjpeg (default) or raw
+  -h, --help        show this help
+
+Exit status: 0 done; 1 the source could not be opened or read, or an output could not be
+written; 2 bad command line or settings.
+)";
+}
+
+}  // namespace tarnwick::detect
