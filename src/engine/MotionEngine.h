@@ -1,0 +1,118 @@
+// The detection engine (module mMotion without its drawing): brightness planes, contour and
+// change maps, reaction measures and the activity decision. One object per program; the
+// program creates it and hands it the inputs it reads.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "engine/MotionParameters.h"
+#include "engine/Plane.h"
+#include "engine/RunLabeller.h"
+
+namespace tarnwick {
+
+// Numbers of the detector views that the engine asks about.
+enum DetectorView : int {
+    ViewLuma = 0,        // brightness
+    ViewLumaChange = 1,  // brightness changes
+    ViewEdge = 2,        // contour
+    ViewEdgeChange = 3,  // contour changes
+    ViewChart = 4,       // chart of the reaction values
+};
+
+class MotionEngine {
+public:
+    // parameters: the working parameters; BuildGammaTable may replace a VideoGamma that is
+    //   not greater than 0 by 0.5, everything else is only read.
+    // videoFormat: the capture's video format, read at each use.
+    // watchBox: gives the watch box; read by SetWatchArea.
+    // isViewShown: whether detector view N (0..4) is shown now.
+    // clock: the local wall-clock date-time in whole seconds.
+    // zeroSoundTime: sets the alarm's SoundTime to the zero date-time (activity begins).
+    MotionEngine(MotionParameters& parameters, const VideoFrameFormat& videoFormat,
+                 std::function<WatchRect()> watchBox, std::function<bool(int)> isViewShown,
+                 std::function<DateTime()> clock, std::function<void()> zeroSoundTime);
+
+    MotionEngine(const MotionEngine&) = delete;
+    MotionEngine& operator=(const MotionEngine&) = delete;
+
+    // Takes the watch box, allocates every plane and working table afresh (zeros), fills
+    // GreyColours and builds the gamma table. Throws AppError (source "mMotion") when the
+    // box does not lie inside the frame, the depth is not 8..32 bits or memory runs out.
+    void SetWatchArea();
+    void BuildGammaTable(float& gamma);
+
+    // Per frame, in this order (the frame callback drives it).
+    void CopyFrameToLuma(FrameImages& slot, const std::uint8_t* frameData);
+    void ProcessFrame();
+    void UpdateAttention();
+    void SwapFrameImages();
+
+    // Steps, usable on their own.
+    void FindLumaMinMax(FrameImages& slot);
+    void ApplyGammaMinMax(FrameImages& slot);
+    void BuildContour(FrameImages& slot, const std::int16_t& level);
+    void FilterByNeighbours(Plane& destination, const Plane& source, std::int16_t minimum);
+    void CompareContours(Plane& destination, const Plane& previous, const Plane& current);
+    void CompareLuma(Plane& destination, const FrameImages& previous, const FrameImages& current,
+                     const std::int16_t& level);
+    bool DetectMotion();
+    std::int32_t Count_NonZeros(const Plane& plane);
+    ObjectBox Detect_LargestSolidNonZero(const Plane& plane);
+
+    // Clears activity before the detector's first frame: AttentionOn false, ReactionCount 0,
+    // AttentionTime the zero date-time.
+    void ClearAttention();
+
+    FrameImages& Current() noexcept { return FrameSlots[CurrentSlot]; }
+    FrameImages& Previous() noexcept { return FrameSlots[PreviousSlot]; }
+
+    // Engine state, read by the views and the monitor.
+    std::array<FrameImages, 2> FrameSlots;
+    std::int16_t CurrentSlot = 0;
+    std::int16_t PreviousSlot = 0;
+    FrameImages ChangeImages;
+    std::int16_t WatchLeft = 0;
+    std::int16_t WatchTop = 0;
+    std::int16_t WatchWidth = 0;
+    std::int16_t WatchHeight = 0;
+    std::array<std::uint8_t, 256> GammaTable{};
+    std::array<std::uint32_t, 256> GreyColours{};  // 0x00BBGGRR
+    std::int16_t LumaDelta = -1;
+
+    std::int16_t EdgeLevelNow = 0;
+    std::int16_t LumaLevelNow = 0;
+
+    std::int16_t EdgeAreaPercent = -1;
+    std::int16_t EdgeSizePercent = -1;
+    ObjectBox EdgeObjectBox;
+    std::int16_t LumaAreaPercent = -1;
+    std::int16_t LumaSizePercent = -1;
+    ObjectBox LumaObjectBox;
+
+    std::int32_t ReactionCount = 0;
+    bool AttentionOn = false;
+    DateTime AttentionTime = 0;
+
+private:
+    std::int16_t LevelNow(std::int16_t level, bool relative, std::int16_t minLevel) const;
+
+    MotionParameters& pars_;
+    const VideoFrameFormat& format_;
+    std::function<WatchRect()> watchBox_;
+    std::function<bool(int)> isViewShown_;
+    std::function<DateTime()> clock_;
+    std::function<void()> zeroSoundTime_;
+
+    // Working rows of the contour-change map while the brightness-change map takes
+    // ChangeImages.Raw, and the labelling tables; all live from SetWatchArea on.
+    Plane changeRing_;
+    RunLabeller labeller_;
+};
+
+// Rounds to the nearest integer, a tie going to the even integer.
+double RoundHalfEven(double value);
+
+}  // namespace tarnwick
