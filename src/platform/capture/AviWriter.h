@@ -1,0 +1,55 @@
+// Writes bottom-up DIB frames into an AVI file with libavformat: uncompressed (codec tag 0,
+// bits per sample = the DIB's depth) or through an FFmpeg encoder such as Motion JPEG. The file
+// is flushed after every frame, so a writer that is killed leaves a file readable up to its last
+// frame; close() (also run by the destructor) writes the index and the final header.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/capture/DibFormat.h"
+
+namespace tarnwick {
+
+struct AviCompression {
+    std::string encoder;  // FFmpeg encoder name; empty: full frames (uncompressed)
+    int quality = 75;     // 1 (smallest) .. 100 (best), for encoders with a quality scale
+
+    bool operator==(const AviCompression&) const = default;
+};
+
+struct AviEncoderChoice {
+    std::string encoder;  // "" for full frames
+    std::string title;    // "Full Frames (Uncompressed)", "Motion JPEG", ...
+};
+
+// Full frames, Motion JPEG, then the other video encoders FFmpeg has that AVI can hold.
+std::vector<AviEncoderChoice> aviEncoderChoices();
+
+class AviWriter {
+public:
+    AviWriter();
+    ~AviWriter();
+    AviWriter(const AviWriter&) = delete;
+    AviWriter& operator=(const AviWriter&) = delete;
+
+    // Creates the file. `fpsNum`/`fpsDen` is the frame rate (time base = its inverse; frame
+    // n has time stamp n). Throws AppError naming the file and the reason.
+    void open(const std::string& path, const DibFormat& format, int fpsNum, int fpsDen,
+              const AviCompression& compression);
+    bool isOpen() const;
+    // Appends one frame (format().imageBytes() bytes). Throws AppError naming the file and the
+    // reason (disk full, ...); the frames written before stay readable.
+    void write(const std::uint8_t* dib);
+    // Finishes the file. Returns an empty string, or the reason finishing failed.
+    std::string close();
+    std::int64_t framesWritten() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+}  // namespace tarnwick

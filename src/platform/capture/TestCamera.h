@@ -1,0 +1,79 @@
+// The built-in test camera: a deterministic scene rendered at its own frame rate. A textured
+// background with slight sensor noise, and one object that crosses the picture from left to
+// right on a schedule (by default once every 10 s, quiet in between). Frame n depends only on
+// the scene settings and n: the same seed gives the same frames.
+#pragma once
+
+#include <QRect>
+#include <cstdint>
+#include <memory>
+
+#include "platform/capture/CaptureDriver.h"
+
+namespace tarnwick {
+
+class SettingsStore;
+
+struct TestCameraScene {
+    std::uint32_t seed = 1;
+    double framesPerSecond = 25.0;
+    double crossingPeriodSeconds = 10.0;  // one crossing starts every period (0: no objects)
+    double firstCrossingSeconds = 5.0;    // when the first crossing starts
+    int objectSize = 80;                  // pixels, a square
+    double objectSpeed = 200.0;           // pixels per second
+    int noise = 3;                        // sensor noise, +- grey levels
+    bool lensCovered = false;             // a uniform dark picture instead of the scene
+
+    bool operator==(const TestCameraScene&) const = default;
+
+    // Loads and saves the scene in section "test camera" of the settings store.
+    static TestCameraScene load(const SettingsStore& settings);
+    void save(SettingsStore& settings) const;
+};
+
+// The object's rectangle in frame `number` of a picture of the given size (empty when none).
+QRect testCameraObjectRect(const TestCameraScene& scene, FrameSize size, std::uint64_t number);
+
+// Renders frame `number` as 24-bit B, G, R into `rows` (row 0 is the top of the picture; a
+// negative `stride` walks upwards, which gives a bottom-up DIB when `rows` is its last row).
+void renderTestCameraFrame(const TestCameraScene& scene, FrameSize size, std::uint64_t number,
+                           std::uint8_t* rows, std::ptrdiff_t stride);
+
+class TestCameraDriver : public CaptureDriver {
+public:
+    // `settings` (may be null) keeps the scene changed in the source dialog.
+    explicit TestCameraDriver(SettingsStore* settings, TestCameraScene scene = {});
+    ~TestCameraDriver() override;
+
+    static QString driverName() { return QStringLiteral("Built-in test camera"); }
+    static QString driverVersion() { return QStringLiteral("1.0"); }
+
+    TestCameraScene scene() const;
+    // Takes effect from the next frame.
+    void setScene(const TestCameraScene& scene);
+
+    QString name() const override { return driverName(); }
+    QString version() const override { return driverVersion(); }
+    void open() override;
+    void close() override;
+    bool isOpen() const override;
+    std::vector<FrameSize> frameSizes() const override;
+    DibFormat format() const override;
+    bool setFormat(const DibFormat& format) override;
+    double frameRate() const override;
+    void setPacing(Pacing pacing) override;
+    void start() override;
+    void stop() override;
+    bool isStarted() const override;
+    FrameWait nextFrame(DriverFrame& out, std::chrono::milliseconds timeout) override;
+    void setFrameReadyNotifier(std::function<void()> notify) override;
+    QString lastError() const override;
+    bool hasSourceDialog() const override { return true; }
+    bool sourceDialog(QWidget* parent) override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+}  // namespace tarnwick
