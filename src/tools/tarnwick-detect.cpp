@@ -1,16 +1,13 @@
+// tarnwick-detect: the motion detector without a window, for servers, scripts and tests.
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "tools/detect/DetectOptions.h"
+#include "tools/detect/DetectRun.h"
+#include "tools/detect/StopSignal.h"
 
 int main(int argc, char** argv) {
+    tarnwick::detect::InstallStopSignals();
     std::vector<std::string> args(argv + 1, argv + argc);
-    try {
-        tarnwick::detect::ParseDetectOptions(args);
-    } catch (const tarnwick::detect::UsageError& e) {
-        std::fprintf(stderr, "tarnwick-detect: %s\n", e.what());
-        return 2;
-    }
-    return 0;
+    return tarnwick::detect::RunDetect(args, stdout, stderr);
 }

@@ -37,9 +37,9 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
     }
 }
 
-FrameSize ParseSize(std::string_view text) {
+SizeArg ParseSize(std::string_view text) {
     std::size_t x = text.find_first_of("xX");
-    FrameSize size;
+    SizeArg size;
     if (x == std::string_view::npos || !ParseInteger(text.substr(0, x), size.width) ||
         !ParseInteger(text.substr(x + 1), size.height) || size.width < 2 || size.height < 2 ||
         size.width > 4096 || size.height > 4096) {

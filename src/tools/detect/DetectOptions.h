@@ -16,7 +16,7 @@ public:
     explicit UsageError(const std::string& message) : std::runtime_error(message) {}
 };
 
-struct FrameSize {
+struct SizeArg {
     int width = 0;
     int height = 0;
 };
@@ -33,7 +33,7 @@ enum class RecordCodec { Mjpeg, Raw };
 struct DetectOptions {
     std::string source;
     int bits = 24;
-    std::optional<FrameSize> size;
+    std::optional<SizeArg> size;
     std::optional<WatchBoxArg> box;
     std::optional<std::string> settingsFile;
     std::vector<std::pair<std::string, std::string>> overrides;  // key, stored text

@@ -1,0 +1,28 @@
+// tarnwick-detect as a function: parses the command line, opens settings and source, runs the
+// detector over every frame and writes the CSV, the activity lines and the recordings.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace tarnwick::detect {
+
+enum ExitCode : int { kExitDone = 0, kExitSourceOrOutput = 1, kExitUsage = 2 };
+
+// Where the time of a run went, for the benchmark.
+struct DetectStats {
+    std::int64_t frames = 0;
+    std::int64_t activities = 0;
+    double sourceSeconds = 0;  // waiting for and decoding frames (the capture layer)
+    double engineSeconds = 0;  // CopyFrameToLuma, ProcessFrame, UpdateAttention, SwapFrameImages
+    double totalSeconds = 0;   // the whole frame loop
+};
+
+// `args` are the arguments after the program name. Activity lines go to `out` (or to `err`
+// when the CSV goes to standard output); messages go to `err`. Returns the exit status.
+int RunDetect(const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
+              DetectStats* stats = nullptr);
+
+}  // namespace tarnwick::detect
