@@ -187,7 +187,8 @@ void ClipBox::setVisible(bool visible) {
     if (visible) {
         for (frmLine* line : {top_.data(), left_.data(), right_.data(), bottom_.data()}) {
             line->show();
-            line->raise();
+            // Above the picture and any other child of the form.
+            if (line->parentWidget() != nullptr) line->raise();
         }
         QWidget* form = parentForm_;
         if (form != nullptr && form->isVisible()) {

@@ -77,7 +77,7 @@ void frmLine::setParentForm(QWidget* form) {
     if (placed_) RefreshLine();
     if (shown) {
         show();
-        raise();
+        if (form != nullptr) raise();
     }
 }
 
