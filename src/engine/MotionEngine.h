@@ -97,6 +97,7 @@ public:
     DateTime AttentionTime = 0;
 
 private:
+    bool Shown(int view) const;
     std::int16_t LevelNow(std::int16_t level, bool relative, std::int16_t minLevel) const;
 
     MotionParameters& pars_;

@@ -1,0 +1,388 @@
+#include "engine/MotionEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "engine/EngineKernels.h"
+#include "platform/AppError.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr const char* kSource = "mMotion";
+
+std::int16_t ToInt16(double value) {
+    if (!(value >= -32768.0)) {
+        return value > 0 ? 32767 : -32768;
+    }
+    return static_cast<std::int16_t>(std::min(value, 32767.0));
+}
+
+std::int16_t Spread(std::uint8_t min, std::uint8_t max) {
+    return static_cast<std::int16_t>(static_cast<std::uint8_t>(max - min));
+}
+
+}  // namespace
+
+double RoundHalfEven(double value) {
+    const double floor = std::floor(value);
+    const double fraction = value - floor;
+    if (fraction > 0.5) {
+        return floor + 1.0;
+    }
+    if (fraction < 0.5) {
+        return floor;
+    }
+    return std::fmod(floor, 2.0) == 0.0 ? floor : floor + 1.0;
+}
+
+MotionEngine::MotionEngine(MotionParameters& parameters, const VideoFrameFormat& videoFormat,
+                           std::function<WatchRect()> watchBox,
+                           std::function<bool(int)> isViewShown, std::function<DateTime()> clock,
+                           std::function<void()> zeroSoundTime)
+    : pars_(parameters),
+      format_(videoFormat),
+      watchBox_(std::move(watchBox)),
+      isViewShown_(std::move(isViewShown)),
+      clock_(std::move(clock)),
+      zeroSoundTime_(std::move(zeroSoundTime)) {}
+
+void MotionEngine::SetWatchArea() {
+    const WatchRect box = watchBox_ ? watchBox_() : WatchRect{};
+    const std::int64_t frameWidth = format_.biWidth;
+    const std::int64_t frameHeight =
+        format_.biHeight < 0 ? -static_cast<std::int64_t>(format_.biHeight) : format_.biHeight;
+    // The engine reads the frame rows of the box directly: a box that does not lie inside
+    // the frame, or a depth it cannot read, would read outside the frame's pixels.
+    if (box.BoxLeft < 0 || box.BoxTop < 0 || box.BoxWidth < 0 || box.BoxHeight < 0 ||
+        box.BoxLeft + static_cast<std::int64_t>(box.BoxWidth) > frameWidth ||
+        box.BoxTop + static_cast<std::int64_t>(box.BoxHeight) > frameHeight) {
+        throw AppError(5, kSource, "Область наблюдения выходит за пределы кадра");
+    }
+    if (format_.biBitCount < 8 || format_.biBitCount > 32) {
+        throw AppError(5, kSource, "Формат видео не поддерживается датчиком движения");
+    }
+
+    WatchLeft = box.BoxLeft;
+    WatchTop = box.BoxTop;
+    WatchHeight = box.BoxHeight;
+    WatchWidth = box.BoxWidth;
+    try {
+        for (FrameImages& slot : FrameSlots) {
+            slot.Luma.Allocate(WatchWidth, WatchHeight);
+            slot.Raw.Allocate(WatchWidth, WatchHeight);
+            slot.BoldEdge.Allocate(WatchWidth, WatchHeight);
+        }
+        CurrentSlot = 0;
+        PreviousSlot = 0;
+        ChangeImages.Luma.Allocate(WatchWidth, WatchHeight);
+        ChangeImages.Raw.Allocate(WatchWidth, WatchHeight);
+        ChangeImages.BoldEdge.Allocate(WatchWidth, WatchHeight);
+        changeRing_.Allocate(WatchWidth, 3);
+        labeller_.Reserve(WatchWidth, WatchHeight);
+    } catch (const std::bad_alloc&) {
+        throw AppError(7, kSource, "Недостаточно памяти");
+    }
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        GreyColours[i] = i | (i << 8) | (i << 16);
+    }
+    BuildGammaTable(pars_.VideoGamma);
+}
+
+void MotionEngine::BuildGammaTable(float& gamma) {
+    if (!(gamma > 0.0f)) {
+        gamma = 0.5f;
+    }
+    const float e = 1.0f / gamma;
+    const float n = std::pow(255.0f, e);
+    GammaTable[0] = 0;
+    for (int i = 1; i < 256; ++i) {
+        const double v = std::pow(static_cast<double>(i), static_cast<double>(e)) * 255.0 /
+                         static_cast<double>(n);
+        const double r = RoundHalfEven(v);
+        GammaTable[static_cast<std::size_t>(i)] =
+            r >= 0.0 && r <= 255.0 ? static_cast<std::uint8_t>(r) : (r > 255.0 ? 255 : 0);
+    }
+}
+
+void MotionEngine::CopyFrameToLuma(FrameImages& slot, const std::uint8_t* frameData) {
+    if (frameData == nullptr) {
+        return;
+    }
+    const int bpp = format_.biBitCount / 8;
+    if (bpp < 1 || bpp > 4) {
+        return;
+    }
+    const std::int64_t stride =
+        (static_cast<std::int64_t>(format_.biWidth) * format_.biBitCount + 31) / 32 * 4;
+    const std::int64_t frameHeight = format_.biHeight;
+    const int width = slot.Luma.Width();
+    const int height = slot.Luma.Height();
+    const std::int64_t left = static_cast<std::int64_t>(bpp) * WatchLeft;
+    for (int y = 0; y < height; ++y) {
+        const std::int64_t r = frameHeight > 0 ? frameHeight - WatchTop - 1 - y : WatchTop + y;
+        const std::uint8_t* source = frameData + stride * r + left;
+        std::uint8_t* luma = slot.Luma.Row(y);
+        if (bpp == 1) {
+            std::memcpy(luma, source, static_cast<std::size_t>(width));
+        } else {
+            kernels::FirstBytesRow(source, luma, width, bpp);
+        }
+    }
+}
+
+bool MotionEngine::Shown(int view) const {
+    return isViewShown_ && isViewShown_(view);
+}
+
+void MotionEngine::FindLumaMinMax(FrameImages& slot) {
+    std::uint8_t min = 255;
+    std::uint8_t max = 0;
+    kernels::MinMaxRow(slot.Luma.Data(), slot.Luma.Size(), min, max);
+    slot.LumaMin = min;
+    slot.LumaMax = max;
+}
+
+void MotionEngine::ApplyGammaMinMax(FrameImages& slot) {
+    std::uint8_t min = 255;
+    std::uint8_t max = 0;
+    kernels::GammaMinMaxRow(slot.Luma.Data(), slot.Luma.Size(), GammaTable.data(), min, max);
+    slot.LumaMin = min;
+    slot.LumaMax = max;
+}
+
+std::int16_t MotionEngine::LevelNow(std::int16_t level, bool relative,
+                                    std::int16_t minLevel) const {
+    if (!relative) {
+        return level;
+    }
+    const double scaled = static_cast<double>(FrameSlots[CurrentSlot].LumaMax) * level / 255.0;
+    std::int16_t now = ToInt16(RoundHalfEven(scaled));
+    if (now < minLevel) {
+        now = minLevel;
+    }
+    return now;
+}
+
+void MotionEngine::BuildContour(FrameImages& slot, const std::int16_t& level) {
+    const int width = slot.Luma.Width();
+    const int height = slot.Luma.Height();
+    for (int y = 0; y + 1 < height; ++y) {
+        kernels::ContourRow(slot.Luma.Row(y), slot.Luma.Row(y + 1), slot.Raw.Row(y), width, level);
+    }
+    if (height > 0) {
+        std::memset(slot.Raw.Row(height - 1), 0, static_cast<std::size_t>(width));
+    }
+}
+
+void MotionEngine::FilterByNeighbours(Plane& destination, const Plane& source,
+                                      std::int16_t minimum) {
+    const int width = source.Width();
+    const int height = source.Height();
+    for (int y = 1; y + 1 < height; ++y) {
+        kernels::FilterRow(source.Row(y - 1), source.Row(y), source.Row(y + 1), destination.Row(y),
+                           width, minimum);
+    }
+}
+
+void MotionEngine::CompareContours(Plane& destination, const Plane& previous,
+                                   const Plane& current) {
+    kernels::CompareContoursRow(previous.Data(), current.Data(), destination.Data(),
+                                destination.Size());
+}
+
+void MotionEngine::CompareLuma(Plane& destination, const FrameImages& previous,
+                               const FrameImages& current, const std::int16_t& level) {
+    kernels::CompareLumaRow(previous.Luma.Data(), current.Luma.Data(), destination.Data(),
+                            destination.Size(), level);
+}
+
+void MotionEngine::ProcessFrame() {
+    FrameImages& current = FrameSlots[CurrentSlot];
+    FrameImages& previous = FrameSlots[PreviousSlot];
+    const MotionParameters& p = pars_;
+
+    // Brightness: gamma mapping and range.
+    if (p.VideoGamma != 1.0f) {
+        ApplyGammaMinMax(current);
+        LumaDelta = Spread(current.LumaMin, current.LumaMax);
+    } else if (Shown(ViewLuma) || p.EdgeLevelRelative || p.LumaLevelRelative ||
+               p.DetectLumaMinDelta) {
+        FindLumaMinMax(current);
+        LumaDelta = Spread(current.LumaMin, current.LumaMax);
+    } else {
+        LumaDelta = -1;
+    }
+
+    EdgeLevelNow = LevelNow(p.EdgeDetectLevel, p.EdgeLevelRelative, p.EdgeDetectMinLevel);
+    LumaLevelNow = LevelNow(p.LumaDetectLevel, p.LumaLevelRelative, p.LumaDetectMinLevel);
+
+    const bool contour =
+        Shown(ViewEdge) || Shown(ViewEdgeChange) || p.DetectEdgeArea || p.DetectEdgeSize;
+    const bool edgeChange = Shown(ViewEdgeChange) || p.DetectEdgeArea || p.DetectEdgeSize;
+    const bool lumaChange = Shown(ViewLumaChange) || p.DetectLumaArea || p.DetectLumaSize;
+
+    // One pass down the rows. Each map trails the rows it reads by one row: the contour at
+    // row i, its filter at i - 1; the contour change at i - 1, its filter at i - 2; the
+    // brightness change at i, its filter at i - 1. While the brightness change takes
+    // ChangeImages.Raw, the contour change goes through three working rows.
+    const int width = current.Luma.Width();
+    const int height = current.Luma.Height();
+    const std::size_t n = static_cast<std::size_t>(width);
+    const int edgeLevel = EdgeLevelNow;
+    const int lumaLevel = LumaLevelNow;
+    const int edgeMin = p.EdgePointsAround;
+    const int edgeDiffMin = p.EdgeDiffPointsAround;
+    const int lumaDiffMin = p.LumaDiffPointsAround;
+    const auto edgeChangeRow = [&](int y) -> std::uint8_t* {
+        return lumaChange ? changeRing_.Row(y % 3) : ChangeImages.Raw.Row(y);
+    };
+
+    for (int i = 0; i <= height; ++i) {
+        if (contour) {
+            if (i + 1 < height) {
+                kernels::ContourRow(current.Luma.Row(i), current.Luma.Row(i + 1),
+                                    current.Raw.Row(i), width, edgeLevel);
+            } else if (i + 1 == height) {
+                std::memset(current.Raw.Row(i), 0, n);
+            }
+            const int b = i - 1;
+            if (b >= 1 && b + 1 < height) {
+                kernels::FilterRow(current.Raw.Row(b - 1), current.Raw.Row(b),
+                                   current.Raw.Row(b + 1), current.BoldEdge.Row(b), width, edgeMin);
+            }
+        }
+        if (edgeChange) {
+            const int c = i - 1;
+            if (c >= 0 && c < height) {
+                kernels::CompareContoursRow(previous.BoldEdge.Row(c), current.BoldEdge.Row(c),
+                                            edgeChangeRow(c), n);
+            }
+            const int f = i - 2;
+            if (f >= 1 && f + 1 < height) {
+                kernels::FilterRow(edgeChangeRow(f - 1), edgeChangeRow(f), edgeChangeRow(f + 1),
+                                   ChangeImages.BoldEdge.Row(f), width, edgeDiffMin);
+            }
+        }
+        if (lumaChange) {
+            if (i < height) {
+                kernels::CompareLumaRow(previous.Luma.Row(i), current.Luma.Row(i),
+                                        ChangeImages.Raw.Row(i), n, lumaLevel);
+            }
+            const int f = i - 1;
+            if (f >= 1 && f + 1 < height) {
+                kernels::FilterRow(ChangeImages.Raw.Row(f - 1), ChangeImages.Raw.Row(f),
+                                   ChangeImages.Raw.Row(f + 1), ChangeImages.Luma.Row(f), width,
+                                   lumaDiffMin);
+            }
+        }
+    }
+}
+
+std::int32_t MotionEngine::Count_NonZeros(const Plane& plane) {
+    return static_cast<std::int32_t>(kernels::CountNonZeros(plane.Data(), plane.Size()));
+}
+
+ObjectBox MotionEngine::Detect_LargestSolidNonZero(const Plane& plane) {
+    return labeller_.Detect_LargestSolidNonZero(plane.Data(), plane.Width(), plane.Height());
+}
+
+bool MotionEngine::DetectMotion() {
+    const MotionParameters& p = pars_;
+    EdgeAreaPercent = -1;
+    EdgeSizePercent = -1;
+    LumaAreaPercent = -1;
+    LumaSizePercent = -1;
+    EdgeObjectBox = ObjectBox{};
+    LumaObjectBox = ObjectBox{};
+    bool reaction = false;
+
+    const std::int64_t area = static_cast<std::int64_t>(WatchWidth) * WatchHeight;
+    const std::int32_t frameWidth = format_.biWidth;
+    const auto areaPercent = [&](const Plane& map) -> std::int16_t {
+        const std::int32_t count = Count_NonZeros(map);
+        if (WatchHeight == 0 || WatchWidth == 0) {
+            return -1;
+        }
+        return ToInt16(
+            RoundHalfEven(static_cast<double>(count) * 100.0 / static_cast<double>(area)));
+    };
+    const auto sizePercent = [&](const ObjectBox& box) -> std::int16_t {
+        const int size = std::max(box.MaxX - box.MinX + 1, box.MaxY - box.MinY + 1);
+        if (frameWidth == 0) {
+            return -1;
+        }
+        return ToInt16(RoundHalfEven(static_cast<double>(size) * 100.0 / frameWidth));
+    };
+
+    if (Shown(ViewEdgeChange) || p.DetectEdgeArea) {
+        EdgeAreaPercent = areaPercent(ChangeImages.BoldEdge);
+        if (p.DetectEdgeArea && EdgeAreaPercent > p.PerCents_EdgeAreaDetect) {
+            reaction = true;
+        }
+    }
+    if (Shown(ViewEdgeChange) || p.DetectEdgeSize) {
+        EdgeObjectBox = Detect_LargestSolidNonZero(ChangeImages.BoldEdge);
+        EdgeSizePercent = sizePercent(EdgeObjectBox);
+        if (p.DetectEdgeSize && EdgeSizePercent > p.PerCents_EdgeSizeDetect) {
+            reaction = true;
+        }
+    }
+    if (Shown(ViewLumaChange) || p.DetectLumaArea) {
+        LumaAreaPercent = areaPercent(ChangeImages.Luma);
+        if (p.DetectLumaArea && LumaAreaPercent > p.PerCents_LumaAreaDetect) {
+            reaction = true;
+        }
+    }
+    if (Shown(ViewLumaChange) || p.DetectLumaSize) {
+        LumaObjectBox = Detect_LargestSolidNonZero(ChangeImages.Luma);
+        LumaSizePercent = sizePercent(LumaObjectBox);
+        if (p.DetectLumaSize && LumaSizePercent > p.PerCents_LumaSizeDetect) {
+            reaction = true;
+        }
+    }
+    if (p.DetectLumaMinDelta && LumaDelta < p.LumaMinDelta) {
+        reaction = true;
+    }
+    return reaction;
+}
+
+void MotionEngine::UpdateAttention() {
+    const MotionParameters& p = pars_;
+    const bool reacts = DetectMotion();
+    // One reading of the clock per frame, so that both tests see the same time.
+    const DateTime now = clock_ ? clock_() : 0;
+    if (reacts) {
+        ++ReactionCount;
+        if (ReactionCount >= p.MotionTimes_Attention) {
+            AttentionTime = now;
+        }
+    } else {
+        ReactionCount = 0;
+    }
+    if (now > AttentionTime + p.Seconds_KeepAttention) {
+        AttentionOn = false;
+    } else {
+        if (!AttentionOn && zeroSoundTime_) {
+            zeroSoundTime_();
+        }
+        AttentionOn = true;
+    }
+}
+
+void MotionEngine::SwapFrameImages() {
+    PreviousSlot = CurrentSlot;
+    CurrentSlot = static_cast<std::int16_t>((CurrentSlot + 1) % 2);
+}
+
+void MotionEngine::ClearAttention() {
+    AttentionOn = false;
+    ReactionCount = 0;
+    AttentionTime = 0;
+}
+
+}  // namespace tarnwick

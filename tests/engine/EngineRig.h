@@ -1,0 +1,96 @@
+// A detection engine with its inputs held by the test: parameters, video format, watch box,
+// shown views, clock and the alarm time it zeroes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "engine/MotionEngine.h"
+
+namespace tarnwick::test {
+
+// The parameters that the settings loader gives when the store is empty.
+inline MotionParameters LoaderDefaults() {
+    MotionParameters p;
+    p.MotionTimes_Attention = 2;
+    p.Seconds_KeepAttention = 3;
+    p.VideoGamma = 1.0f;
+    p.EdgeDetectLevel = 10;
+    p.EdgeLevelRelative = true;
+    p.EdgeDetectMinLevel = 5;
+    p.LumaDetectLevel = 10;
+    p.LumaLevelRelative = true;
+    p.LumaDetectMinLevel = 5;
+    p.EdgePointsAround = 3;
+    p.EdgeDiffPointsAround = 3;
+    p.LumaDiffPointsAround = 3;
+    p.DetectEdgeArea = true;
+    p.PerCents_EdgeAreaDetect = 10;
+    p.DetectEdgeSize = true;
+    p.PerCents_EdgeSizeDetect = 10;
+    p.DetectLumaArea = true;
+    p.PerCents_LumaAreaDetect = 10;
+    p.DetectLumaSize = true;
+    p.PerCents_LumaSizeDetect = 10;
+    p.DetectLumaMinDelta = true;
+    p.LumaMinDelta = 20;
+    return p;
+}
+
+// Every test and every relative level off, gamma 1: nothing is computed unless asked.
+inline MotionParameters Quiet() {
+    MotionParameters p;
+    p.MotionTimes_Attention = 2;
+    p.Seconds_KeepAttention = 3;
+    p.VideoGamma = 1.0f;
+    p.EdgeDetectLevel = 10;
+    p.LumaDetectLevel = 10;
+    return p;
+}
+
+struct EngineRig {
+    MotionParameters pars;
+    VideoFrameFormat format;
+    WatchRect box;
+    std::array<bool, 5> shown{};
+    DateTime now = 1000;
+    int soundTimeZeroed = 0;
+    MotionEngine engine{pars,
+                        format,
+                        [this] { return box; },
+                        [this](int view) { return shown.at(static_cast<std::size_t>(view)); },
+                        [this] { return now; },
+                        [this] { ++soundTimeZeroed; }};
+
+    EngineRig(const MotionParameters& p, int frameWidth, int frameHeight, int bits, WatchRect b)
+        : pars(p), box(b) {
+        format.biWidth = frameWidth;
+        format.biHeight = frameHeight;
+        format.biBitCount = static_cast<std::int16_t>(bits);
+    }
+
+    // A watch box covering an 8-bit top-down frame of this size.
+    static WatchRect Whole(int width, int height) {
+        return WatchRect{0, 0, static_cast<std::int16_t>(width), static_cast<std::int16_t>(height)};
+    }
+
+    // Feeds an 8-bit top-down frame whose size is the box's; one whole engine step.
+    void Step(const std::vector<std::uint8_t>& pixels) {
+        engine.CopyFrameToLuma(engine.Current(), pixels.data());
+        engine.ProcessFrame();
+        engine.UpdateAttention();
+        engine.SwapFrameImages();
+    }
+};
+
+// Fills a plane from rows of text: '.' is 0, any other character is 255.
+inline void FillPlane(Plane& plane, const std::vector<const char*>& rows) {
+    for (int y = 0; y < plane.Height(); ++y) {
+        for (int x = 0; x < plane.Width(); ++x) {
+            plane(x, y) = rows.at(static_cast<std::size_t>(y))[x] == '.' ? 0 : 255;
+        }
+    }
+}
+
+}  // namespace tarnwick::test

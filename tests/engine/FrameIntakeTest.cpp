@@ -1,0 +1,304 @@
+// Frame intake: gamma table, copying the watch box out of a frame, brightness range, slots.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "EngineRig.h"
+#include "platform/AppError.h"
+
+namespace tarnwick::test {
+namespace {
+
+struct GammaCase {
+    float gamma;
+    int index;
+    int value;
+};
+
+TEST(GammaTable, WorkedEntries) {
+    const GammaCase cases[] = {
+        {0.5f, 16, 1}, {0.5f, 64, 16},  {0.5f, 128, 64},  {0.5f, 192, 145}, {0.5f, 255, 255},
+        {2.0f, 1, 16}, {2.0f, 64, 128}, {2.0f, 128, 181}, {2.0f, 255, 255}, {2.0f, 0, 0},
+    };
+    for (const GammaCase& c : cases) {
+        EngineRig rig(Quiet(), 320, 240, 8, EngineRig::Whole(4, 4));
+        float gamma = c.gamma;
+        rig.engine.BuildGammaTable(gamma);
+        EXPECT_EQ(rig.engine.GammaTable[c.index], c.value)
+            << "gamma " << c.gamma << " i " << c.index;
+        EXPECT_EQ(gamma, c.gamma);
+    }
+}
+
+TEST(GammaTable, GammaOneIsIdentity) {
+    EngineRig rig(Quiet(), 320, 240, 8, EngineRig::Whole(4, 4));
+    float gamma = 1.0f;
+    rig.engine.BuildGammaTable(gamma);
+    for (int i = 0; i < 256; ++i) {
+        EXPECT_EQ(rig.engine.GammaTable[i], i);
+    }
+}
+
+TEST(GammaTable, GammaNotAboveZeroBecomesHalf) {
+    EngineRig half(Quiet(), 320, 240, 8, EngineRig::Whole(4, 4));
+    float g = 0.5f;
+    half.engine.BuildGammaTable(g);
+    for (float bad : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        MotionParameters p = Quiet();
+        p.VideoGamma = bad;
+        EngineRig rig(p, 320, 240, 8, EngineRig::Whole(4, 4));
+        rig.engine.SetWatchArea();
+        EXPECT_EQ(rig.pars.VideoGamma, 0.5f);
+        EXPECT_EQ(rig.engine.GammaTable, half.engine.GammaTable);
+    }
+}
+
+// First byte of each pixel of a frame: a value that tells row and column apart.
+std::uint8_t Marker(int storedRow, int column) {
+    return static_cast<std::uint8_t>(storedRow * 7 + column * 3 + 1);
+}
+
+// A frame whose pixels carry Marker in their first byte and 0xAA in the others.
+std::vector<std::uint8_t> MarkedFrame(int width, int height, int bits) {
+    const int bpp = bits / 8;
+    const std::size_t stride = (static_cast<std::size_t>(width) * bits + 31) / 32 * 4;
+    std::vector<std::uint8_t> frame(stride * height, 0xAA);
+    for (int r = 0; r < height; ++r) {
+        for (int x = 0; x < width; ++x) {
+            frame[stride * r + static_cast<std::size_t>(bpp) * x] = Marker(r, x);
+        }
+    }
+    return frame;
+}
+
+struct MappingCase {
+    int bits;
+    int biHeight;
+    int firstStoredRow;  // stored row that Luma row 0 comes from
+    int rowStep;         // stored row of Luma row y = first + step * y
+};
+
+TEST(CopyFrameToLuma, RowMappingBothWaysAtEveryDepth) {
+    // A 320 x 240 frame, box at left 10, top 20: Luma row 0 is stored row 219 bottom-up
+    // and stored row 20 top-down.
+    const MappingCase cases[] = {
+        {8, 240, 219, -1},  {8, -240, 20, 1},  {16, 240, 219, -1}, {16, -240, 20, 1},
+        {24, 240, 219, -1}, {24, -240, 20, 1}, {32, 240, 219, -1}, {32, -240, 20, 1},
+    };
+    for (const MappingCase& c : cases) {
+        EngineRig rig(Quiet(), 320, c.biHeight, c.bits, WatchRect{10, 20, 31, 17});
+        rig.engine.SetWatchArea();
+        const std::vector<std::uint8_t> frame = MarkedFrame(320, 240, c.bits);
+        rig.engine.CopyFrameToLuma(rig.engine.Current(), frame.data());
+        const Plane& luma = rig.engine.Current().Luma;
+        for (int y = 0; y < 17; ++y) {
+            for (int x = 0; x < 31; ++x) {
+                std::uint8_t expected = Marker(c.firstStoredRow + c.rowStep * y, 10 + x);
+                if (c.bits == 16) {
+                    expected = static_cast<std::uint8_t>((expected & 31) * 8);
+                }
+                ASSERT_EQ(luma(x, y), expected)
+                    << c.bits << " bits, height " << c.biHeight << ", x " << x << " y " << y;
+            }
+        }
+    }
+}
+
+TEST(CopyFrameToLuma, RowsArePaddedToWholeWords) {
+    // 322 points at 24 bits: 966 bytes, stored as 968; row r starts at 968 r.
+    std::vector<std::uint8_t> frame(968 * 3, 0xEE);
+    for (int r = 0; r < 3; ++r) {
+        for (int x = 0; x < 322; ++x) {
+            frame[968 * r + 3 * x] = static_cast<std::uint8_t>(r * 50 + x % 11);
+        }
+    }
+    EngineRig rig(Quiet(), 322, -3, 24, WatchRect{0, 0, 322, 3});
+    rig.engine.SetWatchArea();
+    rig.engine.CopyFrameToLuma(rig.engine.Current(), frame.data());
+    for (int r = 0; r < 3; ++r) {
+        for (int x = 0; x < 322; ++x) {
+            ASSERT_EQ(rig.engine.Current().Luma(x, r), r * 50 + x % 11) << x << "," << r;
+        }
+    }
+}
+
+TEST(CopyFrameToLuma, SixteenBitPixelsGiveTheirBlueBitsTimesEight) {
+    struct Case {
+        std::uint8_t low, high, luma;
+    };
+    const Case cases[] = {{0xFF, 0x00, 248}, {0xE0, 0x7F, 0}, {0x01, 0xFF, 8}, {0x1F, 0x80, 248}};
+    for (const Case& c : cases) {
+        EngineRig rig(Quiet(), 2, -1, 16, WatchRect{0, 0, 2, 1});
+        rig.engine.SetWatchArea();
+        const std::uint8_t frame[4] = {c.low, c.high, 0, 0};
+        rig.engine.CopyFrameToLuma(rig.engine.Current(), frame);
+        EXPECT_EQ(rig.engine.Current().Luma(0, 0), c.luma) << int{c.low};
+    }
+}
+
+TEST(CopyFrameToLuma, UnreadableDepthLeavesRowsAsTheyWere) {
+    // 8 bits pass SetWatchArea; a depth changed behind the engine's back to 7 reads nothing.
+    EngineRig rig(Quiet(), 4, -2, 8, WatchRect{0, 0, 4, 2});
+    rig.engine.SetWatchArea();
+    rig.engine.Current().Luma(1, 1) = 99;
+    rig.format.biBitCount = 7;
+    const std::vector<std::uint8_t> frame(64, 5);
+    rig.engine.CopyFrameToLuma(rig.engine.Current(), frame.data());
+    EXPECT_EQ(rig.engine.Current().Luma(1, 1), 99);
+}
+
+TEST(SetWatchArea, PlanesHaveTheBoxSizeExactly) {
+    EngineRig rig(Quiet(), 320, 240, 24, WatchRect{3, 5, 161, 121});
+    rig.engine.SetWatchArea();
+    MotionEngine& e = rig.engine;
+    EXPECT_EQ(e.WatchLeft, 3);
+    EXPECT_EQ(e.WatchTop, 5);
+    EXPECT_EQ(e.WatchWidth, 161);
+    EXPECT_EQ(e.WatchHeight, 121);
+    for (const FrameImages* f : {&e.FrameSlots[0], &e.FrameSlots[1], &e.ChangeImages}) {
+        for (const Plane* p : {&f->Luma, &f->Raw, &f->BoldEdge}) {
+            EXPECT_EQ(p->Width(), 161);
+            EXPECT_EQ(p->Height(), 121);
+            EXPECT_EQ(p->Size(), 161u * 121u);
+        }
+    }
+    EXPECT_EQ(e.GreyColours[0], 0x000000u);
+    EXPECT_EQ(e.GreyColours[128], 0x808080u);
+    EXPECT_EQ(e.GreyColours[255], 0xFFFFFFu);
+}
+
+TEST(SetWatchArea, StartsWithFreshZeroPlanes) {
+    EngineRig rig(Quiet(), 8, -8, 8, EngineRig::Whole(8, 8));
+    rig.engine.SetWatchArea();
+    rig.engine.FrameSlots[1].BoldEdge(2, 2) = 255;
+    rig.engine.ChangeImages.Luma(3, 3) = 255;
+    rig.engine.SwapFrameImages();
+    rig.engine.SetWatchArea();
+    EXPECT_EQ(rig.engine.FrameSlots[1].BoldEdge(2, 2), 0);
+    EXPECT_EQ(rig.engine.ChangeImages.Luma(3, 3), 0);
+    EXPECT_EQ(rig.engine.CurrentSlot, 0);
+    EXPECT_EQ(rig.engine.PreviousSlot, 0);
+}
+
+// Large frames used to be out of reach because sizes were computed in 16 bits; every frame
+// up to 4096 x 4096 must work.
+TEST(SetWatchArea, LargeFramesWork) {
+    struct Case {
+        int width, height, bits;
+    };
+    for (const Case& c :
+         {Case{1366, 8, 24}, Case{1280, 720, 32}, Case{1920, 1080, 24}, Case{4096, 4, 32}}) {
+        EngineRig rig(LoaderDefaults(), c.width, c.height, c.bits,
+                      EngineRig::Whole(c.width, c.height));
+        rig.engine.SetWatchArea();
+        const std::vector<std::uint8_t> frame = MarkedFrame(c.width, c.height, c.bits);
+        rig.engine.CopyFrameToLuma(rig.engine.Current(), frame.data());
+        rig.engine.ProcessFrame();
+        rig.engine.UpdateAttention();
+        const Plane& luma = rig.engine.Current().Luma;
+        // Bottom-up: Luma row 0 is the last stored row.
+        EXPECT_EQ(luma(c.width - 1, 0), Marker(c.height - 1, c.width - 1)) << c.width;
+        EXPECT_EQ(luma(0, c.height - 1), Marker(0, 0)) << c.width;
+    }
+}
+
+TEST(SetWatchArea, BoxOutsideTheFrameIsRefused) {
+    const WatchRect boxes[] = {{-1, 0, 10, 10},  {0, -1, 10, 10}, {311, 0, 10, 10},
+                               {0, 231, 10, 10}, {0, 0, -2, 10},  {0, 0, 321, 240}};
+    for (const WatchRect& box : boxes) {
+        EngineRig rig(Quiet(), 320, 240, 24, box);
+        try {
+            rig.engine.SetWatchArea();
+            ADD_FAILURE() << "box " << box.BoxLeft << "," << box.BoxTop << " accepted";
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.source(), "mMotion");
+        }
+    }
+    EngineRig exact(Quiet(), 320, -240, 24, WatchRect{310, 230, 10, 10});
+    EXPECT_NO_THROW(exact.engine.SetWatchArea());
+}
+
+TEST(FrameSlots, AlternateAfterTheFirstFrame) {
+    EngineRig rig(Quiet(), 8, -8, 8, EngineRig::Whole(8, 8));
+    rig.engine.SetWatchArea();
+    EXPECT_EQ(rig.engine.CurrentSlot, 0);
+    EXPECT_EQ(rig.engine.PreviousSlot, 0);
+    const int expected[][2] = {{1, 0}, {0, 1}, {1, 0}};
+    for (const auto& e : expected) {
+        rig.engine.SwapFrameImages();
+        EXPECT_EQ(rig.engine.CurrentSlot, e[0]);
+        EXPECT_EQ(rig.engine.PreviousSlot, e[1]);
+    }
+}
+
+TEST(BrightnessRange, MeasuredOnlyWhenSomethingNeedsIt) {
+    struct Case {
+        float gamma;
+        bool view0, edgeRelative, lumaRelative, minDelta;
+        bool measured;
+    };
+    const Case cases[] = {
+        {1.0f, false, false, false, false, false}, {1.0f, true, false, false, false, true},
+        {1.0f, false, true, false, false, true},   {1.0f, false, false, true, false, true},
+        {1.0f, false, false, false, true, true},   {0.5f, false, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        MotionParameters p = Quiet();
+        p.VideoGamma = c.gamma;
+        p.EdgeLevelRelative = c.edgeRelative;
+        p.LumaLevelRelative = c.lumaRelative;
+        p.DetectLumaMinDelta = c.minDelta;
+        EngineRig rig(p, 4, -2, 8, EngineRig::Whole(4, 2));
+        rig.shown[ViewLuma] = c.view0;
+        rig.engine.SetWatchArea();
+        rig.engine.Current().LumaMin = 77;  // stale values of an earlier frame
+        rig.engine.Current().LumaMax = 88;
+        const std::vector<std::uint8_t> frame = {10, 20, 30, 40, 50, 60, 70, 255};
+        rig.engine.CopyFrameToLuma(rig.engine.Current(), frame.data());
+        rig.engine.ProcessFrame();
+        if (c.measured) {
+            const int min = rig.engine.GammaTable[10];
+            EXPECT_EQ(rig.engine.Current().LumaMin, min);
+            EXPECT_EQ(rig.engine.Current().LumaMax, 255);
+            EXPECT_EQ(rig.engine.LumaDelta, 255 - min);
+        } else {
+            EXPECT_EQ(rig.engine.LumaDelta, -1);
+            EXPECT_EQ(rig.engine.Current().LumaMin, 77);
+            EXPECT_EQ(rig.engine.Current().LumaMax, 88);
+        }
+    }
+}
+
+TEST(BrightnessRange, GammaIsAppliedToTheLumaPlane) {
+    MotionParameters p = Quiet();
+    p.VideoGamma = 2.0f;
+    EngineRig rig(p, 4, -1, 8, EngineRig::Whole(4, 1));
+    rig.engine.SetWatchArea();
+    const std::vector<std::uint8_t> frame = {1, 64, 128, 255};
+    rig.engine.CopyFrameToLuma(rig.engine.Current(), frame.data());
+    rig.engine.ProcessFrame();
+    const Plane& luma = rig.engine.Current().Luma;
+    EXPECT_EQ(luma(0, 0), 16);
+    EXPECT_EQ(luma(1, 0), 128);
+    EXPECT_EQ(luma(2, 0), 181);
+    EXPECT_EQ(luma(3, 0), 255);
+    EXPECT_EQ(rig.engine.Current().LumaMin, 16);
+    EXPECT_EQ(rig.engine.LumaDelta, 255 - 16);
+}
+
+TEST(BrightnessRange, EmptyPlaneGivesTheStartValuesAndAModularSpread) {
+    MotionParameters p = Quiet();
+    p.DetectLumaMinDelta = true;
+    EngineRig rig(p, 4, 4, 8, WatchRect{0, 0, 0, 0});
+    rig.engine.SetWatchArea();
+    rig.engine.ProcessFrame();
+    EXPECT_EQ(rig.engine.Current().LumaMin, 255);
+    EXPECT_EQ(rig.engine.Current().LumaMax, 0);
+    EXPECT_EQ(rig.engine.LumaDelta, 1);  // (0 - 255) modulo 256
+}
+
+}  // namespace
+}  // namespace tarnwick::test
