@@ -3,9 +3,12 @@
 // live here too.
 #pragma once
 
+#include <QString>
 #include <cstdint>
 
 namespace tarnwick {
+
+class CaptureWindow;
 
 struct MonitorModule {
     // 0 stopped, 1 watching, 2 recording activity.
@@ -16,5 +19,12 @@ struct MonitorModule {
     // off; the monitor loop closes the window when it sees it.
     bool AppUnloadIsAsked = false;
 };
+
+// The capture window's status callback: the main window's caption shows the service's status
+// texts and goes back to the application title at the end of a capture (number 301); number 0
+// changes nothing. Returns 1.
+int StatusProc(CaptureWindow* hwnd, int nID, const QString& text);
+// The capture window's error callback: errors reported this way are not shown. Returns 1.
+int ErrorProc(CaptureWindow* hwnd, int nID, const QString& text);
 
 }  // namespace tarnwick

@@ -1,0 +1,567 @@
+#include "capture/frmMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPalette>
+#include <QPushButton>
+#include <QScreen>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "capture/WindowMetrics.h"
+#include "commands/frmAbout.h"
+#include "monitor/mMonitor.h"
+#include "platform/AppError.h"
+#include "platform/MessageBoxes.h"
+#include "platform/NumberRules.h"
+#include "platform/SettingsStore.h"
+#include "platform/SysInfoDialog.h"
+#include "watch/ClipBox.h"
+
+namespace tarnwick {
+
+namespace {
+
+// The initial window size, 5775 x 4350 twips.
+constexpr double kInitialWidthTwips = 5775;
+constexpr double kInitialHeightTwips = 4350;
+// The least client area the layout keeps.
+constexpr int kLeastClientWidth = 384;
+constexpr int kLeastClientHeight = 287;
+
+std::int16_t ToInt16(long long v) {
+    return static_cast<std::int16_t>(std::clamp<long long>(
+        v, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
+}
+
+// A lenient number from the settings, rounded half-even and kept within 32 bits.
+std::int64_t SettingNumber(const SettingsStore& s, const QString& section, const QString& key,
+                           const QString& def, HexPrefix hex = HexPrefix::NotAllowed) {
+    double v = RoundHalfEven(LeadingNumber(s.GetSetting(kAppTitle, section, key, def), hex));
+    if (!std::isfinite(v)) return 0;
+    return static_cast<std::int64_t>(std::clamp(v, -2147483648.0, 4294967295.0));
+}
+
+// A colour value with the top bit set names a system colour by its index in the low byte.
+QColor SystemColor(std::uint32_t index, const QPalette& pal) {
+    switch (index & 0xFF) {
+        case 5:
+            return pal.color(QPalette::Base);  // window
+        case 8:
+            return pal.color(QPalette::Text);  // window text
+        case 12:
+            return pal.color(QPalette::Dark);  // application workspace
+        case 13:
+            return pal.color(QPalette::Highlight);  // highlight
+        case 14:
+            return pal.color(QPalette::HighlightedText);  // highlighted text
+        case 15:
+            return pal.color(QPalette::Button);  // button face
+        case 16:
+            return pal.color(QPalette::Mid);  // button shadow
+        case 18:
+            return pal.color(QPalette::ButtonText);  // button text
+        case 20:
+            return pal.color(QPalette::Light);  // button highlight
+        default:
+            return pal.color(QPalette::Window);
+    }
+}
+
+}  // namespace
+
+frmMain::frmMain(MainWindowDeps deps) : QMainWindow(nullptr), deps_(deps) {
+    setWindowTitle(kAppTitle);
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("client"));
+    client_->setAutoFillBackground(true);
+    setCentralWidget(client_);
+    menuBar()->setNativeMenuBar(false);
+    BuildMenus();
+    SetWindowSize(static_cast<int>(RoundHalfEven(kInitialWidthTwips / TwipsPerPixelX(*this))),
+                  static_cast<int>(RoundHalfEven(kInitialHeightTwips / TwipsPerPixelY(*this))));
+}
+
+frmMain::~frmMain() {
+    // A window destroyed without having been closed still lets go of the capture first.
+    if (capwnd != nullptr) {
+        capDestroyCaptureWindow(capwnd);
+        capwnd = nullptr;
+    }
+    box_.reset();
+}
+
+QAction* frmMain::AddItem(QMenu* menu, const QString& caption) {
+    QAction* a = menu->addAction(caption);
+    return a;
+}
+
+void frmMain::BuildMenus() {
+    QMenuBar* bar = menuBar();
+    // Items that are check marks: a click must not toggle them by itself, the command does.
+    auto checkItem = [](QAction* a, std::function<void()> command) {
+        a->setCheckable(true);
+        QObject::connect(a, &QAction::triggered, a, [a, command] {
+            a->setChecked(!a->isChecked());
+            command();
+        });
+    };
+    auto plainItem = [this](QAction* a, void (frmMain::*command)()) {
+        connect(a, &QAction::triggered, this, [this, command] { (this->*command)(); });
+    };
+
+    mnuFile = bar->addMenu(QStringLiteral("&Файл"));
+    mnuLoadPal = AddItem(mnuFile, QStringLiteral("&Загрузить Палитру ..."));
+    mnuSetCapFile = AddItem(mnuFile, QStringLiteral("&Выбрать Видеофайл ..."));
+    mnuAllocFileSpace = AddItem(mnuFile, QStringLiteral("Зарезервировать свободное &место"));
+    mnuFile->addSeparator();
+    mnuSaveFileAs = AddItem(mnuFile, QStringLiteral("&Сохранить записанный Видеофайл как ..."));
+    mnuSavePalette = AddItem(mnuFile, QStringLiteral("Сохранить &Палитру ..."));
+    mnuSaveFrame = AddItem(mnuFile, QStringLiteral("Сохранить один &Кадр ..."));
+    mnuFile->addSeparator();
+    mnuExit = AddItem(mnuFile, QStringLiteral("В&ыход"));
+    plainItem(mnuExit, &frmMain::mnuExit_Click);
+
+    mnuEdit = bar->addMenu(QStringLiteral("&Редактировать"));
+    mnuCopy = AddItem(mnuEdit, QStringLiteral("&Копировать"));
+    mnuCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    plainItem(mnuCopy, &frmMain::mnuCopy_Click);
+    mnuPaste = AddItem(mnuEdit, QStringLiteral("&Вставить Палитру"));
+    mnuPaste->setEnabled(false);
+    mnuEdit->addSeparator();
+    mnuPreferences = AddItem(mnuEdit, QStringLiteral("&Параметры ..."));
+
+    mnuOptions = bar->addMenu(QStringLiteral("&Настройки"));
+    mnuAudioFmt = AddItem(mnuOptions, QStringLiteral("Формат &Аудио ..."));
+    plainItem(mnuAudioFmt, &frmMain::mnuAudioFmt_Click);
+    mnuOptions->addSeparator();
+    mnuFormat = AddItem(mnuOptions, QStringLiteral("&Формат Видео ..."));
+    mnuFormat->setEnabled(false);
+    plainItem(mnuFormat, &frmMain::mnuFormat_Click);
+    mnuSource = AddItem(mnuOptions, QStringLiteral("Видео &источник ..."));
+    mnuSource->setEnabled(false);
+    plainItem(mnuSource, &frmMain::mnuSource_Click);
+    mnuDisplay = AddItem(mnuOptions, QStringLiteral("&Отображение Видео ..."));
+    mnuDisplay->setEnabled(false);
+    plainItem(mnuDisplay, &frmMain::mnuDisplay_Click);
+    mnuOptions->addSeparator();
+    mnuCompression = AddItem(mnuOptions, QStringLiteral("Формат &Сжатия Видео ..."));
+    plainItem(mnuCompression, &frmMain::mnuCompression_Click);
+    mnuOptions->addSeparator();
+    mnuPreview = AddItem(mnuOptions, QStringLiteral("Режим отображения &Preview"));
+    checkItem(mnuPreview, [this] { mnuPreview_Click(); });
+    mnuPreview->setChecked(true);
+    mnuOverlay = AddItem(mnuOptions, QStringLiteral("Режим отображения &Overlay"));
+    checkItem(mnuOverlay, [this] { mnuOverlay_Click(); });
+    mnuOverlay->setEnabled(false);
+    driverSeparator_ = mnuOptions->addSeparator();
+    QAction* none = AddItem(mnuOptions, QStringLiteral("<none>"));
+    none->setEnabled(false);
+    checkItem(none, [this] { mnuDriver_Click(0); });
+    mnuDriver[0] = none;
+
+    mnuMotion = bar->addMenu(QStringLiteral("&Датчик"));
+    mnuMonitor =
+        AddItem(mnuMotion, QStringLiteral("&Датчик движения") + QString(16, QLatin1Char(' ')) +
+                               QStringLiteral("ENTER/ESC"));
+    // The detector's start command checks and unchecks it itself.
+    checkItem(mnuMonitor, [] {});
+    mnuFramesShow = AddItem(mnuMotion, QStringLiteral("Показать &Окна датчика") +
+                                           QString(6, QLatin1Char(' ')) + QStringLiteral("ESC"));
+    mnuSourceBrightContr = AddItem(mnuMotion, QStringLiteral("&Яркость/контрастность"));
+    plainItem(mnuSourceBrightContr, &frmMain::mnuSourceBrightContr_Click);
+
+    mnuCapture = bar->addMenu(QStringLiteral("&Запись"));
+    mnuCapFrame = AddItem(mnuCapture, QStringLiteral("&Кадр"));
+    mnuCapFrames = AddItem(mnuCapture, QStringLiteral("&Серия кадров ..."));
+    mnuCapVid = AddItem(mnuCapture, QStringLiteral("&Видео ..."));
+    mnuCapPal = AddItem(mnuCapture, QStringLiteral("&Палитра ..."));
+
+    mnuHelp = bar->addMenu(QStringLiteral("&Помощь"));
+    mnuAbout = AddItem(mnuHelp, QStringLiteral("&О программе ..."));
+    mnuAbout->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1));
+    plainItem(mnuAbout, &frmMain::mnuAbout_Click);
+    mnuSysInfo = AddItem(mnuHelp, QStringLiteral("&Информация о системе ..."));
+    plainItem(mnuSysInfo, &frmMain::mnuSysInfo_Click);
+
+    // Shortcuts work while the window has the focus, whatever child holds it.
+    addActions({mnuCopy, mnuAbout});
+}
+
+QAction* frmMain::LoadDriverItem(int index) {
+    auto found = mnuDriver.find(index);
+    if (found != mnuDriver.end()) return found->second;
+    // Place it after the element with the next lower index.
+    auto next = mnuDriver.upper_bound(index);
+    QAction* before = next == mnuDriver.end() ? nullptr : next->second;
+    auto* a = new QAction(mnuDriver.at(0)->text(), mnuOptions);
+    a->setCheckable(true);
+    connect(a, &QAction::triggered, this, [this, a, index] {
+        a->setChecked(!a->isChecked());
+        mnuDriver_Click(index);
+    });
+    mnuOptions->insertAction(before, a);
+    mnuDriver[index] = a;
+    return a;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Metrics
+
+int frmMain::MenuHeight() const {
+    return MenuBarHeight(menuBar(), width());
+}
+int frmMain::XBorder() const {
+    return FrameMarginsOf(*this).xBorder;
+}
+int frmMain::YBorder() const {
+    return FrameMarginsOf(*this).yBorder;
+}
+int frmMain::CaptionHeight() const {
+    return FrameMarginsOf(*this).captionHeight;
+}
+
+QSize frmMain::ClientSize() const {
+    return QSize(width(), std::max(0, height() - MenuHeight()));
+}
+
+void frmMain::SetWindowSize(int outerWidth, int outerHeight) {
+    FrameMargins m = FrameMarginsOf(*this);
+    resize(std::max(1, outerWidth - 2 * m.xBorder),
+           std::max(1, outerHeight - 2 * m.yBorder - m.captionHeight));
+}
+
+bool frmMain::IsNormalState() const {
+    return !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+
+ClipBox& frmMain::Box() {
+    if (!box_) box_ = std::make_unique<ClipBox>(deps_.settings);
+    return *box_;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Load
+
+void frmMain::Start() {
+    Form_Load();
+    show();
+}
+
+void frmMain::ApplyBackColor() {
+    std::int64_t n =
+        SettingNumber(deps_.settings, QStringLiteral("preferences"), QStringLiteral("backcolor"),
+                      QStringLiteral("&H404040"), HexPrefix::Allowed);
+    auto value = static_cast<std::uint32_t>(n);
+    QColor color = (value & 0x80000000u)
+                       ? SystemColor(value, QApplication::palette())
+                       : QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+    QPalette pal = client_->palette();
+    pal.setColor(QPalette::Window, color);
+    client_->setPalette(pal);
+}
+
+void frmMain::PlaceFromSettings() {
+    const double tppX = TwipsPerPixelX(*this);
+    const double tppY = TwipsPerPixelY(*this);
+    double left = static_cast<double>(SettingNumber(deps_.settings, QStringLiteral("preferences"),
+                                                    QStringLiteral("left"), QStringLiteral("0")));
+    double top = static_cast<double>(SettingNumber(deps_.settings, QStringLiteral("preferences"),
+                                                   QStringLiteral("top"), QStringLiteral("0")));
+    const QScreen* scr = screen() ? screen() : QGuiApplication::primaryScreen();
+    QRect screenRect = scr ? scr->geometry() : QRect(0, 0, 1024, 768);
+    QRect frame = frameGeometry();
+    double spareX = (screenRect.width() - frame.width()) * tppX;
+    double spareY = (screenRect.height() - frame.height()) * tppY;
+    if (spareX < left) left = spareX;
+    if (spareY < top) top = spareY;
+    if (left < 0) left = 0;
+    if (top < 0) top = 0;
+    move(screenRect.left() + static_cast<int>(RoundHalfEven(left / tppX)),
+         screenRect.top() + static_cast<int>(RoundHalfEven(top / tppY)));
+}
+
+void frmMain::Form_Load() {
+    // 1. The splash window: the about dialog without its OK button.
+    splash_ = new frmAbout(this);
+    splash_->cmdOK()->hide();
+    // 2.
+    deps_.capApp.CompressionDialogOpened = false;
+    // 3. - 4.
+    ApplyBackColor();
+    PlaceFromSettings();
+    // 5.
+    splash_->setModal(false);
+    splash_->show();
+    QCoreApplication::processEvents();
+
+    [&] {
+        // 6.
+        if (ListCaptureDrivers(*this) == 0) {
+            deps_.messages.show(QStringLiteral("No capture hardware detected"), kAppTitle,
+                                MsgIcon::Critical, MsgButtons::Ok);
+            return;
+        }
+        // 7. The stored driver, or 0 when no element of the driver menu has that index.
+        std::int64_t stored = SettingNumber(deps_.settings, QStringLiteral("driver"),
+                                            QStringLiteral("index"), QStringLiteral("0"));
+        DriverIndex = static_cast<std::int32_t>(stored);
+        if (mnuDriver.count(DriverIndex) == 0) DriverIndex = 0;
+        mnuDriver.at(DriverIndex)->setChecked(true);
+        // 8.
+        capwnd = capCreateCaptureWindowA(deps_.capture, "Tarnwick capture", WS_CHILD | WS_VISIBLE,
+                                         0, 0, 160, 120, client_, 0);
+        if (capwnd == nullptr) {
+            deps_.messages.show(QStringLiteral("could not create capture window"), kAppTitle,
+                                MsgIcon::Critical, MsgButtons::Ok);
+            return;
+        }
+        // 9.
+        if (ConnectDriver(*this, capwnd, DriverIndex)) {
+            capSetCallbackOnStatus(capwnd, StatusProc);
+            capSetCallbackOnError(capwnd, ErrorProc);
+            if (SettingNumber(deps_.settings, QStringLiteral("Motion Monitor"),
+                              QStringLiteral("CaptureType"), QStringLiteral("0")) == 0) {
+                QString target = deps_.settings.GetSetting(
+                    kAppTitle, QStringLiteral("Motion Monitor"), QStringLiteral("CaptureTarget"),
+                    DefaultCaptureTarget());
+                capFileSetCaptureFile(capwnd, target.toUtf8().constData());
+            }
+        } else {
+            deps_.messages.show(QStringLiteral("could not connect to capture driver"), kAppTitle,
+                                MsgIcon::Information, MsgButtons::Ok);
+        }
+        // 10.
+        ClipBox& box = Box();
+        box.setParentForm(this);
+        box.setVisible(true);
+        box.setEnabled(true);
+    }();
+
+    // 11.
+    if (splash_) {
+        splash_->close();
+        delete splash_;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout
+
+void frmMain::Form_Resize() {
+    if (inLayout_) return;
+    inLayout_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{inLayout_};
+
+    // 1.
+    if (isMinimized()) return;
+    // 2.
+    CAPSTATUS status{};
+    bool ok = capwnd != nullptr && capGetStatus(capwnd, &status, sizeof status);
+    int w = ok ? static_cast<int>(status.uiImageWidth) : 0;
+    int h = ok ? static_cast<int>(status.uiImageHeight) : 0;
+    // 3.
+    if (IsNormalState()) {
+        int leastW = kLeastClientWidth;
+        int leastH = kLeastClientHeight;
+        if (ok) {
+            if (w > leastW) leastW = w;
+            if (h > leastH) leastH = h;
+        }
+        if (leastW > ClientSize().width())
+            SetWindowSize(leastW + 2 * XBorder(), frameGeometry().height());
+        if (leastH > ClientSize().height())
+            SetWindowSize(frameGeometry().width(),
+                          leastH + 2 * YBorder() + CaptionHeight() + MenuHeight());
+    }
+    QSize client = ClientSize();
+    int x = (client.width() - w) / 2;
+    int y = (client.height() - h) / 2;
+    // 4.
+    if (ok) capwnd->move(x, y);
+    // 5. The screen position of the image's top-left corner.
+    QRect frame = frameGeometry();
+    long long sx = static_cast<long long>(x) + frame.left() + XBorder();
+    long long sy =
+        static_cast<long long>(y) + frame.top() + YBorder() + MenuHeight() + CaptionHeight();
+    try {
+        Box().SetRegionCorner(ToInt16(sx), ToInt16(sy));
+    } catch (const AppError&) {
+        // A region that would leave the 16-bit coordinate range stays where it was.
+    }
+}
+
+bool frmMain::event(QEvent* e) {
+    bool handled = QMainWindow::event(e);
+    switch (e->type()) {
+        case QEvent::Resize:
+        case QEvent::Move:
+        case QEvent::Show:
+        case QEvent::WindowStateChange:
+            // The edge lines are children placed from screen positions: they follow moves too.
+            Form_Resize();
+            break;
+        default:
+            break;
+    }
+    return handled;
+}
+
+void frmMain::paintEvent(QPaintEvent* e) {
+    QMainWindow::paintEvent(e);
+    Form_Resize();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Close
+
+void frmMain::SaveWindowPosition() {
+    QPoint pos = frameGeometry().topLeft();
+    const QScreen* scr = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (scr) pos -= scr->geometry().topLeft();
+    auto twips = [](int px, double tpp) {
+        return CanonicalIntegerText(static_cast<std::int64_t>(RoundHalfEven(px * tpp)));
+    };
+    deps_.settings.SaveSetting(kAppTitle, QStringLiteral("preferences"), QStringLiteral("left"),
+                               twips(pos.x(), TwipsPerPixelX(*this)));
+    deps_.settings.SaveSetting(kAppTitle, QStringLiteral("preferences"), QStringLiteral("top"),
+                               twips(pos.y(), TwipsPerPixelY(*this)));
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    MonitorModule& mon = deps_.monitor;
+    // 1.
+    bool insideFrameCallback = mon.FrameProcBusy;
+    if (mon.FrameProcBusy) {
+        if (!mon.AppUnloadIsAsked) {
+            mon.AppUnloadIsAsked = true;
+            event->ignore();
+            return;
+        }
+        deps_.messages.show(QStringLiteral("Loop while unload"), QStringLiteral("Error"),
+                            MsgIcon::Critical, MsgButtons::Ok);
+    }
+    // 2.
+    mon.AppUnloadIsAsked = false;
+    // 3. From here on a failing step is skipped.
+    auto step = [](auto&& body) {
+        try {
+            body();
+        } catch (...) {
+        }
+    };
+    // 4.
+    step([&] {
+        if (mon.MonitorState != 0 && StopDetector) StopDetector();
+    });
+    // 5.
+    step([&] {
+        if (UnloadDetectorViews) UnloadDetectorViews();
+    });
+    // 6.
+    step([&] {
+        if (IsNormalState()) SaveWindowPosition();
+    });
+    // 7. - 8.
+    step([&] {
+        capSetCallbackOnStatus(capwnd, {});
+        capSetCallbackOnError(capwnd, {});
+        if (capwnd == nullptr) return;
+        if (insideFrameCallback) {
+            // The capture window's own code is still on the stack under the frame callback:
+            // it is hidden now and destroyed (disconnecting its driver) once that code has
+            // returned to the event loop.
+            capwnd->hide();
+            capwnd->deleteLater();
+        } else {
+            capDriverDisconnect(capwnd);
+            capDestroyCaptureWindow(capwnd);
+        }
+        capwnd = nullptr;
+    });
+    // 9. A box that never had a picture under it would overwrite the saved one with 2 x 2.
+    step([&] {
+        if (box_ && !(box_->RegionWidth() == 2 && box_->RegionHeight() == 2)) box_->SaveBox();
+    });
+    box_.reset();
+    // 10.
+    event->accept();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+void frmMain::mnuDriver_Click(int index) {
+    if (ConnectDriver(*this, capwnd, index)) {
+        deps_.settings.SaveSetting(kAppTitle, QStringLiteral("driver"), QStringLiteral("index"),
+                                   CanonicalIntegerText(index));
+    } else {
+        deps_.messages.show(QStringLiteral("could not connect to capture driver"), kAppTitle,
+                            MsgIcon::Information, MsgButtons::Ok);
+    }
+}
+
+void frmMain::mnuFormat_Click() {
+    capDlgVideoFormat(capwnd);
+    ResizeToVideo(*this, capwnd);
+}
+
+void frmMain::mnuSource_Click() {
+    capDlgVideoSource(capwnd);
+}
+void frmMain::mnuSourceBrightContr_Click() {
+    capDlgVideoSource(capwnd);
+}
+void frmMain::mnuDisplay_Click() {
+    capDlgVideoDisplay(capwnd);
+}
+
+void frmMain::mnuCompression_Click() {
+    deps_.capApp.CompressionDialogOpened = true;
+    capDlgVideoCompression(capwnd);
+}
+
+void frmMain::mnuCopy_Click() {
+    capEditCopy(capwnd);
+}
+
+void frmMain::mnuPreview_Click() {
+    bool on = !mnuPreview->isChecked();
+    mnuPreview->setChecked(on);
+    mnuOverlay->setChecked(false);
+    capPreview(capwnd, on);
+}
+
+void frmMain::mnuOverlay_Click() {
+    bool on = !mnuOverlay->isChecked();
+    mnuOverlay->setChecked(on);
+    mnuPreview->setChecked(false);
+    capOverlay(capwnd, on);
+}
+
+void frmMain::mnuAudioFmt_Click() {
+    // The audio format chooser comes with sequence capture.
+}
+
+void frmMain::mnuAbout_Click() {
+    frmAbout about(this);
+    about.exec();
+}
+
+void frmMain::mnuSysInfo_Click() {
+    ShellAboutA(this, QStringLiteral("Информация о системе#OS Information:"),
+                QStringLiteral("\nTarnwick: датчик движения и запись видео."), windowIcon());
+}
+
+void frmMain::mnuExit_Click() {
+    close();
+}
+
+}  // namespace tarnwick

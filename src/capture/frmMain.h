@@ -1,0 +1,155 @@
+// The main window: it hosts the capture window, the menus of every command and the watch box
+// drawn over the picture. It lays itself out around the video image and tears the capture
+// down in order when it closes.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "capture/mCapApp.h"
+#include "capture/mVFW.h"
+#include "commands/frmAbout.h"
+
+class QAction;
+class QMenu;
+
+namespace tarnwick {
+
+class ClipBox;
+class MessageBoxes;
+class SettingsStore;
+struct MonitorModule;
+
+// What the main window is given by the program: the settings store, the message boxes, the
+// capture service and the module state objects it reads and writes.
+struct MainWindowDeps {
+    SettingsStore& settings;
+    MessageBoxes& messages;
+    CaptureService& capture;
+    MonitorModule& monitor;
+    CapAppModule& capApp;
+};
+
+class frmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit frmMain(MainWindowDeps deps);
+    ~frmMain() override;
+
+    // Runs the load handler, then shows the window.
+    void Start();
+    // The load handler: splash, colour, position, drivers, capture window, watch box.
+    void Form_Load();
+    // The layout that the resize and paint handlers run.
+    void Form_Resize();
+
+    // The capture window (null while there is none) and the driver chosen at load.
+    CapHwnd capwnd = nullptr;
+    std::int32_t DriverIndex = 0;
+
+    // Window metrics in pixels, read from the real window.
+    int MenuHeight() const;
+    int XBorder() const;
+    int YBorder() const;
+    int CaptionHeight() const;
+
+    // The one watch box, made on first use and released when the window closes.
+    ClipBox& Box();
+    ClipBox* BoxIfAny() const { return box_.get(); }
+
+    // The size of the client area (the window below its menu bar), in pixels.
+    QSize ClientSize() const;
+    // Sets the window's outer size (frame included), in pixels.
+    void SetWindowSize(int outerWidth, int outerHeight);
+    // True when the window is neither minimised nor maximised (nor full screen).
+    bool IsNormalState() const;
+
+    const MainWindowDeps& deps() const { return deps_; }
+    // The splash window while the load handler runs (null otherwise).
+    frmAbout* SplashWindow() const { return splash_; }
+
+    // Hooks that the detector and its views install: switching the detector to state 0 and
+    // closing the detector views, both run by the close handler.
+    std::function<void()> StopDetector;
+    std::function<void()> UnloadDetectorViews;
+
+    // Top menus.
+    QMenu* mnuFile = nullptr;
+    QMenu* mnuEdit = nullptr;
+    QMenu* mnuOptions = nullptr;
+    QMenu* mnuMotion = nullptr;
+    QMenu* mnuCapture = nullptr;
+    QMenu* mnuHelp = nullptr;
+    // Items.
+    QAction* mnuLoadPal = nullptr;
+    QAction* mnuSetCapFile = nullptr;
+    QAction* mnuAllocFileSpace = nullptr;
+    QAction* mnuSaveFileAs = nullptr;
+    QAction* mnuSavePalette = nullptr;
+    QAction* mnuSaveFrame = nullptr;
+    QAction* mnuExit = nullptr;
+    QAction* mnuCopy = nullptr;
+    QAction* mnuPaste = nullptr;
+    QAction* mnuPreferences = nullptr;
+    QAction* mnuAudioFmt = nullptr;
+    QAction* mnuFormat = nullptr;
+    QAction* mnuSource = nullptr;
+    QAction* mnuDisplay = nullptr;
+    QAction* mnuCompression = nullptr;
+    QAction* mnuPreview = nullptr;
+    QAction* mnuOverlay = nullptr;
+    QAction* mnuMonitor = nullptr;
+    QAction* mnuFramesShow = nullptr;
+    QAction* mnuSourceBrightContr = nullptr;
+    QAction* mnuCapFrame = nullptr;
+    QAction* mnuCapFrames = nullptr;
+    QAction* mnuCapVid = nullptr;
+    QAction* mnuCapPal = nullptr;
+    QAction* mnuAbout = nullptr;
+    QAction* mnuSysInfo = nullptr;
+    // The driver item array: element index -> item. Element 0 always exists; the others
+    // exist for the indices at which a driver was found, so the indices may have gaps.
+    std::map<int, QAction*> mnuDriver;
+    // Makes driver element `index` (above 0) at its place among the others.
+    QAction* LoadDriverItem(int index);
+
+    // Commands.
+    void mnuDriver_Click(int index);
+    void mnuFormat_Click();
+    void mnuSource_Click();
+    void mnuSourceBrightContr_Click();
+    void mnuDisplay_Click();
+    void mnuCompression_Click();
+    void mnuCopy_Click();
+    void mnuPreview_Click();
+    void mnuOverlay_Click();
+    void mnuAudioFmt_Click();
+    void mnuAbout_Click();
+    void mnuSysInfo_Click();
+    void mnuExit_Click();
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void BuildMenus();
+    QAction* AddItem(QMenu* menu, const QString& caption);
+    void ApplyBackColor();
+    void PlaceFromSettings();
+    void SaveWindowPosition();
+
+    MainWindowDeps deps_;
+    QWidget* client_ = nullptr;
+    std::unique_ptr<ClipBox> box_;
+    QPointer<frmAbout> splash_;
+    QAction* driverSeparator_ = nullptr;
+    bool inLayout_ = false;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,83 @@
+#include "capture/mCapApp.h"
+
+#include <QAction>
+#include <QStandardPaths>
+
+#include "capture/frmMain.h"
+#include "platform/AppError.h"
+#include "watch/ClipBox.h"
+
+namespace tarnwick {
+
+QString DefaultCaptureTarget() {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+    return folder + QStringLiteral("/MONITOR.AVI");
+}
+
+int ListCaptureDrivers(frmMain& form) {
+    int count = 0;
+    for (int index = 0; index <= kLastDriverIndex; ++index) {
+        char name[128] = {};
+        char version[128] = {};
+        if (!capGetDriverDescriptionA(form.deps().capture, index, name, sizeof name, version,
+                                      sizeof version))
+            continue;
+        QAction* item = index > 0 ? form.LoadDriverItem(index) : form.mnuDriver.at(0);
+        QString caption = QString::fromUtf8(name) + QLatin1Char(' ') + QString::fromUtf8(version);
+        // A "&" in a driver's name is shown as itself, not as a mnemonic.
+        caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        item->setText(caption);
+        item->setEnabled(true);
+        ++count;
+    }
+    return count;
+}
+
+bool ConnectDriver(frmMain& form, CapHwnd capwnd, int index) {
+    if (!capDriverConnect(capwnd, index)) return false;
+    CAPDRIVERCAPS caps{};
+    if (capDriverGetCaps(capwnd, &caps, sizeof caps)) {
+        for (auto& [i, item] : form.mnuDriver) item->setChecked(false);
+        if (auto found = form.mnuDriver.find(index); found != form.mnuDriver.end())
+            found->second->setChecked(true);
+        form.mnuSource->setEnabled(false);
+        form.mnuFormat->setEnabled(false);
+        form.mnuDisplay->setEnabled(false);
+        form.mnuOverlay->setEnabled(false);
+        if (caps.fHasDlgVideoSource) form.mnuSource->setEnabled(true);
+        if (caps.fHasDlgVideoFormat) form.mnuFormat->setEnabled(true);
+        if (caps.fHasDlgVideoDisplay) form.mnuDisplay->setEnabled(true);
+        if (caps.fHasOverlay) form.mnuOverlay->setEnabled(true);
+    }
+    capPreviewRate(capwnd, 40);
+    capPreview(capwnd, true);
+    form.mnuPreview->setChecked(true);
+    ResizeToVideo(form, capwnd);
+    return true;
+}
+
+void ResizeToVideo(frmMain& form, CapHwnd capwnd) {
+    CAPSTATUS status{};
+    if (capwnd != nullptr && capGetStatus(capwnd, &status, sizeof status)) {
+        int w = static_cast<int>(status.uiImageWidth);
+        int h = static_cast<int>(status.uiImageHeight);
+        if (form.IsNormalState()) {
+            form.SetWindowSize(w + 2 * form.XBorder(),
+                               h + 2 * form.YBorder() + form.MenuHeight() + form.CaptionHeight());
+        }
+        capwnd->resize(w, h);
+        ClipBox& box = form.Box();
+        try {
+            if (!(box.RegionWidth() == 2 && box.RegionHeight() == 2)) box.SaveBox();
+            box.SetRegionSize(static_cast<std::int16_t>(std::min(w, 32767)),
+                              static_cast<std::int16_t>(std::min(h, 32767)));
+            box.RestoreBox();
+        } catch (const AppError&) {
+            // An image too small for a region (under 2 x 2) leaves the box as it was.
+        }
+    }
+    form.Form_Resize();
+}
+
+}  // namespace tarnwick
