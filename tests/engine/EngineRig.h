@@ -75,9 +75,29 @@ struct EngineRig {
         return WatchRect{0, 0, static_cast<std::int16_t>(width), static_cast<std::int16_t>(height)};
     }
 
-    // Feeds an 8-bit top-down frame whose size is the box's; one whole engine step.
-    void Step(const std::vector<std::uint8_t>& pixels) {
-        engine.CopyFrameToLuma(engine.Current(), pixels.data());
+    // Lays out width x height points, row after row, as an 8-bit top-down frame with
+    // rows padded to 32-bit words.
+    static std::vector<std::uint8_t> Padded(const std::vector<std::uint8_t>& points, int width,
+                                            int height) {
+        const std::size_t stride = (static_cast<std::size_t>(width) + 3) / 4 * 4;
+        std::vector<std::uint8_t> frame(stride * static_cast<std::size_t>(height), 0);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                frame[stride * y + x] = points.at(static_cast<std::size_t>(y) * width + x);
+            }
+        }
+        return frame;
+    }
+
+    // Copies points of box size (row after row) in as an 8-bit top-down frame.
+    void Copy(const std::vector<std::uint8_t>& points) {
+        const std::vector<std::uint8_t> frame = Padded(points, format.biWidth, -format.biHeight);
+        engine.CopyFrameToLuma(engine.Current(), frame.data());
+    }
+
+    // One whole engine step on an 8-bit top-down frame of box size.
+    void Step(const std::vector<std::uint8_t>& points) {
+        Copy(points);
         engine.ProcessFrame();
         engine.UpdateAttention();
         engine.SwapFrameImages();

@@ -257,7 +257,7 @@ TEST(BrightnessRange, MeasuredOnlyWhenSomethingNeedsIt) {
         rig.engine.Current().LumaMin = 77;  // stale values of an earlier frame
         rig.engine.Current().LumaMax = 88;
         const std::vector<std::uint8_t> frame = {10, 20, 30, 40, 50, 60, 70, 255};
-        rig.engine.CopyFrameToLuma(rig.engine.Current(), frame.data());
+        rig.Copy(frame);
         rig.engine.ProcessFrame();
         if (c.measured) {
             const int min = rig.engine.GammaTable[10];
@@ -278,7 +278,7 @@ TEST(BrightnessRange, GammaIsAppliedToTheLumaPlane) {
     EngineRig rig(p, 4, -1, 8, EngineRig::Whole(4, 1));
     rig.engine.SetWatchArea();
     const std::vector<std::uint8_t> frame = {1, 64, 128, 255};
-    rig.engine.CopyFrameToLuma(rig.engine.Current(), frame.data());
+    rig.Copy(frame);
     rig.engine.ProcessFrame();
     const Plane& luma = rig.engine.Current().Luma;
     EXPECT_EQ(luma(0, 0), 16);
