@@ -23,6 +23,12 @@ namespace {
 constexpr mode_t kFileMode = 0600;
 constexpr mode_t kFolderMode = 0700;
 
+ino_t FileInode(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return 0;
+    return st.st_ino;
+}
+
 }  // namespace
 
 IniSettingsStore::IniSettingsStore() : filePath_(DefaultFilePath()) {}
@@ -58,13 +64,24 @@ void IniSettingsStore::SaveSetting(const QString& /*app*/, const QString& sectio
         KeepMalformedCopy();
         malformedSeen_ = false;
     }
+    const ino_t before = FileInode(filePath_);
     settings.beginGroup(section);
     settings.setValue(key, value);
     settings.endGroup();
     settings.sync();
-    // A FormatError here comes from reading the file; only access errors concern the write.
-    if (settings.status() == QSettings::AccessError) {
-        ThrowWriteError(QStringLiteral("нет доступа к файлу"));
+    switch (settings.status()) {
+        case QSettings::NoError:
+            break;
+        case QSettings::AccessError:
+            ThrowWriteError(QStringLiteral("нет доступа к файлу"));
+        default:
+            // QSettings keeps the first error it met, here the one from reading the file,
+            // which hides a failed write. A written file is always a new file renamed over
+            // the old one, so an unchanged inode means that nothing was written.
+            if (FileInode(filePath_) == before) {
+                ThrowWriteError(QStringLiteral("файл не записан"));
+            }
+            break;
     }
     EnforceFileMode();
 }

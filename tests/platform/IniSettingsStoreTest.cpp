@@ -197,6 +197,11 @@ TEST_F(IniSettingsStoreTest, GarbageFileNeverCrashes) {
         EXPECT_EQ(IniSettingsStore(path_).GetSetting(kAppTitle, "Motion Monitor", "VideoGamma", ""),
                   "2");
         EXPECT_EQ(ReadFile(path_ + ".bad"), bytes);
+        // Later writes go to the mended file and leave the kept copy alone.
+        IniSettingsStore(path_).SaveSetting(kAppTitle, "Motion Monitor", "DoSound", "0");
+        EXPECT_EQ(ReadFile(path_ + ".bad"), bytes);
+        EXPECT_EQ(IniSettingsStore(path_).GetSetting(kAppTitle, "Motion Monitor", "VideoGamma", ""),
+                  "2");
         EXPECT_EQ(FileMode(path_), 0600u);
     }
 }
