@@ -4,9 +4,11 @@
 // program's callbacks on the UI thread, and record sequences into AVI files.
 #pragma once
 
+#include <QEventLoop>
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -124,6 +126,7 @@ private:
     void reportError(int id, const QString& text);
     void driverFailed(const QString& reason);
     bool sequenceBody();
+    void waitUntil(std::int64_t deadlineMs, bool wakeOnFrame);
     bool askToStart();
     void stopDriverQuietly();
 
@@ -148,7 +151,9 @@ private:
     bool capturing_ = false;
     bool stopRequested_ = false;
     bool inCallback_ = false;
-    class QEventLoop* waitLoop_ = nullptr;
+    bool sourceFailed_ = false;
+    std::atomic<bool> wantFrameWake_{false};
+    QEventLoop* waitLoop_ = nullptr;
     QTimer waitTimer_;
     CAPSTATUS lastSequence_;
     DWORD lastError_ = 0;

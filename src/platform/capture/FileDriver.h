@@ -14,7 +14,10 @@ class SettingsStore;
 class FileDriver : public CaptureDriver {
 public:
     // `settings` (may be null) remembers the source; the source starts as remembered there.
-    explicit FileDriver(SettingsStore* settings);
+    // With `openWithoutSource` (the capture window's choice) open() succeeds even when no source
+    // is set or it cannot be opened, so that the source dialog can be reached; nextFrame() then
+    // fails with the reason naming the path. Otherwise open() throws that reason.
+    explicit FileDriver(SettingsStore* settings, bool openWithoutSource = false);
     ~FileDriver() override;
 
     static QString driverName() { return QStringLiteral("Video file or stream"); }

@@ -1,0 +1,281 @@
+#include "platform/capture/AviWriter.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include "platform/AppError.h"
+#include "platform/capture/CaptureRecords.h"
+#include "platform/capture/DibConverter.h"
+
+namespace tarnwick {
+
+namespace {
+
+std::string averr(int code) {
+    char buf[AV_ERROR_MAX_STRING_SIZE] = {0};
+    av_strerror(code, buf, sizeof buf);
+    return buf;
+}
+
+AVPixelFormat rawFormat(int bitCount) {
+    if (bitCount == 8) return AV_PIX_FMT_PAL8;
+    return static_cast<AVPixelFormat>(DibConverter::pixelFormatFor(bitCount));
+}
+
+}  // namespace
+
+std::vector<AviEncoderChoice> aviEncoderChoices() {
+    std::vector<AviEncoderChoice> out{{"", "Full Frames (Uncompressed)"}, {"mjpeg", "Motion JPEG"}};
+    const AVOutputFormat* avi = av_guess_format("avi", nullptr, nullptr);
+    void* it = nullptr;
+    while (const AVCodec* c = av_codec_iterate(&it)) {
+        if (!av_codec_is_encoder(c) || c->type != AVMEDIA_TYPE_VIDEO) continue;
+        if (c->id == AV_CODEC_ID_RAWVIDEO || c->id == AV_CODEC_ID_MJPEG) continue;
+        if (c->capabilities & (AV_CODEC_CAP_HARDWARE | AV_CODEC_CAP_EXPERIMENTAL)) continue;
+        if (avi == nullptr || avformat_query_codec(avi, c->id, FF_COMPLIANCE_NORMAL) != 1) continue;
+        if (c->pix_fmts == nullptr) continue;
+        out.push_back({c->name, c->long_name ? c->long_name : c->name});
+    }
+    return out;
+}
+
+struct AviWriter::Impl {
+    AVFormatContext* oc = nullptr;
+    AVStream* st = nullptr;
+    AVCodecContext* enc = nullptr;
+    AVFrame* frame = nullptr;
+    AVPacket* pkt = nullptr;
+    SwsContext* sws = nullptr;
+    DibFormat fmt;
+    std::string path;
+    std::int64_t n = 0;
+    bool headerWritten = false;
+    bool paletteSent = false;
+
+    AppError fail(int number, const std::string& why) const {
+        return AppError(number, "capture", "Error writing '" + path + "': " + why);
+    }
+
+    void release() {
+        if (oc != nullptr && oc->pb != nullptr) avio_closep(&oc->pb);
+        avformat_free_context(oc);
+        oc = nullptr;
+        st = nullptr;
+        avcodec_free_context(&enc);
+        av_frame_free(&frame);
+        av_packet_free(&pkt);
+        sws_freeContext(sws);
+        sws = nullptr;
+        headerWritten = false;
+    }
+
+    void flushIo() {
+        avio_flush(oc->pb);
+        if (oc->pb->error < 0) {
+            const int e = oc->pb->error;
+            throw fail(IDS_CAP_FILE_WRITE_ERROR, averr(e));
+        }
+    }
+
+    void writePacket(AVPacket* p) {
+        p->stream_index = 0;
+        const int r = av_write_frame(oc, p);
+        if (r < 0)
+            throw fail(IDS_CAP_FILE_WRITE_ERROR, averr(oc->pb->error < 0 ? oc->pb->error : r));
+    }
+
+    void drain(bool final) {
+        for (;;) {
+            const int r = avcodec_receive_packet(enc, pkt);
+            if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return;
+            if (r < 0) throw fail(IDS_CAP_COMPRESSOR_ERROR, averr(r));
+            av_packet_rescale_ts(pkt, enc->time_base, st->time_base);
+            try {
+                writePacket(pkt);
+            } catch (...) {
+                av_packet_unref(pkt);
+                throw;
+            }
+            av_packet_unref(pkt);
+            (void) final;
+        }
+    }
+};
+
+AviWriter::AviWriter() : d(std::make_unique<Impl>()) {}
+
+AviWriter::~AviWriter() {
+    close();
+}
+
+bool AviWriter::isOpen() const {
+    return d->oc != nullptr;
+}
+
+std::int64_t AviWriter::framesWritten() const {
+    return d->n;
+}
+
+void AviWriter::open(const std::string& path, const DibFormat& format, int fpsNum, int fpsDen,
+                     const AviCompression& compression) {
+    close();
+    d->path = path;
+    d->fmt = format;
+    d->n = 0;
+    d->paletteSent = false;
+    if (fpsNum <= 0 || fpsDen <= 0) {
+        fpsNum = 15;
+        fpsDen = 1;
+    }
+    int r = avformat_alloc_output_context2(&d->oc, nullptr, "avi", path.c_str());
+    if (r < 0 || d->oc == nullptr) throw d->fail(IDS_CAP_CANTOPEN, averr(r));
+    try {
+        d->st = avformat_new_stream(d->oc, nullptr);
+        d->pkt = av_packet_alloc();
+        if (d->st == nullptr || d->pkt == nullptr) throw d->fail(IDS_CAP_CANTOPEN, "out of memory");
+        d->st->time_base = AVRational{fpsDen, fpsNum};
+        d->st->avg_frame_rate = AVRational{fpsNum, fpsDen};
+        if (compression.encoder.empty()) {
+            AVCodecParameters* par = d->st->codecpar;
+            par->codec_type = AVMEDIA_TYPE_VIDEO;
+            par->codec_id = AV_CODEC_ID_RAWVIDEO;
+            par->codec_tag = 0;
+            par->width = format.width;
+            par->height = format.height;
+            par->bits_per_coded_sample = format.bitCount;
+            par->format = rawFormat(format.bitCount);
+        } else {
+            const AVCodec* codec = avcodec_find_encoder_by_name(compression.encoder.c_str());
+            if (codec == nullptr) {
+                throw d->fail(IDS_CAP_COMPRESSOR_ERROR, "no encoder " + compression.encoder);
+            }
+            d->enc = avcodec_alloc_context3(codec);
+            d->enc->width = format.width;
+            d->enc->height = format.height;
+            d->enc->time_base = AVRational{fpsDen, fpsNum};
+            d->enc->framerate = AVRational{fpsNum, fpsDen};
+            d->enc->gop_size = 12;
+            if (codec->id == AV_CODEC_ID_MJPEG) {
+                d->enc->pix_fmt = AV_PIX_FMT_YUVJ420P;
+                d->enc->color_range = AVCOL_RANGE_JPEG;
+            } else {
+                d->enc->pix_fmt = avcodec_find_best_pix_fmt_of_list(codec->pix_fmts,
+                                                                    AV_PIX_FMT_BGR24, 0, nullptr);
+            }
+            const int q = std::clamp(compression.quality, 1, 100);
+            d->enc->flags |= AV_CODEC_FLAG_QSCALE;
+            d->enc->global_quality = FF_QP2LAMBDA * (2 + (100 - q) * 29 / 99);
+            d->enc->thread_count = 1;
+            if (d->oc->oformat->flags & AVFMT_GLOBALHEADER) {
+                d->enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+            }
+            r = avcodec_open2(d->enc, codec, nullptr);
+            if (r < 0) throw d->fail(IDS_CAP_COMPRESSOR_ERROR, averr(r));
+            avcodec_parameters_from_context(d->st->codecpar, d->enc);
+            d->frame = av_frame_alloc();
+            d->frame->format = d->enc->pix_fmt;
+            d->frame->width = format.width;
+            d->frame->height = format.height;
+            if (av_frame_get_buffer(d->frame, 0) < 0) {
+                throw d->fail(IDS_CAP_CANTOPEN, "out of memory");
+            }
+            d->sws = sws_getContext(
+                format.width, format.height,
+                static_cast<AVPixelFormat>(DibConverter::pixelFormatFor(format.bitCount)),
+                format.width, format.height, d->enc->pix_fmt, SWS_POINT, nullptr, nullptr, nullptr);
+            if (d->sws == nullptr) throw d->fail(IDS_CAP_COMPRESSOR_ERROR, "no conversion");
+        }
+        r = avio_open(&d->oc->pb, path.c_str(), AVIO_FLAG_WRITE);
+        if (r < 0) {
+            throw AppError(IDS_CAP_CANTOPEN, "capture",
+                           "Cannot open '" + path + "' for capture: " + averr(r));
+        }
+        r = avformat_write_header(d->oc, nullptr);
+        if (r < 0) throw d->fail(IDS_CAP_CANTOPEN, averr(r));
+        d->headerWritten = true;
+        d->flushIo();
+    } catch (...) {
+        d->release();
+        throw;
+    }
+}
+
+void AviWriter::write(const std::uint8_t* dib) {
+    if (d->oc == nullptr) throw d->fail(IDS_CAP_FILE_WRITE_ERROR, "the file is not open");
+    const DibFormat& f = d->fmt;
+    if (d->enc == nullptr) {
+        AVPacket* p = d->pkt;
+        p->data = const_cast<std::uint8_t*>(dib);
+        p->size = static_cast<int>(f.imageBytes());
+        p->pts = p->dts = d->n;
+        p->duration = 1;
+        p->flags = AV_PKT_FLAG_KEY;
+        if (f.bitCount == 8 && !d->paletteSent) {
+            auto* pal = reinterpret_cast<std::uint32_t*>(
+                av_packet_new_side_data(p, AV_PKT_DATA_PALETTE, AVPALETTE_SIZE));
+            if (pal != nullptr) {
+                for (std::uint32_t i = 0; i < 256; ++i) pal[i] = 0xff000000u | i << 16 | i << 8 | i;
+            }
+            d->paletteSent = true;
+        }
+        try {
+            d->writePacket(p);
+        } catch (...) {
+            av_packet_free_side_data(p);
+            p->data = nullptr;
+            p->size = 0;
+            throw;
+        }
+        av_packet_free_side_data(p);
+        p->data = nullptr;
+        p->size = 0;
+    } else {
+        const std::uint8_t* src[4] = {f.topRow(dib, 0), nullptr, nullptr, nullptr};
+        const int lines[4] = {-f.stride(), 0, 0, 0};
+        const int r0 = av_frame_make_writable(d->frame);
+        if (r0 < 0) throw d->fail(IDS_CAP_COMPRESSOR_ERROR, averr(r0));
+        sws_scale(d->sws, src, lines, 0, f.height, d->frame->data, d->frame->linesize);
+        d->frame->pts = d->n;
+        const int r = avcodec_send_frame(d->enc, d->frame);
+        if (r < 0) throw d->fail(IDS_CAP_COMPRESSOR_ERROR, averr(r));
+        d->drain(false);
+    }
+    ++d->n;
+    d->flushIo();
+}
+
+std::string AviWriter::close() {
+    if (d->oc == nullptr) return {};
+    std::string error;
+    if (d->headerWritten) {
+        try {
+            if (d->enc != nullptr) {
+                avcodec_send_frame(d->enc, nullptr);
+                d->drain(true);
+            }
+        } catch (const AppError& e) {
+            error = e.description();
+        }
+        const int r = av_write_trailer(d->oc);
+        if (r < 0 && error.empty()) error = "Error writing '" + d->path + "': " + averr(r);
+        if (d->oc->pb != nullptr) {
+            avio_flush(d->oc->pb);
+            if (d->oc->pb->error < 0 && error.empty()) {
+                error = "Error writing '" + d->path + "': " + averr(d->oc->pb->error);
+            }
+        }
+    }
+    d->release();
+    return error;
+}
+
+}  // namespace tarnwick

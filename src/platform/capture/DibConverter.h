@@ -1,0 +1,33 @@
+// Converts decoded pictures (any FFmpeg pixel format, top-down planes) into bottom-up DIBs of a
+// chosen size and depth. At the same size, 8-bit output takes the luma bytes of a YUV source
+// unchanged, and 24-bit output copies a B, G, R source row by row; everything else goes through
+// swscale. The scaler context is kept and reused while the formats stay the same.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/capture/DibFormat.h"
+
+struct SwsContext;
+
+namespace tarnwick {
+
+class DibConverter {
+public:
+    DibConverter() = default;
+    ~DibConverter();
+    DibConverter(const DibConverter&) = delete;
+    DibConverter& operator=(const DibConverter&) = delete;
+
+    // `srcFormat` is an AVPixelFormat. Throws AppError when the conversion is not possible.
+    void convert(int srcFormat, int srcWidth, int srcHeight, const std::uint8_t* const src[4],
+                 const int srcLinesize[4], const DibFormat& dst, std::uint8_t* dib);
+
+    // The FFmpeg pixel format that matches a DIB depth (GRAY8, RGB555LE, BGR24, BGR0).
+    static int pixelFormatFor(int bitCount);
+
+private:
+    SwsContext* sws_ = nullptr;
+};
+
+}  // namespace tarnwick

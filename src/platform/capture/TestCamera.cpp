@@ -1,0 +1,428 @@
+#include "platform/capture/TestCamera.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QSpinBox>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <mutex>
+#include <thread>
+
+extern "C" {
+#include <libavutil/pixfmt.h>
+}
+
+#include "platform/SettingsStore.h"
+#include "platform/capture/DibConverter.h"
+#include "platform/capture/FrameExchange.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr int kNoiseTable = 1 << 16;
+constexpr int kMaxNoise = 24;
+
+std::uint32_t mix(std::uint32_t x) {
+    x ^= x >> 16;
+    x *= 0x7feb352dU;
+    x ^= x >> 15;
+    x *= 0x846ca68bU;
+    x ^= x >> 16;
+    return x;
+}
+
+// The background: soft diagonal bands and a brick-like grid, values kept inside
+// [kMaxNoise + 8, 255 - kMaxNoise - 8] so that noise never leaves the byte range.
+void makeBackground(std::uint32_t seed, FrameSize size, std::vector<std::uint8_t>& bg) {
+    bg.resize(static_cast<std::size_t>(size.width) * size.height * 3);
+    const std::uint32_t s = mix(seed);
+    const double phase = (s & 0xff) / 40.0;
+    for (int y = 0; y < size.height; ++y) {
+        std::uint8_t* row = bg.data() + static_cast<std::size_t>(y) * size.width * 3;
+        for (int x = 0; x < size.width; ++x) {
+            const double band = std::sin((x + y) * 0.021 + phase) * 0.5 + 0.5;
+            const int brickRow = y / 24;
+            const int bx = (x + (brickRow & 1) * 20) % 40;
+            const bool mortar = (y % 24) < 2 || bx < 2;
+            const std::uint32_t grain = mix(static_cast<std::uint32_t>(x * 7919 + y * 104729) ^ s);
+            const int g = static_cast<int>(grain & 15) - 8;
+            int base = mortar ? 190 : static_cast<int>(70 + band * 90);
+            base += g;
+            const int b = std::clamp(base - 10, 32, 223);
+            const int gr = std::clamp(base + 5, 32, 223);
+            const int r = std::clamp(base + 15, 32, 223);
+            row[x * 3 + 0] = static_cast<std::uint8_t>(b);
+            row[x * 3 + 1] = static_cast<std::uint8_t>(gr);
+            row[x * 3 + 2] = static_cast<std::uint8_t>(r);
+        }
+    }
+}
+
+void makeNoise(std::uint32_t seed, int amplitude, std::vector<std::int8_t>& table, int rowBytes) {
+    table.resize(static_cast<std::size_t>(kNoiseTable + rowBytes));
+    const int a = std::clamp(amplitude, 0, kMaxNoise);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const std::uint32_t r = mix(static_cast<std::uint32_t>(i) * 2654435761U ^ mix(seed + 17));
+        table[i] = a == 0 ? 0 : static_cast<std::int8_t>(static_cast<int>(r % (2 * a + 1)) - a);
+    }
+}
+
+// Cached background and noise for one scene and size.
+struct SceneCache {
+    TestCameraScene scene;
+    FrameSize size;
+    bool valid = false;
+    std::vector<std::uint8_t> bg;
+    std::vector<std::int8_t> noise;
+
+    void prepare(const TestCameraScene& s, FrameSize sz) {
+        if (valid && sz == size && s.seed == scene.seed && s.noise == scene.noise) {
+            scene = s;
+            return;
+        }
+        scene = s;
+        size = sz;
+        makeBackground(s.seed, sz, bg);
+        makeNoise(s.seed, s.noise, noise, sz.width * 3);
+        valid = true;
+    }
+
+    void render(std::uint64_t number, std::uint8_t* rows, std::ptrdiff_t stride) const {
+        const int rowBytes = size.width * 3;
+        if (scene.lensCovered) {
+            for (int y = 0; y < size.height; ++y) std::memset(rows + y * stride, 20, rowBytes);
+            return;
+        }
+        const std::uint32_t frameHash =
+            mix(static_cast<std::uint32_t>(number) ^ (scene.seed * 31U));
+        for (int y = 0; y < size.height; ++y) {
+            const std::uint8_t* b = bg.data() + static_cast<std::size_t>(y) * rowBytes;
+            const std::int8_t* n =
+                noise.data() +
+                ((frameHash + static_cast<std::uint32_t>(y) * 7919U) & (kNoiseTable - 1));
+            std::uint8_t* d = rows + y * stride;
+            for (int i = 0; i < rowBytes; ++i) d[i] = static_cast<std::uint8_t>(b[i] + n[i]);
+        }
+        const QRect obj = testCameraObjectRect(scene, size, number);
+        if (obj.isEmpty()) return;
+        for (int y = obj.top(); y <= obj.bottom(); ++y) {
+            std::uint8_t* d = rows + y * stride;
+            for (int x = obj.left(); x <= obj.right(); ++x) {
+                d[x * 3 + 0] = 40;
+                d[x * 3 + 1] = 50;
+                d[x * 3 + 2] = 210;
+            }
+        }
+    }
+};
+
+std::vector<FrameSize> offeredSizes() {
+    return {{160, 120}, {320, 240}, {640, 480}, {800, 600}, {1280, 720}, {1920, 1080}};
+}
+
+}  // namespace
+
+// ---- scene ----
+
+TestCameraScene TestCameraScene::load(const SettingsStore& st) {
+    TestCameraScene s;
+    auto get = [&](const char* key, double def) {
+        bool ok = false;
+        const double v = st.GetSetting(kAppTitle, QStringLiteral("test camera"),
+                                       QString::fromLatin1(key), QString::number(def))
+                             .toDouble(&ok);
+        return ok ? v : def;
+    };
+    s.seed = static_cast<std::uint32_t>(get("seed", s.seed));
+    s.framesPerSecond = std::clamp(get("fps", s.framesPerSecond), 1.0, 1000.0);
+    s.crossingPeriodSeconds = std::max(0.0, get("period", s.crossingPeriodSeconds));
+    s.firstCrossingSeconds = std::max(0.0, get("first", s.firstCrossingSeconds));
+    s.objectSize = std::clamp(static_cast<int>(get("object size", s.objectSize)), 1, 4096);
+    s.objectSpeed = std::max(1.0, get("speed", s.objectSpeed));
+    s.noise = std::clamp(static_cast<int>(get("noise", s.noise)), 0, kMaxNoise);
+    s.lensCovered = get("covered", 0) != 0;
+    return s;
+}
+
+void TestCameraScene::save(SettingsStore& st) const {
+    auto put = [&](const char* key, const QString& v) {
+        st.SaveSetting(kAppTitle, QStringLiteral("test camera"), QString::fromLatin1(key), v);
+    };
+    put("seed", QString::number(seed));
+    put("fps", QString::number(framesPerSecond));
+    put("period", QString::number(crossingPeriodSeconds));
+    put("first", QString::number(firstCrossingSeconds));
+    put("object size", QString::number(objectSize));
+    put("speed", QString::number(objectSpeed));
+    put("noise", QString::number(noise));
+    put("covered", lensCovered ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+QRect testCameraObjectRect(const TestCameraScene& scene, FrameSize size, std::uint64_t number) {
+    if (scene.lensCovered || scene.crossingPeriodSeconds <= 0 || scene.framesPerSecond <= 0) {
+        return {};
+    }
+    const double t = static_cast<double>(number) / scene.framesPerSecond;
+    if (t < scene.firstCrossingSeconds) return {};
+    const double since = t - scene.firstCrossingSeconds;
+    const auto k = static_cast<std::uint64_t>(std::floor(since / scene.crossingPeriodSeconds));
+    const double dt = since - static_cast<double>(k) * scene.crossingPeriodSeconds;
+    const int sz = std::min({scene.objectSize, size.width, size.height});
+    const int x = static_cast<int>(std::floor(-sz + dt * scene.objectSpeed));
+    if (x >= size.width) return {};
+    // Each crossing runs at its own height.
+    const int span = size.height - sz;
+    const int y = span > 0 ? static_cast<int>(mix(static_cast<std::uint32_t>(k) ^ scene.seed) %
+                                              static_cast<std::uint32_t>(span + 1))
+                           : 0;
+    return QRect(x, y, sz, sz).intersected(QRect(0, 0, size.width, size.height));
+}
+
+void renderTestCameraFrame(const TestCameraScene& scene, FrameSize size, std::uint64_t number,
+                           std::uint8_t* rows, std::ptrdiff_t stride) {
+    SceneCache cache;
+    cache.prepare(scene, size);
+    cache.render(number, rows, stride);
+}
+
+// ---- driver ----
+
+struct TestCameraDriver::Impl {
+    SettingsStore* settings = nullptr;
+    mutable std::mutex sceneMutex;
+    TestCameraScene scene;
+    DibFormat format;
+    Pacing pacing = Pacing::RealTime;
+    bool open = false;
+    std::atomic<bool> started{false};
+    SceneCache cache;                   // used by the producing side only
+    std::vector<std::uint8_t> scratch;  // B, G, R picture for depths other than 24
+    DibConverter converter;
+    FrameExchange exchange;
+    std::thread worker;
+    std::mutex stopMutex;
+    std::condition_variable stopCv;
+    bool stopFlag = false;
+    std::uint64_t nextNumber = 0;  // AsFastAsRead
+    std::function<void()> notify;
+
+    TestCameraScene currentScene() const {
+        std::lock_guard lock(sceneMutex);
+        return scene;
+    }
+
+    // Renders frame `number` into `dib` in the current format.
+    void produce(std::uint64_t number, std::uint8_t* dib) {
+        const TestCameraScene s = currentScene();
+        const FrameSize size{format.width, format.height};
+        cache.prepare(s, size);
+        if (format.bitCount == 24) {
+            cache.render(number, format.topRow(dib, 0), -format.stride());
+            return;
+        }
+        const int rowBytes = format.width * 3;
+        scratch.resize(static_cast<std::size_t>(rowBytes) * format.height);
+        cache.render(number, scratch.data(), rowBytes);
+        const std::uint8_t* src[4] = {scratch.data(), nullptr, nullptr, nullptr};
+        const int lines[4] = {rowBytes, 0, 0, 0};
+        converter.convert(AV_PIX_FMT_BGR24, format.width, format.height, src, lines, format, dib);
+    }
+
+    void run() {
+        using clock = std::chrono::steady_clock;
+        const auto t0 = clock::now();
+        std::uint64_t n = 0;
+        for (;;) {
+            const double fps = std::max(1.0, currentScene().framesPerSecond);
+            const auto due = t0 + std::chrono::duration_cast<clock::duration>(
+                                      std::chrono::duration<double>(n / fps));
+            {
+                std::unique_lock lock(stopMutex);
+                if (stopCv.wait_until(lock, due, [this] { return stopFlag; })) return;
+            }
+            // Catch up after a stall instead of bursting old frames.
+            const double late = std::chrono::duration<double>(clock::now() - due).count();
+            if (late > 1.0 / fps) n += static_cast<std::uint64_t>(late * fps);
+            produce(n, exchange.back());
+            exchange.publish(n, static_cast<std::int64_t>(std::llround(n * 1e6 / fps)));
+            ++n;
+        }
+    }
+};
+
+TestCameraDriver::TestCameraDriver(SettingsStore* settings, TestCameraScene scene)
+    : d(std::make_unique<Impl>()) {
+    d->settings = settings;
+    d->scene = scene;
+}
+
+TestCameraDriver::~TestCameraDriver() {
+    close();
+}
+
+TestCameraScene TestCameraDriver::scene() const {
+    return d->currentScene();
+}
+
+void TestCameraDriver::setScene(const TestCameraScene& scene) {
+    std::lock_guard lock(d->sceneMutex);
+    d->scene = scene;
+}
+
+void TestCameraDriver::open() {
+    d->open = true;
+}
+
+void TestCameraDriver::close() {
+    stop();
+    d->open = false;
+}
+
+bool TestCameraDriver::isOpen() const {
+    return d->open;
+}
+
+std::vector<FrameSize> TestCameraDriver::frameSizes() const {
+    return offeredSizes();
+}
+
+DibFormat TestCameraDriver::format() const {
+    return d->format;
+}
+
+bool TestCameraDriver::setFormat(const DibFormat& format) {
+    if (!DibFormat::validBitCount(format.bitCount) || format.width < 16 || format.height < 16 ||
+        format.width > 4096 || format.height > 4096) {
+        return false;
+    }
+    const bool wasStarted = isStarted();
+    if (wasStarted) stop();
+    d->format = format;
+    if (wasStarted) start();
+    return true;
+}
+
+double TestCameraDriver::frameRate() const {
+    return d->currentScene().framesPerSecond;
+}
+
+void TestCameraDriver::setPacing(Pacing pacing) {
+    d->pacing = pacing;
+}
+
+void TestCameraDriver::start() {
+    if (d->started) return;
+    if (!d->open) open();
+    d->exchange.reset(d->format.imageBytes());
+    d->exchange.setNotifier(d->notify);
+    d->nextNumber = 0;
+    d->started = true;
+    if (d->pacing == Pacing::RealTime) {
+        d->stopFlag = false;
+        d->worker = std::thread([this] { d->run(); });
+    }
+}
+
+void TestCameraDriver::stop() {
+    if (!d->started) return;
+    if (d->worker.joinable()) {
+        {
+            std::lock_guard lock(d->stopMutex);
+            d->stopFlag = true;
+        }
+        d->stopCv.notify_all();
+        d->worker.join();
+    }
+    d->started = false;
+    d->exchange.wake();
+}
+
+bool TestCameraDriver::isStarted() const {
+    return d->started;
+}
+
+FrameWait TestCameraDriver::nextFrame(DriverFrame& out, std::chrono::milliseconds timeout) {
+    if (!d->started) return FrameWait::Failed;
+    if (d->pacing == Pacing::AsFastAsRead) {
+        const std::uint64_t n = d->nextNumber++;
+        const double fps = std::max(1.0, d->currentScene().framesPerSecond);
+        d->produce(n, d->exchange.back());
+        d->exchange.publish(n, static_cast<std::int64_t>(std::llround(n * 1e6 / fps)));
+        return d->exchange.take(out, std::chrono::milliseconds(0));
+    }
+    return d->exchange.take(out, timeout);
+}
+
+void TestCameraDriver::setFrameReadyNotifier(std::function<void()> notify) {
+    d->notify = notify;
+    d->exchange.setNotifier(std::move(notify));
+}
+
+QString TestCameraDriver::lastError() const {
+    return {};
+}
+
+bool TestCameraDriver::sourceDialog(QWidget* parent) {
+    TestCameraScene s = scene();
+    QDialog dlg(parent);
+    dlg.setWindowTitle(QStringLiteral("Video Source: ") + driverName());
+    auto* form = new QFormLayout(&dlg);
+    auto* period = new QDoubleSpinBox(&dlg);
+    period->setRange(0, 3600);
+    period->setSuffix(QStringLiteral(" s"));
+    period->setValue(s.crossingPeriodSeconds);
+    auto* first = new QDoubleSpinBox(&dlg);
+    first->setRange(0, 3600);
+    first->setSuffix(QStringLiteral(" s"));
+    first->setValue(s.firstCrossingSeconds);
+    auto* size = new QSpinBox(&dlg);
+    size->setRange(1, 1000);
+    size->setSuffix(QStringLiteral(" px"));
+    size->setValue(s.objectSize);
+    auto* speed = new QDoubleSpinBox(&dlg);
+    speed->setRange(1, 10000);
+    speed->setSuffix(QStringLiteral(" px/s"));
+    speed->setValue(s.objectSpeed);
+    auto* noise = new QSpinBox(&dlg);
+    noise->setRange(0, kMaxNoise);
+    noise->setValue(s.noise);
+    auto* fps = new QDoubleSpinBox(&dlg);
+    fps->setRange(1, 240);
+    fps->setValue(s.framesPerSecond);
+    auto* seed = new QSpinBox(&dlg);
+    seed->setRange(0, 1 << 30);
+    seed->setValue(static_cast<int>(s.seed));
+    auto* covered = new QCheckBox(QStringLiteral("Cover the lens"), &dlg);
+    covered->setChecked(s.lensCovered);
+    form->addRow(QStringLiteral("An object crosses every"), period);
+    form->addRow(QStringLiteral("First crossing after"), first);
+    form->addRow(QStringLiteral("Object size"), size);
+    form->addRow(QStringLiteral("Object speed"), speed);
+    form->addRow(QStringLiteral("Sensor noise"), noise);
+    form->addRow(QStringLiteral("Frames per second"), fps);
+    form->addRow(QStringLiteral("Scene seed"), seed);
+    form->addRow(covered);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    form->addRow(buttons);
+    if (dlg.exec() != QDialog::Accepted) return false;
+    s.crossingPeriodSeconds = period->value();
+    s.firstCrossingSeconds = first->value();
+    s.objectSize = size->value();
+    s.objectSpeed = speed->value();
+    s.noise = noise->value();
+    s.framesPerSecond = fps->value();
+    s.seed = static_cast<std::uint32_t>(seed->value());
+    s.lensCovered = covered->isChecked();
+    setScene(s);
+    if (d->settings) s.save(*d->settings);
+    return true;
+}
+
+}  // namespace tarnwick
