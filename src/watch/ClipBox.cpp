@@ -179,16 +179,14 @@ std::int16_t ClipBox::BoxLeft() const {
 }
 
 bool ClipBox::Visible() const {
-    return !top_->isHidden();
+    return top_->Shown();
 }
 
 void ClipBox::setVisible(bool visible) {
     visible_ = visible;
     if (visible) {
         for (frmLine* line : {top_.data(), left_.data(), right_.data(), bottom_.data()}) {
-            line->show();
-            // Above the picture and any other child of the form.
-            if (line->parentWidget() != nullptr) line->raise();
+            line->ShowLine();
         }
         QWidget* form = parentForm_;
         if (form != nullptr && form->isVisible()) {
@@ -197,7 +195,7 @@ void ClipBox::setVisible(bool visible) {
         }
     } else {
         for (frmLine* line : {top_.data(), left_.data(), right_.data(), bottom_.data()}) {
-            line->hide();
+            line->HideLine();
         }
     }
 }

@@ -5,6 +5,11 @@
 // one-pixel edge lines (frmLine) that the user drags; the lines carry the box between calls,
 // so every read of BoxLeft/BoxTop/BoxWidth/BoxHeight recomputes it from the lines.
 //
+// The lines are child widgets of ParentForm that place themselves by mapping their screen
+// positions with ParentForm->mapFromGlobal(). Give SetRegionCorner the picture's corner as
+// mapToGlobal() reports it, and call it whenever that corner moves on the screen (moves of
+// the form included: the lines move with the form, their stored positions do not).
+//
 // Geometry errors are thrown as AppError with source "ClipBox" and the numbers below.
 // All members run on the user-interface thread.
 #pragma once

@@ -61,24 +61,36 @@ void frmLine::RefreshLine() {
         setGeometry(QRect(ScreenToParent(QPoint(from, Position)), QSize(length, 1)));
     }
     placed_ = true;
+    if (shown_ && isHidden()) ShowPlaced();
+}
+
+void frmLine::ShowPlaced() {
+    show();
+    // Above the picture and any other child of the form.
+    if (parentWidget() != nullptr) raise();
+}
+
+void frmLine::ShowLine() {
+    shown_ = true;
+    if (placed_) ShowPlaced();
+}
+
+void frmLine::HideLine() {
+    shown_ = false;
+    hide();
 }
 
 void frmLine::setParentForm(QWidget* form) {
     parentForm_ = form;
     if (form == parentWidget()) return;
-    const bool shown = !isHidden();
     if (form != nullptr) {
         setParent(form, Qt::Widget);
     } else {
         setParent(nullptr, kTopLevelFlags);
     }
-    // Reparenting hides the widget and keeps its coordinates: restore the screen place
-    // and the shown state.
+    // Reparenting hides the widget and keeps its coordinates: restore the screen place,
+    // which shows the line again when it is to be shown.
     if (placed_) RefreshLine();
-    if (shown) {
-        show();
-        if (form != nullptr) raise();
-    }
 }
 
 void frmLine::setLineColor(const QColor& color) {

@@ -37,6 +37,14 @@ public:
     QWidget* ParentForm() const { return parentForm_; }
     void setParentForm(QWidget* form);
 
+    // Shows the line, or marks it to be shown when it is first placed: a line that has no
+    // place on the screen yet stays off it.
+    void ShowLine();
+    void HideLine();
+    // Whether the line is shown (or will be once placed).
+    bool Shown() const { return shown_; }
+    bool Placed() const { return placed_; }
+
     void setLineColor(const QColor& color);
     QColor LineColor() const { return color_; }
 
@@ -54,9 +62,11 @@ protected:
 private:
     QPoint ScreenToParent(const QPoint& screen) const;
     void FocusParent();
+    void ShowPlaced();
 
     bool dragging_ = false;
     bool placed_ = false;
+    bool shown_ = false;
     std::int32_t lineType_ = kLeft;
     QPointer<QWidget> parentForm_;
     frmLine* flNbMin_ = nullptr;

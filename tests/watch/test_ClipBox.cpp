@@ -269,31 +269,54 @@ TEST_F(ClipBoxTest, PropertiesReachTheFourLines) {
     }
 }
 
+TEST_F(ClipBoxTest, NoLineIsShownBeforeTheFirstSetBoxPlacesIt) {
+    box_->setParentForm(parent_.get());
+    ShowParent();
+    box_->setVisible(true);
+    EXPECT_TRUE(box_->Visible());
+    for (frmLine* line :
+         {box_->TopLine(), box_->LeftLine(), box_->RightLine(), box_->BottomLine()}) {
+        EXPECT_FALSE(line->isVisible());
+    }
+    box_->SetRegionSize(320, 240);
+    for (frmLine* line :
+         {box_->TopLine(), box_->LeftLine(), box_->RightLine(), box_->BottomLine()}) {
+        EXPECT_TRUE(line->isVisible());
+    }
+}
+
 TEST_F(ClipBoxTest, VisibleShowsAndHidesTheLinesAndFocusesAVisibleParent) {
     auto* edit = new QLineEdit(parent_.get());
     ShowParent();
     edit->setFocus();
     ASSERT_TRUE(edit->hasFocus());
+    box_->SetRegionSize(320, 240);
 
     // Without a parent form the lines show and no focus moves.
     box_->setVisible(true);
     EXPECT_TRUE(box_->Visible());
     for (frmLine* line :
          {box_->TopLine(), box_->LeftLine(), box_->RightLine(), box_->BottomLine()}) {
-        EXPECT_FALSE(line->isHidden());
+        EXPECT_TRUE(line->isVisible());
     }
     EXPECT_TRUE(edit->hasFocus());
     box_->setVisible(false);
     EXPECT_FALSE(box_->Visible());
+    for (frmLine* line :
+         {box_->TopLine(), box_->LeftLine(), box_->RightLine(), box_->BottomLine()}) {
+        EXPECT_FALSE(line->isVisible());
+    }
 
+    // With one the lines show over it and it gets the focus.
     box_->setParentForm(parent_.get());
     box_->setVisible(true);
     EXPECT_TRUE(box_->Visible());
+    EXPECT_TRUE(box_->LeftLine()->isVisible());
     EXPECT_TRUE(parent_->hasFocus());
     box_->setVisible(false);
     for (frmLine* line :
          {box_->TopLine(), box_->LeftLine(), box_->RightLine(), box_->BottomLine()}) {
-        EXPECT_TRUE(line->isHidden());
+        EXPECT_FALSE(line->isVisible());
     }
 }
 
