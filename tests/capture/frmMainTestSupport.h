@@ -1,0 +1,127 @@
+// Shared pieces of the main window tests: a small fake capture driver of a fixed picture size
+// and a fixture that builds the main window over an in-memory store and a given driver list.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <memory>
+#include <vector>
+
+#include "capture/frmMain.h"
+#include "capture/mCapApp.h"
+#include "monitor/mMonitor.h"
+#include "platform/MemorySettingsStore.h"
+#include "platform/capture/CaptureDriver.h"
+#include "platform/capture/CaptureWindow.h"
+#include "platform/capture/TestCamera.h"
+#include "support/RecordingMessageBoxes.h"
+#include "watch/ClipBox.h"
+
+namespace tarnwick::testing {
+
+// A driver of one fixed 24-bit picture size that hands out a new grey frame whenever asked.
+class FakeDriver : public CaptureDriver {
+public:
+    FakeDriver(QString name, int width, int height, bool sourceDialog)
+        : name_(std::move(name)), format_{width, height, 24}, sourceDialog_(sourceDialog) {
+        pixels_.assign(format_.imageBytes(), 0x80);
+    }
+    QString name() const override { return name_; }
+    QString version() const override { return QStringLiteral("2.1"); }
+    void open() override { open_ = true; }
+    void close() override { open_ = false; }
+    bool isOpen() const override { return open_; }
+    std::vector<FrameSize> frameSizes() const override {
+        return {FrameSize{format_.width, format_.height}};
+    }
+    DibFormat format() const override { return format_; }
+    bool setFormat(const DibFormat& f) override {
+        if (f.width != format_.width || f.height != format_.height) return false;
+        if (!DibFormat::validBitCount(f.bitCount)) return false;
+        format_ = f;
+        pixels_.assign(format_.imageBytes(), 0x80);
+        return true;
+    }
+    double frameRate() const override { return 25; }
+    void setPacing(Pacing) override {}
+    void start() override { started_ = true; }
+    void stop() override { started_ = false; }
+    bool isStarted() const override { return started_; }
+    FrameWait nextFrame(DriverFrame& out, std::chrono::milliseconds) override {
+        if (!started_) return FrameWait::Failed;
+        out.data = pixels_.data();
+        out.bytes = static_cast<std::uint32_t>(pixels_.size());
+        out.number = number_++;
+        out.ptsMicros = static_cast<std::int64_t>(out.number) * 40000;
+        return FrameWait::Frame;
+    }
+    void setFrameReadyNotifier(std::function<void()>) override {}
+    QString lastError() const override { return {}; }
+    bool hasSourceDialog() const override { return sourceDialog_; }
+
+private:
+    QString name_;
+    DibFormat format_;
+    bool sourceDialog_;
+    bool open_ = false;
+    bool started_ = false;
+    std::uint64_t number_ = 0;
+    std::vector<std::uint8_t> pixels_;
+};
+
+inline DriverEntry FakeEntry(const QString& name, int width, int height,
+                             bool sourceDialog = false) {
+    return {name, QStringLiteral("2.1"),
+            [=] { return std::make_unique<FakeDriver>(name, width, height, sourceDialog); }};
+}
+
+inline DriverEntry TestCameraEntry() {
+    return {TestCameraDriver::driverName(), TestCameraDriver::driverVersion(),
+            [] { return std::make_unique<TestCameraDriver>(nullptr); }};
+}
+
+// Runs pending events for a while, so that shown windows settle.
+inline void Settle(int ms = 50) {
+    QElapsedTimer t;
+    t.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    } while (t.elapsed() < ms);
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void Make(std::vector<DriverEntry> drivers) {
+        service = std::make_unique<CaptureService>(&settings, &boxes, std::move(drivers));
+        form =
+            std::make_unique<frmMain>(MainWindowDeps{settings, boxes, *service, monitor, capApp});
+    }
+    void Start(std::vector<DriverEntry> drivers) {
+        Make(std::move(drivers));
+        form->Start();
+        Settle();
+    }
+    void TearDown() override {
+        form.reset();
+        service.reset();
+    }
+    QString Setting(const QString& section, const QString& key) const {
+        return settings.GetSetting(kAppTitle, section, key, QStringLiteral("<absent>"));
+    }
+    void Put(const QString& section, const QString& key, const QString& value) {
+        settings.SaveSetting(kAppTitle, section, key, value);
+    }
+    QRect ScreenRect() const { return form->screen()->geometry(); }
+
+    MemorySettingsStore settings;
+    RecordingMessageBoxes boxes;
+    MonitorModule monitor;
+    CapAppModule capApp;
+    std::unique_ptr<CaptureService> service;
+    std::unique_ptr<frmMain> form;
+};
+
+}  // namespace tarnwick::testing
