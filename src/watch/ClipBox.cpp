@@ -1,14 +1,12 @@
 #include "watch/ClipBox.h"
 
 #include <QColor>
-#include <cctype>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <optional>
-#include <string>
 
 #include "platform/AppError.h"
+#include "platform/NumberRules.h"
 #include "platform/SettingsStore.h"
 
 namespace tarnwick {
@@ -27,83 +25,12 @@ QColor ToQColor(std::uint32_t color) {
                   static_cast<int>((color >> 16) & 0xFFu));
 }
 
-// Reads a stored number leniently from the start of the text, as every value of the
-// settings store is read: blanks are skipped, text that is no number reads 0, "&H" and "&O"
-// introduce hexadecimal and octal. The result is taken to the nearest integer (halves to
-// even); a value outside the 16-bit signed range gives no result.
+// A stored number, read leniently from the start of the text as every number of the settings
+// store is ("abc" is 0, "&H" introduces hexadecimal) and taken to the nearest integer, halves
+// to even. A value outside the 16-bit signed range gives no result.
 std::optional<std::int16_t> ReadStoredInt16(const QString& text) {
-    std::string s;
-    for (QChar ch : text) {
-        if (ch == u' ' || ch == u'\t' || ch == u'\n' || ch == u'\r') continue;
-        if (ch.unicode() > 0x7F) break;
-        s.push_back(static_cast<char>(ch.unicode()));
-    }
-    double value = 0.0;
-    std::size_t i = 0;
-    if (s.size() >= 2 && s[0] == '&' &&
-        (s[1] == 'H' || s[1] == 'h' || s[1] == 'O' || s[1] == 'o')) {
-        const int base = (s[1] == 'H' || s[1] == 'h') ? 16 : 8;
-        i = 2;
-        unsigned long long digits = 0;
-        std::size_t n = 0;
-        for (; i < s.size() && n < 16; ++i, ++n) {
-            const char ch = s[i];
-            int d;
-            if (ch >= '0' && ch <= '9') {
-                d = ch - '0';
-            } else if (base == 16 && ch >= 'a' && ch <= 'f') {
-                d = ch - 'a' + 10;
-            } else if (base == 16 && ch >= 'A' && ch <= 'F') {
-                d = ch - 'A' + 10;
-            } else {
-                break;
-            }
-            if (d >= base) break;
-            digits = digits * static_cast<unsigned>(base) + static_cast<unsigned>(d);
-        }
-        // Hexadecimal of up to four digits is a 16-bit pattern (&HFFFF is -1).
-        if (n <= 4 && base == 16 && digits > 0x7FFF) {
-            value = static_cast<double>(static_cast<std::int16_t>(digits));
-        } else {
-            value = static_cast<double>(digits);
-        }
-    } else {
-        // Sign, digits, optional fraction and exponent.
-        std::size_t end = 0;
-        if (end < s.size() && (s[end] == '+' || s[end] == '-')) ++end;
-        std::size_t mantissa = 0;
-        while (end < s.size() && std::isdigit(static_cast<unsigned char>(s[end]))) {
-            ++end;
-            ++mantissa;
-        }
-        if (end < s.size() && s[end] == '.') {
-            ++end;
-            while (end < s.size() && std::isdigit(static_cast<unsigned char>(s[end]))) {
-                ++end;
-                ++mantissa;
-            }
-        }
-        if (mantissa == 0) return std::int16_t{0};
-        std::size_t numberEnd = end;
-        if (end < s.size() && (s[end] == 'E' || s[end] == 'e' || s[end] == 'D' || s[end] == 'd')) {
-            std::size_t e = end + 1;
-            if (e < s.size() && (s[e] == '+' || s[e] == '-')) ++e;
-            std::size_t expDigits = 0;
-            while (e < s.size() && std::isdigit(static_cast<unsigned char>(s[e]))) {
-                ++e;
-                ++expDigits;
-            }
-            if (expDigits > 0) numberEnd = e;
-        }
-        std::string number = s.substr(0, numberEnd);
-        for (char& ch : number) {
-            if (ch == 'D' || ch == 'd') ch = 'e';
-        }
-        value = std::strtod(number.c_str(), nullptr);
-    }
-    if (!std::isfinite(value)) return std::nullopt;
-    const double rounded = std::nearbyint(value);
-    if (rounded < std::numeric_limits<std::int16_t>::min() ||
+    const double rounded = RoundHalfEven(LeadingNumber(text, HexPrefix::Allowed));
+    if (!std::isfinite(rounded) || rounded < std::numeric_limits<std::int16_t>::min() ||
         rounded > std::numeric_limits<std::int16_t>::max()) {
         return std::nullopt;
     }

@@ -3,7 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
-#include <cmath>
+
+#include "platform/NumberRules.h"
 
 namespace tarnwick {
 
@@ -14,9 +15,8 @@ constexpr Qt::WindowFlags kTopLevelFlags =
     Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
 
 // A screen coordinate in pixels, halves to the even pixel, kept well inside the int range.
-int RoundHalfEven(double v) {
-    v = std::clamp(v, -1.0e6, 1.0e6);
-    return static_cast<int>(std::nearbyint(v));
+int ToPixel(double v) {
+    return static_cast<int>(RoundHalfEven(std::clamp(v, -1.0e6, 1.0e6)));
 }
 
 }  // namespace
@@ -122,7 +122,7 @@ void frmLine::mouseMoveEvent(QMouseEvent* event) {
     // The pointer's screen coordinate along the line's axis: the window's own screen
     // position plus the pointer's offset inside it.
     const QPointF global = mapToGlobal(event->position());
-    int p = RoundHalfEven(IsVertical() ? global.x() : global.y());
+    int p = ToPixel(IsVertical() ? global.x() : global.y());
 
     const int bound = PosBound;
     const int c = flNbCent_->Position;
