@@ -28,18 +28,6 @@ std::int16_t Spread(std::uint8_t min, std::uint8_t max) {
 
 }  // namespace
 
-double RoundHalfEven(double value) {
-    const double floor = std::floor(value);
-    const double fraction = value - floor;
-    if (fraction > 0.5) {
-        return floor + 1.0;
-    }
-    if (fraction < 0.5) {
-        return floor;
-    }
-    return std::fmod(floor, 2.0) == 0.0 ? floor : floor + 1.0;
-}
-
 MotionEngine::MotionEngine(MotionParameters& parameters, const VideoFrameFormat& videoFormat,
                            std::function<WatchRect()> watchBox,
                            std::function<bool(int)> isViewShown, std::function<DateTime()> clock,

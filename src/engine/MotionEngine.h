@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "engine/MotionParameters.h"
+#include "engine/Rounding.h"
 #include "engine/Plane.h"
 #include "engine/RunLabeller.h"
 
@@ -112,8 +113,5 @@ private:
     Plane changeRing_;
     RunLabeller labeller_;
 };
-
-// Rounds to the nearest integer, a tie going to the even integer.
-double RoundHalfEven(double value);
 
 }  // namespace tarnwick

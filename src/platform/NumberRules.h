@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "engine/Rounding.h"
+
 namespace tarnwick {
 
 // Error numbers raised by the reads below (AppError::number()).
@@ -41,9 +43,6 @@ enum class HexPrefix { NotAllowed, Allowed };
 // A decimal value too large for a double reads as plus or minus infinity.
 double LeadingNumber(const QString& text, HexPrefix hex = HexPrefix::NotAllowed);
 
-// Rounds to the nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4,
-// -2.5 -> -2). Infinities and NaN are returned unchanged. Independent of the FPU mode.
-double RoundHalfEven(double value);
 
 // The locale's parse of the whole text, or nothing when it does not parse or is not finite.
 std::optional<double> ParseLocaleNumber(const QString& text, const QLocale& locale);
