@@ -3,6 +3,7 @@
 #include "platform/AppError.h"
 #include "platform/capture/FileDriver.h"
 #include "platform/capture/TestCamera.h"
+#include "platform/capture/V4l2Driver.h"
 
 namespace tarnwick::detect {
 
@@ -17,9 +18,14 @@ std::string SizesText(const std::vector<FrameSize>& sizes) {
     return text.empty() ? "none" : text;
 }
 
-std::unique_ptr<CaptureDriver> OpenV4l2Camera(const std::string& device) {
-    throw AppError(1, "tarnwick-detect",
-                   "cannot open " + device + ": V4L2 devices are not supported yet");
+// The V4L2 driver of a device node, named as the device list names it when it is listed.
+std::unique_ptr<CaptureDriver> V4l2Camera(const std::string& device) {
+    QString path = QString::fromStdString(device);
+    V4l2DeviceInfo info{path, path, QString()};
+    for (const V4l2DeviceInfo& listed : listV4l2Devices()) {
+        if (listed.path == path) info = listed;
+    }
+    return std::make_unique<V4l2Driver>(info);
 }
 
 }  // namespace
@@ -42,7 +48,7 @@ OpenedSource OpenDetectSource(const DetectOptions& options, const SettingsStore&
                 std::make_unique<TestCameraDriver>(nullptr, TestCameraScene::load(settings));
             break;
         case SourceKind::Camera:
-            opened.driver = OpenV4l2Camera(options.source);
+            opened.driver = V4l2Camera(options.source);
             break;
         case SourceKind::File:
         case SourceKind::Stream: {

@@ -1,0 +1,337 @@
+// tarnwick-detect run as a program on small clips made with ffmpeg.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QLocale>
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "DetectTestSupport.h"
+#include "engine/MotionEngine.h"
+#include "platform/MemorySettingsStore.h"
+#include "settings/MotionSettings.h"
+#include "tools/detect/CsvWriter.h"
+
+extern char** environ;
+
+namespace tarnwick::detect::testing {
+namespace {
+
+class DetectProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!HaveFfmpeg()) GTEST_SKIP() << "the ffmpeg command is not installed";
+        emptySettings_ = dir_ / "empty.ini";
+        std::ofstream(emptySettings_).flush();
+    }
+    TempDir dir_;
+    std::string emptySettings_;
+};
+
+std::vector<std::vector<long long>> ParseCsv(const std::string& text, std::string* header) {
+    std::vector<std::vector<long long>> rows;
+    std::istringstream in(text);
+    std::string line;
+    std::getline(in, *header);
+    while (std::getline(in, line)) {
+        std::vector<long long> row;
+        std::istringstream cells(line);
+        std::string cell;
+        while (std::getline(cells, cell, ',')) row.push_back(std::stoll(cell));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST_F(DetectProgram, StillSceneGivesNoActivity) {
+    std::string clip = MakeStillClip(dir_);
+    RunResult run =
+        RunDetectProgram(dir_, {"--settings", emptySettings_, "--csv", dir_ / "still.csv", clip});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    std::string header;
+    auto rows = ParseCsv(ReadText(dir_ / "still.csv"), &header);
+    EXPECT_EQ(header, kCsvHeader);
+    ASSERT_EQ(rows.size(), 40u);
+    for (const auto& row : rows) {
+        ASSERT_EQ(row.size(), kCsvColumns);
+        EXPECT_EQ(row[19], 0) << "ReactionCount in frame " << row[0];
+        EXPECT_EQ(row[20], 0) << "AttentionOn in frame " << row[0];
+    }
+}
+
+TEST_F(DetectProgram, CrossingGivesOneActivityOverTheCrossing) {
+    std::string clip = MakeCrossingClip(dir_);
+    RunResult run = RunDetectProgram(dir_, {"--settings", emptySettings_, "--set",
+                                            "Seconds_KeepAttention=1", "--csv", "-", clip});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // With the CSV on standard output the activity lines go to standard error.
+    auto activities = ParseActivities(run.err);
+    ASSERT_EQ(activities.size(), 1u) << run.err;
+    // Two reacting frames in a row start it; it is held one second after the last one.
+    EXPECT_GE(activities[0].first, kCrossingFirstFrame + 1);
+    EXPECT_LE(activities[0].first, kCrossingFirstFrame + 3);
+    EXPECT_GE(activities[0].last, (kCrossingLastFrame / kClipRate + 1) * kClipRate - 1);
+    EXPECT_LE(activities[0].last, (kCrossingLastFrame / kClipRate + 2) * kClipRate - 1);
+    EXPECT_EQ(activities[0].path, "");
+
+    std::string header;
+    auto rows = ParseCsv(run.out, &header);
+    ASSERT_EQ(rows.size(), 90u);
+    for (const auto& row : rows) {
+        bool inCrossing = row[0] >= kCrossingFirstFrame && row[0] <= kCrossingLastFrame;
+        if (!inCrossing) {
+            EXPECT_EQ(row[19], 0) << "frame " << row[0] << " reacts";
+        }
+        bool active = row[0] >= activities[0].first && row[0] <= activities[0].last;
+        EXPECT_EQ(row[20], active ? 1 : 0) << "frame " << row[0];
+        EXPECT_EQ(row[1], row[0] / kClipRate) << "time of frame " << row[0];
+    }
+}
+
+// The CSV against the engine run directly on the clip's luma planes, decoded by ffmpeg.
+struct CrossCheckCase {
+    std::vector<std::string> args;  // besides --bits 8, --settings, --csv and the clip
+    std::vector<std::pair<QString, QString>> settings;
+    WatchRect box;
+    std::vector<int> shownViews;
+};
+
+class DetectCsvCrossCheck : public DetectProgram,
+                            public ::testing::WithParamInterface<CrossCheckCase> {};
+
+TEST_P(DetectCsvCrossCheck, RowsMatchTheEngineOnTheSameFrames) {
+    const CrossCheckCase& c = GetParam();
+    std::string clip = MakeCrossingClip(dir_);
+    std::vector<std::string> args = {"--bits",       "8",     "--settings",
+                                     emptySettings_, "--csv", dir_ / "run.csv"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back(clip);
+    RunResult run = RunDetectProgram(dir_, args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string header;
+    auto rows = ParseCsv(ReadText(dir_ / "run.csv"), &header);
+
+    std::string yuv = dir_ / "frames.yuv";
+    ASSERT_EQ(Shell("ffmpeg -v error -y -i " + Quote(clip) + " -f rawvideo -pix_fmt yuv420p " +
+                    Quote(yuv)),
+              0);
+    std::string frames = ReadText(yuv);
+    const std::size_t lumaBytes = kClipWidth * kClipHeight;
+    const std::size_t frameBytes = lumaBytes * 3 / 2;
+    ASSERT_EQ(frames.size() % frameBytes, 0u);
+    ASSERT_EQ(rows.size(), frames.size() / frameBytes);
+
+    MemorySettingsStore store;
+    for (const auto& [key, value] : c.settings)
+        store.SaveSetting(kAppTitle, kMotionSection, key, value);
+    MotionParameters params;
+    LoadMonitorSettings(store, QLocale::c(), params);
+    VideoFrameFormat format{kClipWidth, kClipHeight, 8};
+    DateTime now = 0;
+    const DateTime start = 1700000000;
+    MotionEngine engine(
+        params, format, [&] { return c.box; },
+        [&](int view) {
+            return std::find(c.shownViews.begin(), c.shownViews.end(), view) != c.shownViews.end();
+        },
+        [&] { return now; }, [] {});
+    engine.SetWatchArea();
+    engine.ClearAttention();
+    std::vector<std::uint8_t> dib(lumaBytes);  // 160 is a multiple of 4: no row padding
+    for (std::size_t n = 0; n < rows.size(); ++n) {
+        const char* luma = frames.data() + n * frameBytes;
+        for (int y = 0; y < kClipHeight; ++y) {  // bottom-up
+            std::memcpy(dib.data() + (kClipHeight - 1 - y) * kClipWidth, luma + y * kClipWidth,
+                        kClipWidth);
+        }
+        now = start + static_cast<DateTime>(n) / kClipRate;
+        engine.CopyFrameToLuma(engine.Current(), dib.data());
+        engine.ProcessFrame();
+        engine.UpdateAttention();
+        const FrameImages& slot = engine.Current();
+        std::vector<long long> expected = {static_cast<long long>(n),
+                                           now - start,
+                                           slot.LumaMin,
+                                           slot.LumaMax,
+                                           engine.LumaDelta,
+                                           engine.EdgeLevelNow,
+                                           engine.LumaLevelNow,
+                                           engine.EdgeAreaPercent,
+                                           engine.EdgeSizePercent,
+                                           engine.EdgeObjectBox.MinX,
+                                           engine.EdgeObjectBox.MinY,
+                                           engine.EdgeObjectBox.MaxX,
+                                           engine.EdgeObjectBox.MaxY,
+                                           engine.LumaAreaPercent,
+                                           engine.LumaSizePercent,
+                                           engine.LumaObjectBox.MinX,
+                                           engine.LumaObjectBox.MinY,
+                                           engine.LumaObjectBox.MaxX,
+                                           engine.LumaObjectBox.MaxY,
+                                           engine.ReactionCount,
+                                           engine.AttentionOn ? 1 : 0};
+        ASSERT_EQ(rows[n], expected) << "frame " << n;
+        engine.SwapFrameImages();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DetectCsvCrossCheck,
+    ::testing::Values(
+        // Loader defaults, the whole frame, no view shown.
+        CrossCheckCase{{}, {}, WatchRect{0, 0, kClipWidth, kClipHeight}, {}},
+        // A box off the corner, gamma applied, absolute levels, views 1 and 3 shown.
+        CrossCheckCase{
+            {"--box", "20,10,100,80", "--views", "1,3", "--set", "VideoGamma=2", "--set",
+             "EdgeLevelRelative=0", "--set", "LumaDetectLevel=15", "--set", "DetectEdgeSize=0"},
+            {{"VideoGamma", "2"},
+             {"EdgeLevelRelative", "0"},
+             {"LumaDetectLevel", "15"},
+             {"DetectEdgeSize", "0"}},
+            WatchRect{20, 10, 100, 80},
+            {1, 3}}));
+
+std::string Probe(const std::string& file) {
+    TempDir probeDir;
+    std::string out = probeDir / "probe.txt";
+    Shell(
+        "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+        "stream=codec_name,width,height,nb_read_frames -of default=nw=1 " +
+        Quote(file) + " >" + Quote(out) + " 2>&1");
+    return ReadText(out);
+}
+
+class DetectRecording : public DetectProgram,
+                        public ::testing::WithParamInterface<std::pair<std::string, std::string>> {
+};
+
+TEST_P(DetectRecording, WritesOneReadableAviPerActivity) {
+    const auto& [codec, codecName] = GetParam();
+    std::string clip = MakeCrossingClip(dir_);
+    std::filesystem::create_directory(dir_ / "rec");
+    RunResult run =
+        RunDetectProgram(dir_, {"--settings", emptySettings_, "--set", "Seconds_KeepAttention=1",
+                                "--record", dir_ / "rec", "--codec", codec, clip});
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto activities = ParseActivities(run.out);
+    ASSERT_EQ(activities.size(), 1u) << run.out;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_ / "rec"))
+        files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].string(), activities[0].path);
+    EXPECT_TRUE(files[0].filename().string().rfind("tarnwick-", 0) == 0) << files[0];
+    EXPECT_EQ(files[0].extension(), ".avi");
+    std::string probe = Probe(files[0].string());
+    EXPECT_NE(probe.find("codec_name=" + codecName), std::string::npos) << probe;
+    EXPECT_NE(probe.find("width=160"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("height=120"), std::string::npos) << probe;
+    long long frames = activities[0].last - activities[0].first + 1;
+    EXPECT_NE(probe.find("nb_read_frames=" + std::to_string(frames)), std::string::npos) << probe;
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, DetectRecording,
+                         ::testing::Values(std::pair<std::string, std::string>{"mjpeg", "mjpeg"},
+                                           std::pair<std::string, std::string>{"raw", "rawvideo"}));
+
+struct FailureCase {
+    std::vector<std::string> args;  // "CLIP" is replaced by the still clip, "DIR" by the folder
+    int status;
+    std::vector<std::string> mentions;
+};
+
+class DetectFailure : public DetectProgram, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(DetectFailure, ExitsWithItsCodeAndAClearMessage) {
+    std::string clip = MakeStillClip(dir_);
+    std::ofstream(dir_ / "bad.ini") << "[Motion%20Monitor]\nEdgeDetectLevel=99999\n";
+    auto expand = [&](std::string text) {
+        for (auto [from, to] :
+             {std::pair<std::string, std::string>{"CLIP", clip}, {"DIR", dir_.path().string()}}) {
+            if (auto pos = text.find(from); pos != std::string::npos)
+                text.replace(pos, from.size(), to);
+        }
+        return text;
+    };
+    std::vector<std::string> args;
+    for (const std::string& arg : GetParam().args) args.push_back(expand(arg));
+    RunResult run = RunDetectProgram(dir_, args);
+    EXPECT_EQ(run.status, GetParam().status) << run.err;
+    for (const std::string& text : GetParam().mentions)
+        EXPECT_NE(run.err.find(expand(text)), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DetectFailure,
+    ::testing::Values(
+        FailureCase{{"DIR/missing.avi"}, 1, {"DIR/missing.avi"}},
+        FailureCase{{"--settings", "DIR/empty.ini", "--bogus", "CLIP"}, 2, {"--bogus"}},
+        FailureCase{{"--box", "1,2", "CLIP"}, 2, {"--box", "1,2"}},
+        FailureCase{{"--settings", "DIR/empty.ini", "--box", "100,100,100,100", "CLIP"},
+                    2,
+                    {"--box", "160x120"}},
+        FailureCase{{"--settings", "DIR/empty.ini", "--set", "EdgeDetectLevel=abc", "CLIP"},
+                    2,
+                    {"EdgeDetectLevel", "abc"}},
+        FailureCase{{"--settings", "DIR/bad.ini", "CLIP"}, 2, {"EdgeDetectLevel", "99999"}},
+        FailureCase{{"--settings", "DIR/none.ini", "CLIP"}, 2, {"DIR/none.ini"}},
+        FailureCase{
+            {"--settings", "DIR/empty.ini", "--set", "NoSuchKey=1", "CLIP"}, 2, {"NoSuchKey"}},
+        FailureCase{{"--settings", "DIR/empty.ini", "--record", "DIR/nofolder", "CLIP"},
+                    1,
+                    {"DIR/nofolder"}},
+        FailureCase{{"--settings", "DIR/empty.ini", "--csv", "DIR/nofolder/x.csv", "CLIP"},
+                    1,
+                    {"DIR/nofolder/x.csv"}}));
+
+// A live source stopped by a signal in the middle of an activity: the recording is finished
+// and readable, and the end of the activity is reported.
+class DetectStopSignal : public DetectProgram, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DetectStopSignal, ClosesTheRecordingInProgress) {
+    std::filesystem::create_directory(dir_ / "rec");
+    std::string out = dir_ / "live.out";
+    std::string err = dir_ / "live.err";
+    std::string command = "exec " + Quote(DetectProgramPath()) + " --settings " +
+                          Quote(emptySettings_) +
+                          " --set LumaDetectLevel=0 --set LumaLevelRelative=0 --record " +
+                          Quote(dir_ / "rec") + " test >" + Quote(out) + " 2>" + Quote(err);
+    const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (ReadText(out).find("activity start") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    kill(pid, GetParam());
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << ReadText(err);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << ReadText(err);
+    auto activities = ParseActivities(ReadText(out));
+    ASSERT_EQ(activities.size(), 1u) << ReadText(out) << ReadText(err);
+    ASSERT_FALSE(activities[0].path.empty()) << ReadText(out);
+    long long frames = activities[0].last - activities[0].first + 1;
+    EXPECT_GE(frames, 5);
+    std::string probe = Probe(activities[0].path);
+    EXPECT_NE(probe.find("codec_name=mjpeg"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("nb_read_frames=" + std::to_string(frames)), std::string::npos) << probe;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, DetectStopSignal, ::testing::Values(SIGINT, SIGTERM));
+
+}  // namespace
+}  // namespace tarnwick::detect::testing
