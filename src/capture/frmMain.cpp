@@ -3,9 +3,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPalette>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <algorithm>
@@ -72,10 +75,22 @@ QColor SystemColor(std::uint32_t index, const QPalette& pal) {
     }
 }
 
+// The program's icon: a red watch box on a grey picture.
+QIcon ProgramIcon() {
+    QPixmap pix(32, 32);
+    pix.fill(QColor(64, 64, 64));
+    QPainter p(&pix);
+    p.fillRect(QRect(3, 6, 26, 20), QColor(150, 140, 120));
+    p.setPen(QPen(QColor(255, 0, 0), 2));
+    p.drawRect(QRect(9, 11, 14, 10));
+    return QIcon(pix);
+}
+
 }  // namespace
 
 frmMain::frmMain(MainWindowDeps deps) : QMainWindow(nullptr), deps_(deps) {
     setWindowTitle(kAppTitle);
+    setWindowIcon(ProgramIcon());
     client_ = new QWidget(this);
     client_->setObjectName(QStringLiteral("client"));
     client_->setAutoFillBackground(true);
