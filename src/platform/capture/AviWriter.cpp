@@ -28,6 +28,7 @@ std::string averr(int code) {
 
 AVPixelFormat rawFormat(int bitCount) {
     if (bitCount == 8) return AV_PIX_FMT_PAL8;
+    if (bitCount == 32) return AV_PIX_FMT_BGRA;  // the fourth byte is 0
     return static_cast<AVPixelFormat>(DibConverter::pixelFormatFor(bitCount));
 }
 
@@ -59,7 +60,6 @@ struct AviWriter::Impl {
     std::string path;
     std::int64_t n = 0;
     bool headerWritten = false;
-    bool paletteSent = false;
 
     AppError fail(int number, const std::string& why) const {
         return AppError(number, "capture", "Error writing '" + path + "': " + why);
@@ -131,7 +131,6 @@ void AviWriter::open(const std::string& path, const DibFormat& format, int fpsNu
     d->path = path;
     d->fmt = format;
     d->n = 0;
-    d->paletteSent = false;
     if (fpsNum <= 0 || fpsDen <= 0) {
         fpsNum = 15;
         fpsDen = 1;
@@ -153,6 +152,20 @@ void AviWriter::open(const std::string& path, const DibFormat& format, int fpsNu
             par->height = format.height;
             par->bits_per_coded_sample = format.bitCount;
             par->format = rawFormat(format.bitCount);
+            // Rows are stored bottom-up as they come (a positive height in the header); 8-bit
+            // pictures carry a grey palette in front of that mark.
+            static const char kBottomUp[] = "BottomUp";
+            const int palette = format.bitCount == 8 ? 1024 : 0;
+            const int extra = palette + static_cast<int>(sizeof kBottomUp);
+            par->extradata =
+                static_cast<std::uint8_t*>(av_mallocz(extra + AV_INPUT_BUFFER_PADDING_SIZE));
+            if (par->extradata == nullptr) throw d->fail(IDS_CAP_CANTOPEN, "out of memory");
+            for (int i = 0; i < palette / 4; ++i) {
+                par->extradata[i * 4 + 0] = par->extradata[i * 4 + 1] = par->extradata[i * 4 + 2] =
+                    static_cast<std::uint8_t>(i);
+            }
+            std::memcpy(par->extradata + palette, kBottomUp, sizeof kBottomUp);
+            par->extradata_size = extra;
         } else {
             const AVCodec* codec = avcodec_find_encoder_by_name(compression.encoder.c_str());
             if (codec == nullptr) {
@@ -219,23 +232,13 @@ void AviWriter::write(const std::uint8_t* dib) {
         p->pts = p->dts = d->n;
         p->duration = 1;
         p->flags = AV_PKT_FLAG_KEY;
-        if (f.bitCount == 8 && !d->paletteSent) {
-            auto* pal = reinterpret_cast<std::uint32_t*>(
-                av_packet_new_side_data(p, AV_PKT_DATA_PALETTE, AVPALETTE_SIZE));
-            if (pal != nullptr) {
-                for (std::uint32_t i = 0; i < 256; ++i) pal[i] = 0xff000000u | i << 16 | i << 8 | i;
-            }
-            d->paletteSent = true;
-        }
         try {
             d->writePacket(p);
         } catch (...) {
-            av_packet_free_side_data(p);
             p->data = nullptr;
             p->size = 0;
             throw;
         }
-        av_packet_free_side_data(p);
         p->data = nullptr;
         p->size = 0;
     } else {

@@ -12,6 +12,39 @@ extern "C" {
 
 namespace tarnwick {
 
+namespace {
+
+// One row of B, G, R pixels into a DIB row of the given depth.
+void bgrRow(const std::uint8_t* s, std::uint8_t* d, int width, int bitCount) {
+    switch (bitCount) {
+        case 24:
+            std::memcpy(d, s, static_cast<std::size_t>(width) * 3);
+            break;
+        case 32:
+            for (int x = 0; x < width; ++x, s += 3, d += 4) {
+                d[0] = s[0];
+                d[1] = s[1];
+                d[2] = s[2];
+                d[3] = 0;
+            }
+            break;
+        case 16:
+            for (int x = 0; x < width; ++x, s += 3, d += 2) {
+                const unsigned v = (s[2] >> 3) << 10 | (s[1] >> 3) << 5 | (s[0] >> 3);
+                d[0] = static_cast<std::uint8_t>(v);
+                d[1] = static_cast<std::uint8_t>(v >> 8);
+            }
+            break;
+        default:  // 8: luma, BT.601 weights
+            for (int x = 0; x < width; ++x, s += 3) {
+                d[x] = static_cast<std::uint8_t>((29 * s[0] + 150 * s[1] + 77 * s[2] + 128) >> 8);
+            }
+            break;
+    }
+}
+
+}  // namespace
+
 DibConverter::~DibConverter() {
     sws_freeContext(sws_);
 }
@@ -34,7 +67,6 @@ int DibConverter::pixelFormatFor(int bitCount) {
 void DibConverter::convert(int srcFormat, int srcWidth, int srcHeight,
                            const std::uint8_t* const src[4], const int srcLinesize[4],
                            const DibFormat& dst, std::uint8_t* dib) {
-    const int stride = dst.stride();
     const bool sameSize = srcWidth == dst.width && srcHeight == dst.height;
     const auto fmt = static_cast<AVPixelFormat>(srcFormat);
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(fmt);
@@ -60,25 +92,35 @@ void DibConverter::convert(int srcFormat, int srcWidth, int srcHeight,
         }
         return;
     }
-    const int dstFormat = pixelFormatFor(dst.bitCount);
-    if (sameSize && srcFormat == dstFormat && dst.bitCount != 8) {
-        const std::size_t rowBytes = static_cast<std::size_t>(dst.width) * (dst.bitCount / 8);
+    if (sameSize && fmt == AV_PIX_FMT_BGR24) {
         for (int y = 0; y < dst.height; ++y) {
-            std::memcpy(dst.topRow(dib, y),
-                        src[0] + static_cast<std::ptrdiff_t>(y) * srcLinesize[0], rowBytes);
+            bgrRow(src[0] + static_cast<std::ptrdiff_t>(y) * srcLinesize[0], dst.topRow(dib, y),
+                   dst.width, dst.bitCount);
         }
         return;
     }
-    sws_ = sws_getCachedContext(sws_, srcWidth, srcHeight, fmt, dst.width, dst.height,
-                                static_cast<AVPixelFormat>(dstFormat),
+    const auto dstFormat = static_cast<AVPixelFormat>(pixelFormatFor(dst.bitCount));
+    sws_ = sws_getCachedContext(sws_, srcWidth, srcHeight, fmt, dst.width, dst.height, dstFormat,
                                 sameSize ? SWS_POINT : SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (sws_ == nullptr) {
         throw AppError(1, "capture",
                        std::string("cannot convert ") + desc->name + " pictures to the format");
     }
-    std::uint8_t* dstData[4] = {dst.topRow(dib, 0), nullptr, nullptr, nullptr};
-    int dstLinesize[4] = {-stride, 0, 0, 0};
+    const int rowBytes = dst.width * (dst.bitCount / 8);
+    const int line = (rowBytes + 63) / 64 * 64;
+    const std::size_t need = static_cast<std::size_t>(line) * (dst.height + 1);
+    if (scratch_.size() < need) scratch_.resize(need);
+    std::uint8_t* dstData[4] = {scratch_.data(), nullptr, nullptr, nullptr};
+    int dstLinesize[4] = {line, 0, 0, 0};
     sws_scale(sws_, src, srcLinesize, 0, srcHeight, dstData, dstLinesize);
+    for (int y = 0; y < dst.height; ++y) {
+        std::uint8_t* d = dst.topRow(dib, y);
+        std::memcpy(d, scratch_.data() + static_cast<std::size_t>(y) * line,
+                    static_cast<std::size_t>(rowBytes));
+        if (dst.bitCount == 32) {
+            for (int x = 0; x < dst.width; ++x) d[x * 4 + 3] = 0;
+        }
+    }
 }
 
 }  // namespace tarnwick

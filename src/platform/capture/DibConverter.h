@@ -1,10 +1,12 @@
 // Converts decoded pictures (any FFmpeg pixel format, top-down planes) into bottom-up DIBs of a
 // chosen size and depth. At the same size, 8-bit output takes the luma bytes of a YUV source
-// unchanged, and 24-bit output copies a B, G, R source row by row; everything else goes through
-// swscale. The scaler context is kept and reused while the formats stay the same.
+// unchanged, a B, G, R source is converted row by row (24-bit output copies it); everything else
+// goes through swscale into a top-down picture that is then copied into the DIB's rows. The
+// scaler context and its picture are kept and reused while the formats stay the same.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/capture/DibFormat.h"
 
@@ -28,6 +30,7 @@ public:
 
 private:
     SwsContext* sws_ = nullptr;
+    std::vector<std::uint8_t> scratch_;  // top-down picture from the scaler
 };
 
 }  // namespace tarnwick
