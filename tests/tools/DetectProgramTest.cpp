@@ -98,6 +98,46 @@ TEST_F(DetectProgram, CrossingGivesOneActivityOverTheCrossing) {
     }
 }
 
+struct LimitCase {
+    std::vector<std::string> args;
+    std::size_t rows;
+};
+
+class DetectLimits : public DetectProgram, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(DetectLimits, StopAfterTheFramesOrSourceTimeAsked) {
+    std::string clip = MakeStillClip(dir_);
+    std::vector<std::string> args = {"--settings", emptySettings_, "--csv", "-"};
+    args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+    args.push_back(clip);
+    RunResult run = RunDetectProgram(dir_, args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string header;
+    EXPECT_EQ(ParseCsv(run.out, &header).size(), GetParam().rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DetectLimits,
+                         ::testing::Values(LimitCase{{"--frames", "5"}, 5},
+                                           LimitCase{{"--seconds", "2"}, 20},
+                                           LimitCase{{"--seconds", "2.05"}, 21},
+                                           LimitCase{{"--frames", "1000"}, 40}));
+
+// Every depth reaches the detector in its own layout and finds the same single crossing.
+class DetectDepths : public DetectProgram, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DetectDepths, FindTheCrossing) {
+    std::string clip = MakeCrossingClip(dir_);
+    RunResult run = RunDetectProgram(
+        dir_, {"--settings", emptySettings_, "--bits", std::to_string(GetParam()), clip});
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto activities = ParseActivities(run.out);
+    ASSERT_EQ(activities.size(), 1u) << run.out;
+    EXPECT_GE(activities[0].first, kCrossingFirstFrame + 1);
+    EXPECT_LE(activities[0].first, kCrossingFirstFrame + 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bits, DetectDepths, ::testing::Values(8, 16, 24, 32));
+
 // The CSV against the engine run directly on the clip's luma planes, decoded by ffmpeg.
 struct CrossCheckCase {
     std::vector<std::string> args;  // besides --bits 8, --settings, --csv and the clip
