@@ -136,7 +136,7 @@ protected:
 TEST_F(AppWindowTest, ShowsTheLivePicture) {
     ASSERT_TRUE(dir.isValid());
     const char* binDir = std::getenv("TARNWICK_BIN_DIR");
-    ASSERT_NE(binDir, nullptr);
+    if (binDir == nullptr || *binDir == '\0') binDir = TARNWICK_DEFAULT_BIN_DIR;
     QString program = QDir(QString::fromLocal8Bit(binDir)).filePath(QStringLiteral("tarnwick"));
     ASSERT_TRUE(QFile::exists(program)) << program.toStdString();
 
