@@ -2,6 +2,14 @@
 
 #include <algorithm>
 
+// The kernels are built twice on x86-64: for the portable baseline (SSE2) and for AVX2,
+// chosen once at load time by the CPU the program runs on.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(TARNWICK_NO_CLONES)
+#define TW_KERNEL __attribute__((target_clones("avx2", "default")))
+#else
+#define TW_KERNEL
+#endif
+
 namespace tarnwick::kernels {
 
 namespace {
@@ -12,8 +20,8 @@ inline std::uint8_t AbsDiff(std::uint8_t a, std::uint8_t b) {
 
 }  // namespace
 
-void FirstBytesRow(const std::uint8_t* __restrict source, std::uint8_t* __restrict luma, int width,
-                   int bpp) {
+TW_KERNEL void FirstBytesRow(const std::uint8_t* __restrict source, std::uint8_t* __restrict luma,
+                             int width, int bpp) {
     const int w = width;
     switch (bpp) {
         case 2:
@@ -36,8 +44,8 @@ void FirstBytesRow(const std::uint8_t* __restrict source, std::uint8_t* __restri
     }
 }
 
-void MinMaxRow(const std::uint8_t* __restrict values, std::size_t n, std::uint8_t& min,
-               std::uint8_t& max) {
+TW_KERNEL void MinMaxRow(const std::uint8_t* __restrict values, std::size_t n, std::uint8_t& min,
+                         std::uint8_t& max) {
     std::uint8_t lo = min;
     std::uint8_t hi = max;
     for (std::size_t i = 0; i < n; ++i) {
@@ -49,8 +57,9 @@ void MinMaxRow(const std::uint8_t* __restrict values, std::size_t n, std::uint8_
     max = hi;
 }
 
-void GammaMinMaxRow(std::uint8_t* __restrict values, std::size_t n,
-                    const std::uint8_t* __restrict table, std::uint8_t& min, std::uint8_t& max) {
+TW_KERNEL void GammaMinMaxRow(std::uint8_t* __restrict values, std::size_t n,
+                              const std::uint8_t* __restrict table, std::uint8_t& min,
+                              std::uint8_t& max) {
     std::uint8_t lo = min;
     std::uint8_t hi = max;
     for (std::size_t i = 0; i < n; ++i) {
@@ -63,8 +72,8 @@ void GammaMinMaxRow(std::uint8_t* __restrict values, std::size_t n,
     max = hi;
 }
 
-void ContourRow(const std::uint8_t* __restrict row, const std::uint8_t* __restrict below,
-                std::uint8_t* __restrict out, int width, int level) {
+TW_KERNEL void ContourRow(const std::uint8_t* __restrict row, const std::uint8_t* __restrict below,
+                          std::uint8_t* __restrict out, int width, int level) {
     const int last = width - 1;
     if (last < 0) {
         return;
@@ -86,9 +95,9 @@ void ContourRow(const std::uint8_t* __restrict row, const std::uint8_t* __restri
     out[last] = 0;
 }
 
-void FilterRow(const std::uint8_t* __restrict up, const std::uint8_t* __restrict mid,
-               const std::uint8_t* __restrict down, std::uint8_t* __restrict out, int width,
-               int minimum) {
+TW_KERNEL void FilterRow(const std::uint8_t* __restrict up, const std::uint8_t* __restrict mid,
+                         const std::uint8_t* __restrict down, std::uint8_t* __restrict out,
+                         int width, int minimum) {
     const int end = width - 1;
     if (end <= 1) {
         return;
@@ -101,18 +110,19 @@ void FilterRow(const std::uint8_t* __restrict up, const std::uint8_t* __restrict
         std::fill(out + 1, out + end, std::uint8_t{0});
         return;
     }
-    const std::uint8_t m = static_cast<std::uint8_t>(minimum);
+    // n > minimum - 1 with n in 0..4 fits signed bytes; a point of value 0 stays 0 anyway.
+    const std::int8_t below = static_cast<std::int8_t>(minimum - 1);
     for (int x = 1; x < end; ++x) {
         const std::uint8_t v = mid[x];
-        const std::uint8_t n = static_cast<std::uint8_t>((up[x] != 0) + (down[x] != 0) +
-                                                         (mid[x - 1] != 0) + (mid[x + 1] != 0));
-        out[x] = (v != 0 && n >= m) ? v : 0;
+        const std::int8_t n = static_cast<std::int8_t>((up[x] != 0) + (down[x] != 0) +
+                                                       (mid[x - 1] != 0) + (mid[x + 1] != 0));
+        out[x] = n > below ? v : 0;
     }
 }
 
-void CompareContoursRow(const std::uint8_t* __restrict previous,
-                        const std::uint8_t* __restrict current, std::uint8_t* __restrict out,
-                        std::size_t n) {
+TW_KERNEL void CompareContoursRow(const std::uint8_t* __restrict previous,
+                                  const std::uint8_t* __restrict current,
+                                  std::uint8_t* __restrict out, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint8_t p = previous[i];
         const std::uint8_t c = current[i];
@@ -121,8 +131,9 @@ void CompareContoursRow(const std::uint8_t* __restrict previous,
     }
 }
 
-void CompareLumaRow(const std::uint8_t* __restrict previous, const std::uint8_t* __restrict current,
-                    std::uint8_t* __restrict out, std::size_t n, int level) {
+TW_KERNEL void CompareLumaRow(const std::uint8_t* __restrict previous,
+                              const std::uint8_t* __restrict current, std::uint8_t* __restrict out,
+                              std::size_t n, int level) {
     if (level <= 0) {
         std::fill(out, out + n, std::uint8_t{255});
         return;
@@ -137,19 +148,31 @@ void CompareLumaRow(const std::uint8_t* __restrict previous, const std::uint8_t*
     }
 }
 
-std::int64_t CountNonZeros(const std::uint8_t* __restrict values, std::size_t n) {
-    // Per-byte counters in blocks of 255 so that the inner loop stays in bytes.
+TW_KERNEL std::int64_t CountNonZeros(const std::uint8_t* __restrict values, std::size_t n) {
+    // Byte counters, one per lane of 32 points, emptied before they can overflow.
+    constexpr std::size_t kLanes = 32;
+    constexpr std::size_t kRounds = 255;
     std::int64_t total = 0;
     std::size_t i = 0;
-    constexpr std::size_t kBlock = 255 * 32;
-    while (i < n) {
-        const std::size_t end = std::min(n, i + kBlock);
-        std::uint32_t count = 0;
-        for (std::size_t k = i; k < end; ++k) {
-            count += values[k] != 0;
+    while (n - i >= kLanes) {
+        std::uint8_t lanes[kLanes] = {};
+        const std::size_t rounds = std::min(kRounds, (n - i) / kLanes);
+        for (std::size_t r = 0; r < rounds; ++r) {
+            const std::uint8_t* block = values + i + r * kLanes;
+            for (std::size_t k = 0; k < kLanes; ++k) {
+                lanes[k] =
+                    static_cast<std::uint8_t>(lanes[k] + std::min<std::uint8_t>(block[k], 1));
+            }
         }
-        total += count;
-        i = end;
+        std::uint32_t sum = 0;
+        for (std::size_t k = 0; k < kLanes; ++k) {
+            sum += lanes[k];
+        }
+        total += sum;
+        i += rounds * kLanes;
+    }
+    for (; i < n; ++i) {
+        total += values[i] != 0;
     }
     return total;
 }

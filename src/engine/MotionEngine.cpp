@@ -291,8 +291,7 @@ bool MotionEngine::DetectMotion() {
 
     const std::int64_t area = static_cast<std::int64_t>(WatchWidth) * WatchHeight;
     const std::int32_t frameWidth = format_.biWidth;
-    const auto areaPercent = [&](const Plane& map) -> std::int16_t {
-        const std::int32_t count = Count_NonZeros(map);
+    const auto areaPercent = [&](std::int64_t count) -> std::int16_t {
         if (WatchHeight == 0 || WatchWidth == 0) {
             return -1;
         }
@@ -306,32 +305,41 @@ bool MotionEngine::DetectMotion() {
         }
         return ToInt16(RoundHalfEven(static_cast<double>(size) * 100.0 / frameWidth));
     };
+    // Area and size of one map. Both are functions of the map alone, so when both are
+    // wanted the labelling pass also gives the count.
+    const auto measure = [&](const Plane& map, bool wantArea, bool wantSize, std::int16_t& areaOut,
+                             std::int16_t& sizeOut, ObjectBox& boxOut) {
+        std::int64_t count = 0;
+        if (wantSize) {
+            boxOut = Detect_LargestSolidNonZero(map);
+            sizeOut = sizePercent(boxOut);
+            count = labeller_.LastCount();
+        } else if (wantArea) {
+            count = Count_NonZeros(map);
+        }
+        if (wantArea) {
+            areaOut = areaPercent(count);
+        }
+    };
 
-    if (Shown(ViewEdgeChange) || p.DetectEdgeArea) {
-        EdgeAreaPercent = areaPercent(ChangeImages.BoldEdge);
-        if (p.DetectEdgeArea && EdgeAreaPercent > p.PerCents_EdgeAreaDetect) {
-            reaction = true;
-        }
+    const bool edgeArea = Shown(ViewEdgeChange) || p.DetectEdgeArea;
+    const bool edgeSize = Shown(ViewEdgeChange) || p.DetectEdgeSize;
+    measure(ChangeImages.BoldEdge, edgeArea, edgeSize, EdgeAreaPercent, EdgeSizePercent,
+            EdgeObjectBox);
+    if (p.DetectEdgeArea && EdgeAreaPercent > p.PerCents_EdgeAreaDetect) {
+        reaction = true;
     }
-    if (Shown(ViewEdgeChange) || p.DetectEdgeSize) {
-        EdgeObjectBox = Detect_LargestSolidNonZero(ChangeImages.BoldEdge);
-        EdgeSizePercent = sizePercent(EdgeObjectBox);
-        if (p.DetectEdgeSize && EdgeSizePercent > p.PerCents_EdgeSizeDetect) {
-            reaction = true;
-        }
+    if (p.DetectEdgeSize && EdgeSizePercent > p.PerCents_EdgeSizeDetect) {
+        reaction = true;
     }
-    if (Shown(ViewLumaChange) || p.DetectLumaArea) {
-        LumaAreaPercent = areaPercent(ChangeImages.Luma);
-        if (p.DetectLumaArea && LumaAreaPercent > p.PerCents_LumaAreaDetect) {
-            reaction = true;
-        }
+    const bool lumaArea = Shown(ViewLumaChange) || p.DetectLumaArea;
+    const bool lumaSize = Shown(ViewLumaChange) || p.DetectLumaSize;
+    measure(ChangeImages.Luma, lumaArea, lumaSize, LumaAreaPercent, LumaSizePercent, LumaObjectBox);
+    if (p.DetectLumaArea && LumaAreaPercent > p.PerCents_LumaAreaDetect) {
+        reaction = true;
     }
-    if (Shown(ViewLumaChange) || p.DetectLumaSize) {
-        LumaObjectBox = Detect_LargestSolidNonZero(ChangeImages.Luma);
-        LumaSizePercent = sizePercent(LumaObjectBox);
-        if (p.DetectLumaSize && LumaSizePercent > p.PerCents_LumaSizeDetect) {
-            reaction = true;
-        }
+    if (p.DetectLumaSize && LumaSizePercent > p.PerCents_LumaSizeDetect) {
+        reaction = true;
     }
     if (p.DetectLumaMinDelta && LumaDelta < p.LumaMinDelta) {
         reaction = true;

@@ -8,8 +8,8 @@
 #include <functional>
 
 #include "engine/MotionParameters.h"
-#include "engine/Rounding.h"
 #include "engine/Plane.h"
+#include "engine/Rounding.h"
 #include "engine/RunLabeller.h"
 
 namespace tarnwick {

@@ -16,14 +16,18 @@ namespace {
 inline std::uint64_t NonZeroMask64(const std::uint8_t* p) {
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
-    const auto m0 = static_cast<std::uint32_t>(_mm_movemask_epi8(
-        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), zero)));
-    const auto m1 = static_cast<std::uint32_t>(_mm_movemask_epi8(
-        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), zero)));
-    const auto m2 = static_cast<std::uint32_t>(_mm_movemask_epi8(
-        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32)), zero)));
-    const auto m3 = static_cast<std::uint32_t>(_mm_movemask_epi8(
-        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48)), zero)));
+    const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+    const __m128i v3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
+    const __m128i any = _mm_or_si128(_mm_or_si128(v0, v1), _mm_or_si128(v2, v3));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xFFFF) {
+        return 0;  // the usual case in a change map: nothing set here
+    }
+    const auto m0 = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v0, zero)));
+    const auto m1 = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v1, zero)));
+    const auto m2 = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v2, zero)));
+    const auto m3 = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v3, zero)));
     const std::uint64_t zeros =
         static_cast<std::uint64_t>(m0) | (static_cast<std::uint64_t>(m1) << 16) |
         (static_cast<std::uint64_t>(m2) << 32) | (static_cast<std::uint64_t>(m3) << 48);
@@ -130,6 +134,7 @@ ObjectBox RunLabeller::Detect_LargestSolidNonZero(const std::uint8_t* points, in
     }
     Objects.clear();
     Objects.push_back(Object{0, 0, 0, 0, 0, 0});
+    std::int64_t count = 0;
 
     int aboveCount = 0;
     for (int y = 0; y < height; ++y) {
@@ -143,6 +148,7 @@ ObjectBox RunLabeller::Detect_LargestSolidNonZero(const std::uint8_t* points, in
         for (int i = 0; i < hereCount; ++i) {
             Run& run = here[i];
             const std::int32_t last = run.end - 1;
+            count += run.end - run.start;
             // Upper runs that touch this one (8-connected): end >= start and start <= end.
             while (j < aboveCount && above[j].end < run.start) {
                 ++j;
@@ -178,6 +184,8 @@ ObjectBox RunLabeller::Detect_LargestSolidNonZero(const std::uint8_t* points, in
         std::swap(above_, here_);
         aboveCount = hereCount;
     }
+
+    lastCount_ = count;
 
     // The largest object: the larger side of its box, ties to the lowest root label, that is
     // to the earliest last starting point.

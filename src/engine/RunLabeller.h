@@ -23,6 +23,9 @@ public:
 
     ObjectBox Detect_LargestSolidNonZero(const std::uint8_t* points, int width, int height);
 
+    // Number of set points that the last labelling saw.
+    std::int64_t LastCount() const noexcept { return lastCount_; }
+
     // Joins the objects of two labels: the root with the smaller label gets the larger one
     // as its parent.
     void JoinObjects(std::int32_t a, std::int32_t b);
@@ -50,6 +53,7 @@ private:
     std::vector<Run> above_;
     std::vector<Run> here_;
     std::vector<Object> Objects;
+    std::int64_t lastCount_ = 0;
 };
 
 }  // namespace tarnwick
