@@ -43,9 +43,13 @@ inline bool HaveFfmpeg() {
     return Shell("ffmpeg -version >/dev/null 2>&1") == 0;
 }
 
+// build/bin/tarnwick-detect: from TARNWICK_BIN_DIR, else beside this test's build/tests folder.
 inline std::string DetectProgramPath() {
-    const char* bin = std::getenv("TARNWICK_BIN_DIR");
-    return std::string(bin ? bin : "bin") + "/tarnwick-detect";
+    if (const char* bin = std::getenv("TARNWICK_BIN_DIR"); bin != nullptr && *bin != '\0')
+        return std::string(bin) + "/tarnwick-detect";
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return (self.parent_path().parent_path() / "bin" / "tarnwick-detect").string();
 }
 
 struct RunResult {
