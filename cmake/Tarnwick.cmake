@@ -54,7 +54,12 @@ function(tarnwick_tests)
     else()
         set(platform "QT_QPA_PLATFORM=offscreen")
     endif()
+    # Where the sources and the programs are: set by support/test_env.cpp before main runs
+    # (a property list would not survive test discovery), unless the environment says so.
+    target_sources(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/test_env.cpp)
+    set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/support/test_env.cpp TARGET_DIRECTORY
+        ${ARG_NAME} PROPERTIES COMPILE_DEFINITIONS
+        "TARNWICK_TEST_SOURCE_DIR=\"${PROJECT_SOURCE_DIR}\";TARNWICK_TEST_BIN_DIR=\"${CMAKE_BINARY_DIR}/bin\"")
     gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "${platform};TARNWICK_SOURCE_DIR=${PROJECT_SOURCE_DIR};TARNWICK_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
-        TIMEOUT 600)
+        PROPERTIES ENVIRONMENT "${platform}" TIMEOUT 600)
 endfunction()
