@@ -1,0 +1,583 @@
+#include "capture/mVFW.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "MediaTools.h"
+#include "platform/capture/TestCamera.h"
+#include "support/RecordingMessageBoxes.h"
+
+namespace tarnwick {
+namespace {
+
+using testing::probeVideo;
+
+// The test camera that fails like an unplugged device after a number of frames.
+class FailingCamera : public TestCameraDriver {
+public:
+    FailingCamera(TestCameraScene s, int framesBeforeFailure)
+        : TestCameraDriver(nullptr, s), left_(framesBeforeFailure) {}
+    FrameWait nextFrame(DriverFrame& out, std::chrono::milliseconds timeout) override {
+        if (left_ <= 0) return FrameWait::Failed;
+        const FrameWait r = TestCameraDriver::nextFrame(out, timeout);
+        if (r == FrameWait::Frame) --left_;
+        return r;
+    }
+    QString lastError() const override { return QStringLiteral("/dev/video7: No such device"); }
+
+private:
+    int left_;
+};
+
+struct Events {
+    std::vector<std::pair<int, QString>> status;
+    std::vector<std::pair<int, QString>> errors;
+};
+
+class CaptureOps : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scene.framesPerSecond = 50;
+        std::vector<DriverEntry> drivers;
+        drivers.push_back({TestCameraDriver::driverName(), TestCameraDriver::driverVersion(),
+                           [this] { return std::make_unique<TestCameraDriver>(nullptr, scene); }});
+        drivers.push_back(unavailableDriverEntry("Broken camera", "1.0"));
+        drivers.push_back({"Failing camera", "1.0",
+                           [this] { return std::make_unique<FailingCamera>(scene, failAfter); }});
+        service = std::make_unique<CaptureService>(nullptr, &boxes, std::move(drivers));
+        parent = std::make_unique<QWidget>();
+        parent->resize(800, 600);
+        hwnd = capCreateCaptureWindowA(*service, "Capture", WS_CHILD | WS_VISIBLE, 0, 0, 160, 120,
+                                       parent.get(), 0);
+        ASSERT_NE(hwnd, nullptr);
+        capSetCallbackOnStatus(hwnd, [this](CaptureWindow*, int n, const QString& t) {
+            events.status.emplace_back(n, t);
+            return 1;
+        });
+        capSetCallbackOnError(hwnd, [this](CaptureWindow*, int n, const QString& t) {
+            events.errors.emplace_back(n, t);
+            return 1;
+        });
+    }
+    void TearDown() override {
+        capDestroyCaptureWindow(hwnd);
+        parent.reset();
+    }
+
+    void connectCamera() { ASSERT_TRUE(capDriverConnect(hwnd, 0)); }
+
+    // Sets the capture file and parameters for a sequence of `fps` frames per second.
+    CAPTUREPARMS sequenceParms(int fps) {
+        CAPTUREPARMS p{};
+        EXPECT_TRUE(capCaptureGetSetup(hwnd, &p, sizeof p));
+        p.dwRequestMicroSecPerFrame = static_cast<DWORD>(1000000 / fps);
+        p.fMakeUserHitOKToCapture = 0;
+        p.fYield = 0;
+        p.fAbortLeftMouse = 0;
+        p.fAbortRightMouse = 0;
+        p.vKeyAbort = 0;
+        p.fLimitEnabled = 0;
+        p.wTimeLimit = 0;
+        p.dwIndexSize = 34952;
+        return p;
+    }
+    QString file(const char* name) { return dir.filePath(QString::fromLatin1(name)); }
+    void setFile(const QString& path) {
+        ASSERT_TRUE(capFileSetCaptureFile(hwnd, path.toUtf8().constData()));
+    }
+
+    TestCameraScene scene;
+    int failAfter = 3;
+    tarnwick::testing::RecordingMessageBoxes boxes;
+    std::unique_ptr<CaptureService> service;
+    std::unique_ptr<QWidget> parent;
+    CapHwnd hwnd = nullptr;
+    Events events;
+    QTemporaryDir dir;
+};
+
+TEST(CaptureOpsNoWindow, EveryOperationFailsWithoutAWindow) {
+    CaptureService service(nullptr, nullptr, {});
+    QWidget parent;
+    EXPECT_EQ(capCreateCaptureWindowA(service, "x", WS_CHILD, 0, 0, 160, 120, nullptr, 0), nullptr);
+    EXPECT_EQ(capCreateCaptureWindowA(service, "x", WS_VISIBLE, 0, 0, 160, 120, &parent, 0),
+              nullptr);
+    CAPSTATUS st;
+    CAPTUREPARMS p;
+    CAPDRIVERCAPS caps;
+    BITMAPINFOHEADER bi;
+    char buf[16];
+    EXPECT_FALSE(capDriverConnect(nullptr, 0));
+    EXPECT_FALSE(capGetStatus(nullptr, &st, sizeof st));
+    EXPECT_FALSE(capCaptureGetSetup(nullptr, &p, sizeof p));
+    EXPECT_FALSE(capDriverGetCaps(nullptr, &caps, sizeof caps));
+    EXPECT_EQ(capGetVideoFormatSize(nullptr), 0);
+    EXPECT_EQ(capGetVideoFormat(nullptr, &bi, sizeof bi), 0);
+    EXPECT_FALSE(capGrabFrameNoStop(nullptr));
+    EXPECT_FALSE(capCaptureSequence(nullptr));
+    EXPECT_FALSE(capFileGetCaptureFile(nullptr, buf, sizeof buf));
+    EXPECT_FALSE(capPreview(nullptr, true));
+    EXPECT_FALSE(capEditCopy(nullptr));
+    // No drivers at all: nothing is described.
+    char name[128], version[128];
+    EXPECT_FALSE(capGetDriverDescriptionA(service, 0, name, 128, version, 128));
+}
+
+TEST(CaptureOpsNoWindow, DriverDescriptionsForTheFirstNineIndices) {
+    std::vector<DriverEntry> list;
+    for (int i = 0; i < 11; ++i) {
+        list.push_back(unavailableDriverEntry(QStringLiteral("Camera number %1").arg(i), "2.5"));
+    }
+    CaptureService service(nullptr, nullptr, std::move(list));
+    char name[128], version[128];
+    for (int i = 0; i < 9; ++i) {
+        ASSERT_TRUE(capGetDriverDescriptionA(service, i, name, 128, version, 128));
+        EXPECT_EQ(std::string(name), "Camera number " + std::to_string(i));
+        EXPECT_STREQ(version, "2.5");
+    }
+    EXPECT_FALSE(capGetDriverDescriptionA(service, 9, name, 128, version, 128));
+    EXPECT_FALSE(capGetDriverDescriptionA(service, -1, name, 128, version, 128));
+    char small[7];
+    ASSERT_TRUE(capGetDriverDescriptionA(service, 3, small, sizeof small, version, 128));
+    EXPECT_STREQ(small, "Camera");
+}
+
+TEST(CaptureOpsNoWindow, SystemDriversEndWithTestCameraAndFileDriver) {
+    const auto list = systemCaptureDrivers(nullptr);
+    ASSERT_GE(list.size(), 2u);
+    ASSERT_LE(list.size(), 9u);
+    EXPECT_EQ(list[list.size() - 2].name, "Built-in test camera");
+    EXPECT_EQ(list.back().name, "Video file or stream");
+}
+
+TEST_F(CaptureOps, ConnectFailureLeavesTheWindowWithoutDriver) {
+    EXPECT_FALSE(capDriverConnect(hwnd, 1));
+    EXPECT_FALSE(capDriverConnect(hwnd, 5));
+    EXPECT_EQ(capGetVideoFormatSize(hwnd), 0);
+    CAPDRIVERCAPS caps;
+    EXPECT_FALSE(capDriverGetCaps(hwnd, &caps, sizeof caps));
+    EXPECT_FALSE(capGrabFrameNoStop(hwnd));
+    EXPECT_FALSE(capCaptureSequence(hwnd));
+    CAPSTATUS st;
+    ASSERT_TRUE(capGetStatus(hwnd, &st, sizeof st));
+    EXPECT_EQ(st.uiImageWidth, 0u);
+}
+
+TEST_F(CaptureOps, ConnectedTestCameraReportsCapsFormatAndStatus) {
+    connectCamera();
+    CAPDRIVERCAPS caps;
+    ASSERT_TRUE(capDriverGetCaps(hwnd, &caps, 44));
+    EXPECT_EQ(caps.fHasOverlay, 0);
+    EXPECT_EQ(caps.fHasDlgVideoSource, 1);
+    EXPECT_EQ(caps.fHasDlgVideoFormat, 1);
+    EXPECT_EQ(caps.fHasDlgVideoDisplay, 0);
+    EXPECT_EQ(capGetVideoFormatSize(hwnd), 40);
+    BITMAPINFOHEADER bi;
+    ASSERT_EQ(capGetVideoFormat(hwnd, &bi, 40), 40);
+    EXPECT_EQ(bi.biWidth, 640);
+    EXPECT_EQ(bi.biHeight, 480);
+    EXPECT_EQ(bi.biPlanes, 1);
+    EXPECT_EQ(bi.biBitCount, 24);
+    EXPECT_EQ(bi.biCompression, 0u);
+    EXPECT_TRUE(capPreviewRate(hwnd, 40));
+    EXPECT_TRUE(capPreview(hwnd, true));
+    EXPECT_FALSE(capOverlay(hwnd, true));
+    CAPSTATUS st;
+    ASSERT_TRUE(capGetStatus(hwnd, &st, 76));
+    EXPECT_EQ(st.uiImageWidth, 640u);
+    EXPECT_EQ(st.uiImageHeight, 480u);
+    EXPECT_EQ(st.fLiveWindow, 1);
+    EXPECT_EQ(st.fCapturingNow, 0);
+    // Invalid formats are refused and change nothing.
+    BITMAPINFOHEADER bad = bi;
+    bad.biCompression = 1;
+    EXPECT_FALSE(capSetVideoFormat(hwnd, &bad, 40));
+    bad = bi;
+    bad.biBitCount = 12;
+    EXPECT_FALSE(capSetVideoFormat(hwnd, &bad, 40));
+    EXPECT_TRUE(capDriverDisconnect(hwnd));
+    EXPECT_EQ(capGetVideoFormatSize(hwnd), 0);
+}
+
+struct FrameCase {
+    int bitCount;
+    int width;
+    int height;
+};
+
+class CaptureFrames : public CaptureOps, public ::testing::WithParamInterface<FrameCase> {};
+
+// A grabbed frame reaches the frame callback as a bottom-up DIB of the chosen format.
+TEST_P(CaptureFrames, GrabbedFrameHasTheChosenFormat) {
+    const FrameCase c = GetParam();
+    scene.noise = 0;  // the picture is then the same in every frame
+    scene.crossingPeriodSeconds = 0;
+    connectCamera();
+    BITMAPINFOHEADER bi = DibFormat{c.width, c.height, c.bitCount}.header();
+    ASSERT_TRUE(capSetVideoFormat(hwnd, &bi, 40));
+    BITMAPINFOHEADER got;
+    capGetVideoFormat(hwnd, &got, 40);
+    EXPECT_EQ(got.biBitCount, c.bitCount);
+    EXPECT_EQ(got.biWidth, c.width);
+    std::vector<std::uint8_t> pixels;
+    int calls = 0;
+    capSetCallbackOnFrame(hwnd, [&](CaptureWindow* w, VIDEOHDR* h) {
+        EXPECT_EQ(w, hwnd);
+        pixels.assign(h->lpData, h->lpData + h->dwBytesUsed);
+        ++calls;
+        return 1;
+    });
+    ASSERT_TRUE(capGrabFrameNoStop(hwnd));
+    ASSERT_EQ(calls, 1);  // done on return
+    const DibFormat f{c.width, c.height, c.bitCount};
+    ASSERT_EQ(pixels.size(), f.imageBytes());
+    std::vector<std::uint8_t> ref(static_cast<std::size_t>(c.width) * c.height * 3);
+    renderTestCameraFrame(scene, {c.width, c.height}, 0, ref.data(), c.width * 3);
+    for (int y : {0, c.height / 2, c.height - 1}) {
+        const std::uint8_t* row = f.topRow(pixels.data(), y);
+        for (int x : {0, c.width / 3, c.width - 1}) {
+            const std::uint8_t* r = &ref[(static_cast<std::size_t>(y) * c.width + x) * 3];
+            if (c.bitCount == 24) {
+                EXPECT_EQ(std::memcmp(row + x * 3, r, 3), 0) << x << "," << y;
+            } else if (c.bitCount == 32) {
+                EXPECT_EQ(std::memcmp(row + x * 4, r, 3), 0) << x << "," << y;
+                EXPECT_EQ(row[x * 4 + 3], 0);
+            } else {
+                EXPECT_NEAR(row[x], 0.114 * r[0] + 0.587 * r[1] + 0.299 * r[2], 2);
+            }
+        }
+    }
+    CAPSTATUS st;
+    capGetStatus(hwnd, &st, sizeof st);
+    EXPECT_EQ(st.uiImageWidth, static_cast<UINT>(c.width));
+    // The window shows the frame, unscaled.
+    EXPECT_EQ(hwnd->currentImage().size(), QSize(c.width, c.height));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, CaptureFrames,
+                         ::testing::Values(FrameCase{24, 640, 480}, FrameCase{32, 320, 240},
+                                           FrameCase{8, 322, 240}));
+
+TEST_F(CaptureOps, TwoGrabsGiveTwoDifferentFrames) {
+    connectCamera();
+    std::vector<std::vector<std::uint8_t>> frames;
+    std::vector<DWORD> times;
+    capSetCallbackOnFrame(hwnd, [&](CaptureWindow*, VIDEOHDR* h) {
+        frames.emplace_back(h->lpData, h->lpData + h->dwBytesUsed);
+        times.push_back(h->dwTimeCaptured);
+        return 1;
+    });
+    ASSERT_TRUE(capGrabFrameNoStop(hwnd));
+    ASSERT_TRUE(capGrabFrameNoStop(hwnd));
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_NE(frames[0], frames[1]);
+    EXPECT_GT(times[1], times[0]);
+    // Removing the callback: grabs go on, nothing is called.
+    capSetCallbackOnFrame(hwnd, {});
+    EXPECT_TRUE(capGrabFrame(hwnd));
+    EXPECT_EQ(frames.size(), 2u);
+    CAPSTATUS st;
+    capGetStatus(hwnd, &st, sizeof st);
+    EXPECT_EQ(st.fLiveWindow, 0);  // capGrabFrame stops the preview
+}
+
+TEST_F(CaptureOps, PreviewNeverDeliversAFrameTwice) {
+    connectCamera();  // 50 frames per second
+    std::vector<std::uint64_t> hashes;
+    capSetCallbackOnFrame(hwnd, [&](CaptureWindow*, VIDEOHDR* h) {
+        std::uint64_t x = 1469598103934665603ull;
+        for (DWORD i = 0; i < h->dwBytesUsed; i += 61) x = (x ^ h->lpData[i]) * 1099511628211ull;
+        hashes.push_back(x);
+        return 1;
+    });
+    ASSERT_TRUE(capPreviewRate(hwnd, 2));  // ticks far more often than frames come
+    ASSERT_TRUE(capPreview(hwnd, true));
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 600) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    capPreview(hwnd, false);
+    const double seconds = t.elapsed() / 1000.0;
+    EXPECT_GE(hashes.size(), 5u);
+    EXPECT_LE(hashes.size(), static_cast<std::size_t>(seconds * 50 + 3));
+    for (std::size_t i = 1; i < hashes.size(); ++i) EXPECT_NE(hashes[i], hashes[i - 1]) << i;
+}
+
+struct SequenceCase {
+    const char* encoder;
+    const char* codec;
+    int fps;
+    int seconds;
+};
+
+class CaptureSequence : public CaptureOps, public ::testing::WithParamInterface<SequenceCase> {};
+
+TEST_P(CaptureSequence, TimedSequenceWritesAnAviThatFfprobeReads) {
+    const SequenceCase c = GetParam();
+    connectCamera();
+    capPreview(hwnd, true);
+    hwnd->setCompression({c.encoder, 75});
+    setFile(file("seq.avi"));
+    CAPTUREPARMS p = sequenceParms(c.fps);
+    p.fLimitEnabled = 1;
+    p.wTimeLimit = static_cast<UINT>(c.seconds);
+    ASSERT_TRUE(capCaptureSetSetup(hwnd, &p, 96));
+    int streamed = 0;
+    bool capturingInCallback = false;
+    capSetCallbackOnVideoStream(hwnd, [&](CaptureWindow* w, VIDEOHDR*) {
+        CAPSTATUS st;
+        capGetStatus(w, &st, sizeof st);
+        capturingInCallback = st.fCapturingNow != 0;
+        ++streamed;
+        return 1;
+    });
+    QElapsedTimer t;
+    t.start();
+    EXPECT_TRUE(capCaptureSequence(hwnd));
+    EXPECT_NEAR(t.elapsed(), c.seconds * 1000, 400);
+    EXPECT_TRUE(capturingInCallback);
+    const auto probe = probeVideo(file("seq.avi"));
+    EXPECT_EQ(probe.value("codec_name"), c.codec);
+    EXPECT_EQ(probe.value("width"), "640");
+    EXPECT_EQ(probe.value("height"), "480");
+    EXPECT_EQ(probe.value("r_frame_rate"), QStringLiteral("%1/1").arg(c.fps));
+    const int frames = probe.value("nb_read_frames").toInt();
+    EXPECT_NEAR(frames, c.fps * c.seconds, 2);
+    EXPECT_EQ(frames, streamed);
+    CAPSTATUS st;
+    capGetStatus(hwnd, &st, sizeof st);
+    EXPECT_EQ(st.fCapturingNow, 0);
+    EXPECT_EQ(st.dwCurrentVideoFrame, static_cast<DWORD>(frames));
+    EXPECT_EQ(st.fLiveWindow, 1);  // preview comes back
+    ASSERT_FALSE(events.status.empty());
+    EXPECT_EQ(events.status.front().first, IDS_CAP_BEGIN);
+    EXPECT_EQ(events.status.back().first, IDS_CAP_END);
+    EXPECT_TRUE(events.errors.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, CaptureSequence,
+                         ::testing::Values(SequenceCase{"", "rawvideo", 5, 3},
+                                           SequenceCase{"mjpeg", "mjpeg", 10, 1}));
+
+TEST_F(CaptureOps, StopFromTheStreamCallbackEndsRightAfterIt) {
+    connectCamera();
+    setFile(file("stop.avi"));
+    CAPTUREPARMS p = sequenceParms(25);
+    capCaptureSetSetup(hwnd, &p, sizeof p);
+    int calls = 0;
+    capSetCallbackOnVideoStream(hwnd, [&](CaptureWindow* w, VIDEOHDR*) {
+        if (++calls == 3) capCaptureStop(w);
+        QCoreApplication::processEvents();  // as the detector does inside its callback
+        return 1;
+    });
+    EXPECT_TRUE(capCaptureSequence(hwnd));
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(probeVideo(file("stop.avi")).value("nb_read_frames"), "3");
+    EXPECT_FALSE(capCaptureStop(hwnd));  // nothing runs any more
+}
+
+TEST_F(CaptureOps, IndexSizeLimitsTheFrames) {
+    connectCamera();
+    setFile(file("index.avi"));
+    CAPTUREPARMS p = sequenceParms(25);
+    p.dwIndexSize = 4;
+    capCaptureSetSetup(hwnd, &p, sizeof p);
+    EXPECT_TRUE(capCaptureSequence(hwnd));
+    EXPECT_EQ(probeVideo(file("index.avi")).value("nb_read_frames"), "4");
+}
+
+// The abort key and the mouse buttons end a sequence when the parameters say so.
+TEST_F(CaptureOps, AbortKeyAndMouseButtonsEndTheSequence) {
+    connectCamera();
+    struct Case {
+        const char* name;
+        std::function<void(CAPTUREPARMS&)> arm;
+        std::function<QEvent*()> event;
+        bool aborts;
+    };
+    const QPointF at(5, 5);
+    const std::vector<Case> cases = {
+        {"escape", [](CAPTUREPARMS& p) { p.vKeyAbort = 27; },
+         [] { return new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier); }, true},
+        {"letter key", [](CAPTUREPARMS& p) { p.vKeyAbort = 'Q'; },
+         [] { return new QKeyEvent(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier); }, true},
+        {"other key", [](CAPTUREPARMS& p) { p.vKeyAbort = 27; },
+         [] { return new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier); }, false},
+        {"left mouse", [](CAPTUREPARMS& p) { p.fAbortLeftMouse = 1; },
+         [at] {
+             return new QMouseEvent(QEvent::MouseButtonPress, at, at, Qt::LeftButton,
+                                    Qt::LeftButton, Qt::NoModifier);
+         },
+         true},
+        {"right mouse not armed", [](CAPTUREPARMS& p) { p.fAbortLeftMouse = 1; },
+         [at] {
+             return new QMouseEvent(QEvent::MouseButtonPress, at, at, Qt::RightButton,
+                                    Qt::RightButton, Qt::NoModifier);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setFile(file("abort.avi"));
+        CAPTUREPARMS p = sequenceParms(10);
+        p.fLimitEnabled = 1;
+        p.wTimeLimit = 1;
+        c.arm(p);
+        capCaptureSetSetup(hwnd, &p, sizeof p);
+        int calls = 0;
+        capSetCallbackOnVideoStream(hwnd, [&](CaptureWindow* w, VIDEOHDR*) {
+            if (++calls == 2) QCoreApplication::postEvent(w, c.event());
+            return 1;
+        });
+        EXPECT_TRUE(capCaptureSequence(hwnd));
+        if (c.aborts) {
+            EXPECT_LE(calls, 3);
+        } else {
+            EXPECT_GE(calls, 8);
+        }
+    }
+}
+
+TEST_F(CaptureOps, ConfirmationPromptCanCancelTheSequence) {
+    connectCamera();
+    setFile(file("ask.avi"));
+    CAPTUREPARMS p = sequenceParms(10);
+    p.fMakeUserHitOKToCapture = 1;
+    p.dwIndexSize = 2;
+    capCaptureSetSetup(hwnd, &p, sizeof p);
+    boxes.answers.push_back(MsgAnswer::Cancel);
+    EXPECT_FALSE(capCaptureSequence(hwnd));
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_TRUE(boxes.boxes[0].text.contains(file("ask.avi")));
+    EXPECT_FALSE(QFileInfo::exists(file("ask.avi")));
+    boxes.answers.push_back(MsgAnswer::Ok);
+    EXPECT_TRUE(capCaptureSequence(hwnd));
+    EXPECT_EQ(probeVideo(file("ask.avi")).value("nb_read_frames"), "2");
+}
+
+TEST_F(CaptureOps, UnwritableCaptureFileGivesErrorCallbackAndFalse) {
+    connectCamera();
+    CAPTUREPARMS p = sequenceParms(10);
+    p.dwIndexSize = 20;
+    capCaptureSetSetup(hwnd, &p, sizeof p);
+    for (const QString& path : {file("missing/dir/x.avi"), QStringLiteral("/dev/full")}) {
+        SCOPED_TRACE(path.toStdString());
+        events = {};
+        setFile(path);
+        EXPECT_FALSE(capCaptureSequence(hwnd));
+        ASSERT_EQ(events.errors.size(), 1u);
+        EXPECT_TRUE(events.errors[0].second.contains(path))
+            << events.errors[0].second.toStdString();
+        CAPSTATUS st;
+        capGetStatus(hwnd, &st, sizeof st);
+        EXPECT_EQ(st.fCapturingNow, 0);
+    }
+}
+
+// A device that goes away mid-sequence: the error callback says so, the sequence returns false,
+// the frames written before stay readable, and the next grab fails.
+TEST_F(CaptureOps, LostSourceEndsTheSequenceAndFailsTheNextGrab) {
+    failAfter = 4;
+    ASSERT_TRUE(capDriverConnect(hwnd, 2));
+    setFile(file("lost.avi"));
+    CAPTUREPARMS p = sequenceParms(25);
+    capCaptureSetSetup(hwnd, &p, sizeof p);
+    EXPECT_FALSE(capCaptureSequence(hwnd));
+    ASSERT_EQ(events.errors.size(), 1u);
+    EXPECT_TRUE(events.errors[0].second.contains("No such device"));
+    EXPECT_EQ(probeVideo(file("lost.avi")).value("nb_read_frames"), "4");
+    EXPECT_FALSE(capGrabFrameNoStop(hwnd));
+    EXPECT_EQ(events.errors.size(), 1u);  // reported once
+}
+
+// Runs only as the child of the test below: records until it is killed.
+TEST(CaptureChild, RecordsUntilKilled) {
+    const QByteArray target = qgetenv("TARNWICK_CAPTURE_CHILD_FILE");
+    if (target.isEmpty()) GTEST_SKIP() << "runs as a child process of KilledWriter";
+    std::vector<DriverEntry> drivers;
+    drivers.push_back({"cam", "1", [] { return std::make_unique<TestCameraDriver>(nullptr); }});
+    CaptureService service(nullptr, nullptr, std::move(drivers));
+    QWidget parent;
+    CapHwnd w = capCreateCaptureWindowA(service, "c", WS_CHILD, 0, 0, 160, 120, &parent, 0);
+    ASSERT_TRUE(capDriverConnect(w, 0));
+    capFileSetCaptureFile(w, target.constData());
+    CAPTUREPARMS p{};
+    capCaptureGetSetup(w, &p, sizeof p);
+    p.dwRequestMicroSecPerFrame = 40000;
+    p.fLimitEnabled = 1;
+    p.wTimeLimit = 60;
+    capCaptureSetSetup(w, &p, sizeof p);
+    capCaptureSequence(w);
+}
+
+TEST(CaptureKilledWriter, KilledWriterLeavesAFileThatFfmpegReads) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("killed.avi"));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TARNWICK_CAPTURE_CHILD_FILE"), target);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=CaptureChild.RecordsUntilKilled")});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    const qint64 frameBytes = 640 * 480 * 3;
+    QElapsedTimer t;
+    t.start();
+    while (QFileInfo(target).size() < 6 * frameBytes && t.elapsed() < 20000) QThread::msleep(50);
+    child.kill();  // SIGKILL: no chance to finish the file
+    child.waitForFinished(10000);
+    ASSERT_GE(QFileInfo(target).size(), 6 * frameBytes);
+    const auto probe = probeVideo(target);
+    EXPECT_EQ(probe.value("codec_name"), "rawvideo");
+    EXPECT_EQ(probe.value("width"), "640");
+    EXPECT_GE(probe.value("nb_read_frames").toInt(), 5);
+}
+
+TEST_F(CaptureOps, CaptureFileNameIsCutAt128AndCopiedToTheBuffer) {
+    const std::string longPath = "/tmp/" + std::string(200, 'a');
+    ASSERT_TRUE(capFileSetCaptureFile(hwnd, longPath.c_str()));
+    char buf[256];
+    ASSERT_TRUE(capFileGetCaptureFile(hwnd, buf, sizeof buf));
+    EXPECT_EQ(std::strlen(buf), 128u);
+    char small[10];
+    ASSERT_TRUE(capFileGetCaptureFile(hwnd, small, sizeof small));
+    EXPECT_STREQ(small, "/tmp/aaaa");
+    EXPECT_FALSE(capFileSetCaptureFile(hwnd, ""));
+}
+
+TEST_F(CaptureOps, SetupIsKeptAsGiven) {
+    CAPTUREPARMS p{};
+    ASSERT_TRUE(capCaptureGetSetup(hwnd, &p, 96));
+    p.dwRequestMicroSecPerFrame = 142857;
+    p.dwIndexSize = 27000;
+    p.AVStreamMaster = AVSTREAMMASTER_NONE;
+    ASSERT_TRUE(capCaptureSetSetup(hwnd, &p, 96));
+    CAPTUREPARMS back{};
+    capCaptureGetSetup(hwnd, &back, 96);
+    EXPECT_EQ(std::memcmp(&p, &back, 96), 0);
+}
+
+TEST_F(CaptureOps, EditCopyPutsTheCurrentFrameOnTheClipboard) {
+    connectCamera();
+    EXPECT_FALSE(capEditCopy(hwnd));  // nothing shown yet
+    ASSERT_TRUE(capGrabFrameNoStop(hwnd));
+    ASSERT_TRUE(capEditCopy(hwnd));
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(640, 480));
+}
+
+}  // namespace
+}  // namespace tarnwick
