@@ -56,6 +56,7 @@ public:
           activityOut_(activityOut),
           stats_(stats) {
         DibFormat dib = source_.driver->format();
+        frameBytes_ = dib.imageBytes();
         format_.biWidth = dib.width;
         format_.biHeight = dib.height;
         format_.biBitCount = static_cast<std::int16_t>(dib.bitCount);
@@ -107,6 +108,12 @@ public:
                 continue;
             }
             lastFrameAt = Clock::now();
+            if (frame.data == nullptr || frame.bytes < frameBytes_) {
+                throw AppError(kExitSourceOrOutput, "tarnwick-detect",
+                               "cannot read " + source_.name + ": frame of " +
+                                   std::to_string(frame.bytes) + " bytes, expected " +
+                                   std::to_string(frameBytes_));
+            }
             if (index == 0) firstPts = frame.ptsMicros;
             if (options_.seconds &&
                 static_cast<double>(frame.ptsMicros - firstPts) / 1e6 >= *options_.seconds) {
@@ -198,6 +205,7 @@ private:
     DetectStats& stats_;
 
     VideoFrameFormat format_;
+    std::uint32_t frameBytes_ = 0;
     WatchRect box_;
     DateTime now_ = 0;
     std::unique_ptr<MotionEngine> engine_;

@@ -28,6 +28,22 @@ std::unique_ptr<CaptureDriver> V4l2Camera(const std::string& device) {
     return std::make_unique<V4l2Driver>(info);
 }
 
+// Runs one step of opening; its error message names the source even when the driver's
+// own message does not.
+template <typename Step>
+void OpenStep(const OpenedSource& opened, Step step) {
+    try {
+        step();
+    } catch (const AppError& e) {
+        if (e.description().find(opened.name) != std::string::npos &&
+            opened.kind != SourceKind::TestCamera) {
+            throw;
+        }
+        throw AppError(e.number(), e.source(),
+                       "cannot open " + opened.name + ": " + e.description());
+    }
+}
+
 }  // namespace
 
 SourceKind ClassifySource(const std::string& source) {
@@ -64,7 +80,9 @@ OpenedSource OpenDetectSource(const DetectOptions& options, const SettingsStore&
     }
     opened.live = opened.kind != SourceKind::File;
     CaptureDriver& driver = *opened.driver;
-    if (!driver.isOpen()) driver.open();
+    OpenStep(opened, [&] {
+        if (!driver.isOpen()) driver.open();
+    });
 
     DibFormat format = driver.format();
     format.bitCount = options.bits;
@@ -84,7 +102,7 @@ OpenedSource OpenDetectSource(const DetectOptions& options, const SettingsStore&
     driver.setPacing(opened.kind == SourceKind::TestCamera || opened.kind == SourceKind::Camera
                          ? Pacing::RealTime
                          : Pacing::AsFastAsRead);
-    driver.start();
+    OpenStep(opened, [&] { driver.start(); });
     return opened;
 }
 
