@@ -78,6 +78,10 @@ struct BadLine {
     std::string mentions;  // the message names the offending option or text
 };
 
+void PrintTo(const BadLine& line, std::ostream* os) {
+    for (const std::string& arg : line.args) *os << arg << ' ';
+}
+
 class DetectOptionsBad : public ::testing::TestWithParam<BadLine> {};
 
 TEST_P(DetectOptionsBad, IsAUsageErrorNamingTheProblem) {

@@ -103,6 +103,10 @@ struct LimitCase {
     std::size_t rows;
 };
 
+void PrintTo(const LimitCase& c, std::ostream* os) {
+    *os << JoinArgs(c.args);
+}
+
 class DetectLimits : public DetectProgram, public ::testing::WithParamInterface<LimitCase> {};
 
 TEST_P(DetectLimits, StopAfterTheFramesOrSourceTimeAsked) {
@@ -145,6 +149,10 @@ struct CrossCheckCase {
     WatchRect box;
     std::vector<int> shownViews;
 };
+
+void PrintTo(const CrossCheckCase& c, std::ostream* os) {
+    *os << JoinArgs(c.args);
+}
 
 class DetectCsvCrossCheck : public DetectProgram,
                             public ::testing::WithParamInterface<CrossCheckCase> {};
@@ -289,6 +297,10 @@ struct FailureCase {
     int status;
     std::vector<std::string> mentions;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << JoinArgs(c.args);
+}
 
 class DetectFailure : public DetectProgram, public ::testing::WithParamInterface<FailureCase> {};
 

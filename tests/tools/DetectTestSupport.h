@@ -22,6 +22,12 @@ inline std::string ReadText(const std::filesystem::path& path) {
     return text.str();
 }
 
+inline std::string JoinArgs(const std::vector<std::string>& args) {
+    std::string text;
+    for (const std::string& arg : args) text += (text.empty() ? "" : " ") + arg;
+    return text.empty() ? "(none)" : text;
+}
+
 inline std::string Quote(const std::string& text) {
     std::string quoted = "'";
     for (char c : text) {
