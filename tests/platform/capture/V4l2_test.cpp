@@ -1,0 +1,137 @@
+// Camera format choice and frame conversion, with buffers laid out as a camera delivers them
+// (no device is needed).
+#include <gtest/gtest.h>
+#include <linux/videodev2.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstring>
+#include <vector>
+
+#include "MediaTools.h"
+#include "platform/capture/V4l2Driver.h"
+
+namespace tarnwick {
+namespace {
+
+TEST(V4l2Format, ChoosesSizeThenCheapestLayout) {
+    const std::vector<V4l2FormatOffer> cam = {
+        {V4L2_PIX_FMT_MJPEG, 1280, 720, false}, {V4L2_PIX_FMT_MJPEG, 640, 480, false},
+        {V4L2_PIX_FMT_YUYV, 640, 480, false},   {V4L2_PIX_FMT_YUYV, 320, 240, false},
+        {V4L2_PIX_FMT_BGR24, 640, 480, true},   {V4L2_PIX_FMT_BGR24, 1280, 720, true},
+    };
+    struct Case {
+        FrameSize wanted;
+        V4l2FormatOffer expected;
+    };
+    const Case cases[] = {
+        {{640, 480}, {V4L2_PIX_FMT_YUYV, 640, 480, false}},      // own raw layout first
+        {{1280, 720}, {V4L2_PIX_FMT_MJPEG, 1280, 720, false}},   // only JPEG at that size
+        {{400, 300}, {V4L2_PIX_FMT_YUYV, 640, 480, false}},      // smallest larger size
+        {{1920, 1080}, {V4L2_PIX_FMT_MJPEG, 1280, 720, false}},  // none larger: the largest
+        {{160, 120}, {V4L2_PIX_FMT_YUYV, 320, 240, false}},
+    };
+    for (const Case& c : cases) {
+        const auto got = chooseV4l2Format(cam, c.wanted);
+        ASSERT_TRUE(got.has_value()) << c.wanted.width;
+        EXPECT_EQ(*got, c.expected) << c.wanted.width << "x" << c.wanted.height;
+    }
+    // A layout that cannot be converted here: libv4l2's B, G, R conversion is used instead.
+    const std::vector<V4l2FormatOffer> odd = {{V4L2_PIX_FMT_SGRBG8, 640, 480, false},
+                                              {V4L2_PIX_FMT_BGR24, 640, 480, true}};
+    EXPECT_EQ(chooseV4l2Format(odd, {640, 480}),
+              (V4l2FormatOffer{V4L2_PIX_FMT_BGR24, 640, 480, true}));
+    EXPECT_FALSE(chooseV4l2Format({{V4L2_PIX_FMT_SGRBG8, 640, 480, false}}, {640, 480}));
+    EXPECT_FALSE(chooseV4l2Format({}, {640, 480}));
+}
+
+// YUYV and NV12 at 8 bits: the luma bytes unchanged, bottom-up, rows padded.
+TEST(V4l2Convert, EightBitTakesTheLumaBytes) {
+    const int w = 6, h = 4;
+    for (std::uint32_t layout : {V4L2_PIX_FMT_YUYV, V4L2_PIX_FMT_NV12}) {
+        const bool yuyv = layout == V4L2_PIX_FMT_YUYV;
+        const int bpl = yuyv ? w * 2 + 4 : w + 2;  // with padding at each row's end
+        std::vector<std::uint8_t> buf(static_cast<std::size_t>(bpl) * h * (yuyv ? 1 : 2), 128);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                buf[y * bpl + (yuyv ? 2 * x : x)] = static_cast<std::uint8_t>(10 * y + x);
+        const DibFormat dst{w, h, 8};
+        std::vector<std::uint8_t> dib(dst.imageBytes(), 0xEE);
+        V4l2FrameConverter conv;
+        QString err;
+        ASSERT_TRUE(conv.convert(layout, w, h, bpl, buf.data(), buf.size(), dst, dib.data(), &err))
+            << err.toStdString();
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) EXPECT_EQ(dst.topRow(dib.data(), y)[x], 10 * y + x);
+        // A buffer cut short is refused.
+        EXPECT_FALSE(
+            conv.convert(layout, w, h, bpl, buf.data(), buf.size() / 2, dst, dib.data(), &err));
+        EXPECT_TRUE(err.contains("short"));
+    }
+}
+
+// RGB and BGR layouts at 24 bits: B, G, R bytes, bottom-up.
+TEST(V4l2Convert, RgbLayoutsBecomeBgrDibs) {
+    const int w = 5, h = 3, bpl = 16;
+    std::vector<std::uint8_t> buf(static_cast<std::size_t>(bpl) * h, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            buf[y * bpl + x * 3 + 0] = static_cast<std::uint8_t>(x * 40);
+            buf[y * bpl + x * 3 + 1] = static_cast<std::uint8_t>(y * 60);
+            buf[y * bpl + x * 3 + 2] = 7;
+        }
+    const DibFormat dst{w, h, 24};
+    for (std::uint32_t layout : {V4L2_PIX_FMT_BGR24, V4L2_PIX_FMT_RGB24}) {
+        std::vector<std::uint8_t> dib(dst.imageBytes());
+        V4l2FrameConverter conv;
+        ASSERT_TRUE(
+            conv.convert(layout, w, h, bpl, buf.data(), buf.size(), dst, dib.data(), nullptr));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const std::uint8_t* p = dst.topRow(dib.data(), y) + x * 3;
+                const bool bgr = layout == V4L2_PIX_FMT_BGR24;
+                EXPECT_EQ(p[0], bgr ? x * 40 : 7);
+                EXPECT_EQ(p[1], y * 60);
+                EXPECT_EQ(p[2], bgr ? 7 : x * 40);
+            }
+    }
+}
+
+// A Motion JPEG frame as a camera sends it, decoded and scaled to the chosen format.
+TEST(V4l2Convert, MotionJpegFramesAreDecoded) {
+    QTemporaryDir dir;
+    const QString jpg = dir.filePath("f.jpg");
+    ASSERT_TRUE(testing::ffmpeg({"-f", "lavfi", "-i", "color=c=0x3366CC:size=64x48", "-frames:v",
+                                 "1", "-pix_fmt", "yuvj422p", jpg}));
+    QFile f(jpg);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    V4l2FrameConverter conv;
+    for (const DibFormat dst : {DibFormat{64, 48, 24}, DibFormat{32, 24, 32}}) {
+        std::vector<std::uint8_t> dib(dst.imageBytes());
+        QString err;
+        ASSERT_TRUE(conv.convert(V4L2_PIX_FMT_MJPEG, 64, 48, 0,
+                                 reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                 static_cast<std::size_t>(bytes.size()), dst, dib.data(), &err))
+            << err.toStdString();
+        const std::uint8_t* p =
+            dst.topRow(dib.data(), dst.height / 2) + dst.width / 2 * (dst.bitCount / 8);
+        EXPECT_NEAR(p[0], 0xCC, 6);
+        EXPECT_NEAR(p[1], 0x66, 6);
+        EXPECT_NEAR(p[2], 0x33, 6);
+    }
+    std::vector<std::uint8_t> dib(DibFormat{64, 48, 24}.imageBytes());
+    QString err;
+    EXPECT_FALSE(conv.convert(V4L2_PIX_FMT_MJPEG, 64, 48, 0,
+                              reinterpret_cast<const std::uint8_t*>(bytes.constData()), 20,
+                              DibFormat{64, 48, 24}, dib.data(), &err));
+}
+
+TEST(V4l2Devices, ListsNothingFromAFolderWithoutDevices) {
+    QTemporaryDir dir;
+    QFile(dir.filePath("video0")).open(QIODevice::WriteOnly);  // a plain file, not a device
+    EXPECT_TRUE(listV4l2Devices(dir.path()).empty());
+}
+
+}  // namespace
+}  // namespace tarnwick
