@@ -267,9 +267,11 @@ public:
     std::map<std::string, double> microseconds;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
+            // The smallest of the repetitions: the machine is shared, and other programs
+            // only ever add time.
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min") {
                 // CPU time: the machine is shared, so wall time also counts other programs.
-                microseconds[r.benchmark_name()] =
+                microseconds[r.run_name.function_name + "/" + r.run_name.args] =
                     r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e6;
             }
         }
@@ -284,24 +286,35 @@ std::string Args(const Size& s, int bits, int flag) {
 
 }  // namespace
 
+double Smallest(const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+}
+
+void Setup(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMicrosecond)
+        ->Repetitions(5)
+        ->ComputeStatistics("min", Smallest)
+        ->ReportAggregatesOnly(true);
+}
+
 int main(int argc, char** argv) {
     for (const Size& s : kSizes) {
         for (int bits : kDepths) {
             for (int views : {0, 1}) {
                 benchmark::RegisterBenchmark("Engine", BM_Engine)
                     ->Args({s.width, s.height, bits, views})
-                    ->Unit(benchmark::kMicrosecond);
+                    ->Apply(Setup);
             }
 #if defined(TARNWICK_HAVE_OPENCV)
             for (int grana : {0, 1}) {
                 benchmark::RegisterBenchmark("OpenCV", BM_OpenCV)
                     ->Args({s.width, s.height, bits, grana})
-                    ->Unit(benchmark::kMicrosecond);
+                    ->Apply(Setup);
             }
 #endif
             benchmark::RegisterBenchmark("Memcpy", BM_Memcpy)
                 ->Args({s.width, s.height, bits, 0})
-                ->Unit(benchmark::kMicrosecond);
+                ->Apply(Setup);
         }
     }
     benchmark::Initialize(&argc, argv);

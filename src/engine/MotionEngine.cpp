@@ -70,8 +70,11 @@ void MotionEngine::SetWatchArea() {
         ChangeImages.Luma.Allocate(WatchWidth, WatchHeight);
         ChangeImages.Raw.Allocate(WatchWidth, WatchHeight);
         ChangeImages.BoldEdge.Allocate(WatchWidth, WatchHeight);
-        changeRing_.Allocate(WatchWidth, 3);
-        labeller_.Reserve(WatchWidth, WatchHeight);
+        changeRing_.Allocate(WatchWidth, 8);
+        edgeLabeller_.Reserve(WatchWidth, WatchHeight);
+        lumaLabeller_.Reserve(WatchWidth, WatchHeight);
+        edgeMeasures_ = MapMeasures{};
+        lumaMeasures_ = MapMeasures{};
     } catch (const std::bad_alloc&) {
         throw AppError(7, kSource, "Недостаточно памяти");
     }
@@ -214,10 +217,10 @@ void MotionEngine::ProcessFrame() {
     const bool edgeChange = Shown(ViewEdgeChange) || p.DetectEdgeArea || p.DetectEdgeSize;
     const bool lumaChange = Shown(ViewLumaChange) || p.DetectLumaArea || p.DetectLumaSize;
 
-    // One pass down the rows. Each map trails the rows it reads by one row: the contour at
-    // row i, its filter at i - 1; the contour change at i - 1, its filter at i - 2; the
-    // brightness change at i, its filter at i - 1. While the brightness change takes
-    // ChangeImages.Raw, the contour change goes through three working rows.
+    // One pass down the rows, each map trailing the rows it reads: the contour at row i,
+    // its filter at i - 2; the contour change at i - 3, its filter at i - 5; the brightness
+    // change at i, its filter at i - 2. While the brightness change takes ChangeImages.Raw,
+    // the contour change goes through eight working rows.
     const int width = current.Luma.Width();
     const int height = current.Luma.Height();
     const std::size_t n = static_cast<std::size_t>(width);
@@ -227,10 +230,34 @@ void MotionEngine::ProcessFrame() {
     const int edgeDiffMin = p.EdgeDiffPointsAround;
     const int lumaDiffMin = p.LumaDiffPointsAround;
     const auto edgeChangeRow = [&](int y) -> std::uint8_t* {
-        return lumaChange ? changeRing_.Row(y % 3) : ChangeImages.Raw.Row(y);
+        return lumaChange ? changeRing_.Row(y & 7) : ChangeImages.Raw.Row(y);
     };
+    // The filtered change maps are labelled as their rows become final; border rows hold
+    // what they hold and are labelled in turn.
+    int edgeLabelled = 0;
+    int lumaLabelled = 0;
+    const auto labelEdgeRows = [&](int last) {
+        for (; edgeLabelled <= last; ++edgeLabelled) {
+            edgeLabeller_.AddRow(ChangeImages.BoldEdge.Row(edgeLabelled));
+        }
+    };
+    const auto labelLumaRows = [&](int last) {
+        for (; lumaLabelled <= last; ++lumaLabelled) {
+            lumaLabeller_.AddRow(ChangeImages.Luma.Row(lumaLabelled));
+        }
+    };
+    edgeMeasures_.fresh = false;
+    lumaMeasures_.fresh = false;
+    if (edgeChange) {
+        edgeLabeller_.Begin(width);
+    }
+    if (lumaChange) {
+        lumaLabeller_.Begin(width);
+    }
 
-    for (int i = 0; i <= height; ++i) {
+    // Each stage works two rows behind the stage that writes its input, so that it never
+    // reads a row whose stores are still in flight.
+    for (int i = 0; i <= height + 3; ++i) {
         if (contour) {
             if (i + 1 < height) {
                 kernels::ContourRow(current.Luma.Row(i), current.Luma.Row(i + 1),
@@ -238,36 +265,50 @@ void MotionEngine::ProcessFrame() {
             } else if (i + 1 == height) {
                 std::memset(current.Raw.Row(i), 0, n);
             }
-            const int b = i - 1;
+            const int b = i - 2;
             if (b >= 1 && b + 1 < height) {
                 kernels::FilterRow(current.Raw.Row(b - 1), current.Raw.Row(b),
                                    current.Raw.Row(b + 1), current.BoldEdge.Row(b), width, edgeMin);
             }
         }
         if (edgeChange) {
-            const int c = i - 1;
+            const int c = i - 3;
             if (c >= 0 && c < height) {
                 kernels::CompareContoursRow(previous.BoldEdge.Row(c), current.BoldEdge.Row(c),
                                             edgeChangeRow(c), n);
             }
-            const int f = i - 2;
+            const int f = i - 5;
             if (f >= 1 && f + 1 < height) {
                 kernels::FilterRow(edgeChangeRow(f - 1), edgeChangeRow(f), edgeChangeRow(f + 1),
                                    ChangeImages.BoldEdge.Row(f), width, edgeDiffMin);
             }
+            labelEdgeRows(std::min(i - 6, height - 2));
         }
         if (lumaChange) {
             if (i < height) {
                 kernels::CompareLumaRow(previous.Luma.Row(i), current.Luma.Row(i),
                                         ChangeImages.Raw.Row(i), n, lumaLevel);
             }
-            const int f = i - 1;
-            if (f >= 1 && f + 1 < height) {
-                kernels::FilterRow(ChangeImages.Raw.Row(f - 1), ChangeImages.Raw.Row(f),
-                                   ChangeImages.Raw.Row(f + 1), ChangeImages.Luma.Row(f), width,
+            const int g = i - 2;
+            if (g >= 1 && g + 1 < height) {
+                kernels::FilterRow(ChangeImages.Raw.Row(g - 1), ChangeImages.Raw.Row(g),
+                                   ChangeImages.Raw.Row(g + 1), ChangeImages.Luma.Row(g), width,
                                    lumaDiffMin);
             }
+            labelLumaRows(std::min(i - 3, height - 2));
         }
+    }
+    if (edgeChange) {
+        labelEdgeRows(height - 1);
+        edgeMeasures_.box = edgeLabeller_.Finish();
+        edgeMeasures_.count = edgeLabeller_.LastCount();
+        edgeMeasures_.fresh = true;
+    }
+    if (lumaChange) {
+        labelLumaRows(height - 1);
+        lumaMeasures_.box = lumaLabeller_.Finish();
+        lumaMeasures_.count = lumaLabeller_.LastCount();
+        lumaMeasures_.fresh = true;
     }
 }
 
@@ -276,7 +317,7 @@ std::int32_t MotionEngine::Count_NonZeros(const Plane& plane) {
 }
 
 ObjectBox MotionEngine::Detect_LargestSolidNonZero(const Plane& plane) {
-    return labeller_.Detect_LargestSolidNonZero(plane.Data(), plane.Width(), plane.Height());
+    return edgeLabeller_.Detect_LargestSolidNonZero(plane.Data(), plane.Width(), plane.Height());
 }
 
 bool MotionEngine::DetectMotion() {
@@ -307,13 +348,20 @@ bool MotionEngine::DetectMotion() {
     };
     // Area and size of one map. Both are functions of the map alone, so when both are
     // wanted the labelling pass also gives the count.
-    const auto measure = [&](const Plane& map, bool wantArea, bool wantSize, std::int16_t& areaOut,
-                             std::int16_t& sizeOut, ObjectBox& boxOut) {
+    const auto measure = [&](const Plane& map, const MapMeasures& taken, bool wantArea,
+                             bool wantSize, std::int16_t& areaOut, std::int16_t& sizeOut,
+                             ObjectBox& boxOut) {
         std::int64_t count = 0;
-        if (wantSize) {
+        if (taken.fresh) {
+            count = taken.count;
+            if (wantSize) {
+                boxOut = taken.box;
+                sizeOut = sizePercent(boxOut);
+            }
+        } else if (wantSize) {
             boxOut = Detect_LargestSolidNonZero(map);
             sizeOut = sizePercent(boxOut);
-            count = labeller_.LastCount();
+            count = edgeLabeller_.LastCount();
         } else if (wantArea) {
             count = Count_NonZeros(map);
         }
@@ -324,8 +372,8 @@ bool MotionEngine::DetectMotion() {
 
     const bool edgeArea = Shown(ViewEdgeChange) || p.DetectEdgeArea;
     const bool edgeSize = Shown(ViewEdgeChange) || p.DetectEdgeSize;
-    measure(ChangeImages.BoldEdge, edgeArea, edgeSize, EdgeAreaPercent, EdgeSizePercent,
-            EdgeObjectBox);
+    measure(ChangeImages.BoldEdge, edgeMeasures_, edgeArea, edgeSize, EdgeAreaPercent,
+            EdgeSizePercent, EdgeObjectBox);
     if (p.DetectEdgeArea && EdgeAreaPercent > p.PerCents_EdgeAreaDetect) {
         reaction = true;
     }
@@ -334,7 +382,8 @@ bool MotionEngine::DetectMotion() {
     }
     const bool lumaArea = Shown(ViewLumaChange) || p.DetectLumaArea;
     const bool lumaSize = Shown(ViewLumaChange) || p.DetectLumaSize;
-    measure(ChangeImages.Luma, lumaArea, lumaSize, LumaAreaPercent, LumaSizePercent, LumaObjectBox);
+    measure(ChangeImages.Luma, lumaMeasures_, lumaArea, lumaSize, LumaAreaPercent, LumaSizePercent,
+            LumaObjectBox);
     if (p.DetectLumaArea && LumaAreaPercent > p.PerCents_LumaAreaDetect) {
         reaction = true;
     }
@@ -344,6 +393,8 @@ bool MotionEngine::DetectMotion() {
     if (p.DetectLumaMinDelta && LumaDelta < p.LumaMinDelta) {
         reaction = true;
     }
+    edgeMeasures_.fresh = false;
+    lumaMeasures_.fresh = false;
     return reaction;
 }
 
@@ -371,6 +422,8 @@ void MotionEngine::UpdateAttention() {
 }
 
 void MotionEngine::SwapFrameImages() {
+    edgeMeasures_.fresh = false;
+    lumaMeasures_.fresh = false;
     PreviousSlot = CurrentSlot;
     CurrentSlot = static_cast<std::int16_t>((CurrentSlot + 1) % 2);
 }

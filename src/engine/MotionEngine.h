@@ -108,10 +108,22 @@ private:
     std::function<DateTime()> clock_;
     std::function<void()> zeroSoundTime_;
 
+    // Measures of a change map taken while ProcessFrame produced it, row by row while the
+    // rows were in cache. DetectMotion takes them instead of reading the map again when
+    // they are fresh: set by ProcessFrame, used once, dropped by SwapFrameImages.
+    struct MapMeasures {
+        bool fresh = false;
+        std::int64_t count = 0;
+        ObjectBox box;
+    };
+
     // Working rows of the contour-change map while the brightness-change map takes
     // ChangeImages.Raw, and the labelling tables; all live from SetWatchArea on.
     Plane changeRing_;
-    RunLabeller labeller_;
+    RunLabeller edgeLabeller_;
+    RunLabeller lumaLabeller_;
+    MapMeasures edgeMeasures_;
+    MapMeasures lumaMeasures_;
 };
 
 }  // namespace tarnwick

@@ -127,66 +127,78 @@ void RunLabeller::JoinObjects(std::int32_t a, std::int32_t b) {
 
 ObjectBox RunLabeller::Detect_LargestSolidNonZero(const std::uint8_t* points, int width,
                                                   int height) {
-    const std::size_t rowRuns = static_cast<std::size_t>(std::max(width, 0)) / 2 + 1;
+    Begin(width);
+    for (int y = 0; y < height; ++y) {
+        AddRow(points + static_cast<std::size_t>(y) * static_cast<std::size_t>(width));
+    }
+    return Finish();
+}
+
+void RunLabeller::Begin(int width) {
+    width_ = std::max(width, 0);
+    const std::size_t rowRuns = static_cast<std::size_t>(width_) / 2 + 1;
     if (above_.size() < rowRuns) {
         above_.resize(rowRuns);
         here_.resize(rowRuns);
     }
     Objects.clear();
     Objects.push_back(Object{0, 0, 0, 0, 0, 0});
+    lastCount_ = 0;
+    y_ = 0;
+    aboveCount_ = 0;
+}
+
+void RunLabeller::AddRow(const std::uint8_t* row) {
+    const int y = y_++;
+    Run* here = here_.data();
+    const Run* above = above_.data();
+    const int aboveCount = aboveCount_;
+    const int hereCount = FindRuns(row, width_, here);
+    const std::uint32_t rowIndex =
+        static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(width_);
     std::int64_t count = 0;
-
-    int aboveCount = 0;
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* row = points + static_cast<std::size_t>(y) * width;
-        Run* here = here_.data();
-        const Run* above = above_.data();
-        const int hereCount = FindRuns(row, width, here);
-        const std::uint32_t rowIndex =
-            static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(width);
-        int j = 0;
-        for (int i = 0; i < hereCount; ++i) {
-            Run& run = here[i];
-            const std::int32_t last = run.end - 1;
-            count += run.end - run.start;
-            // Upper runs that touch this one (8-connected): end >= start and start <= end.
-            while (j < aboveCount && above[j].end < run.start) {
-                ++j;
-            }
-            int k = j;
-            std::int32_t label = 0;
-            // The run's first point starts a label unless a point above it, above-left or
-            // above-right is set.
-            const bool starts = k >= aboveCount || above[k].start > run.start + 1;
-            if (k < aboveCount && above[k].start <= run.end) {
-                label = Root(above[k].label);
-                ++k;
-                while (k < aboveCount && above[k].start <= run.end) {
-                    JoinObjects(above[k].label, label);
-                    label = Root(label);
-                    ++k;
-                }
-                Object& root = Objects[static_cast<std::size_t>(label)];
-                root.MinX = std::min(root.MinX, run.start);
-                root.MaxX = std::max(root.MaxX, last);
-                root.MaxY = y;
-                if (starts) {
-                    root.LastStart = rowIndex + static_cast<std::uint32_t>(run.start);
-                }
-                // The last touching upper run may touch the next run too.
-                j = k - 1;
-            } else {
-                label =
-                    NewObject(run.start, last, y, rowIndex + static_cast<std::uint32_t>(run.start));
-            }
-            run.label = label;
+    int j = 0;
+    for (int i = 0; i < hereCount; ++i) {
+        Run& run = here[i];
+        const std::int32_t last = run.end - 1;
+        count += run.end - run.start;
+        // Upper runs that touch this one (8-connected): end >= start and start <= end.
+        while (j < aboveCount && above[j].end < run.start) {
+            ++j;
         }
-        std::swap(above_, here_);
-        aboveCount = hereCount;
+        int k = j;
+        std::int32_t label = 0;
+        // The run's first point starts a label unless a point above it, above-left or
+        // above-right is set.
+        const bool starts = k >= aboveCount || above[k].start > run.start + 1;
+        if (k < aboveCount && above[k].start <= run.end) {
+            label = Root(above[k].label);
+            ++k;
+            while (k < aboveCount && above[k].start <= run.end) {
+                JoinObjects(above[k].label, label);
+                label = Root(label);
+                ++k;
+            }
+            Object& root = Objects[static_cast<std::size_t>(label)];
+            root.MinX = std::min(root.MinX, run.start);
+            root.MaxX = std::max(root.MaxX, last);
+            root.MaxY = y;
+            if (starts) {
+                root.LastStart = rowIndex + static_cast<std::uint32_t>(run.start);
+            }
+            // The last touching upper run may touch the next run too.
+            j = k - 1;
+        } else {
+            label = NewObject(run.start, last, y, rowIndex + static_cast<std::uint32_t>(run.start));
+        }
+        run.label = label;
     }
+    lastCount_ += count;
+    std::swap(above_, here_);
+    aboveCount_ = hereCount;
+}
 
-    lastCount_ = count;
-
+ObjectBox RunLabeller::Finish() {
     // The largest object: the larger side of its box, ties to the lowest root label, that is
     // to the earliest last starting point.
     std::int32_t extent = 0;

@@ -23,6 +23,12 @@ public:
 
     ObjectBox Detect_LargestSolidNonZero(const std::uint8_t* points, int width, int height);
 
+    // The same, fed one row at a time from the top, so that a map can be labelled while
+    // its rows are being produced: Begin, AddRow for rows 0 .. height - 1, Finish.
+    void Begin(int width);
+    void AddRow(const std::uint8_t* row);
+    ObjectBox Finish();
+
     // Number of set points that the last labelling saw.
     std::int64_t LastCount() const noexcept { return lastCount_; }
 
@@ -54,6 +60,9 @@ private:
     std::vector<Run> here_;
     std::vector<Object> Objects;
     std::int64_t lastCount_ = 0;
+    int width_ = 0;
+    int y_ = 0;
+    int aboveCount_ = 0;
 };
 
 }  // namespace tarnwick
