@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -47,9 +48,9 @@ void watchShare(double seconds) {
     const double c0 = cpuSeconds();
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < seconds * 1000) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-    }
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
     const double wall = t.elapsed() / 1000.0;
     const double cpu = cpuSeconds() - c0;
     capDestroyCaptureWindow(w);

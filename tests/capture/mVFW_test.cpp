@@ -308,7 +308,9 @@ TEST_F(CaptureOps, PreviewNeverDeliversAFrameTwice) {
     ASSERT_TRUE(capPreview(hwnd, true));
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 600) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QEventLoop loop;
+    QTimer::singleShot(600, &loop, &QEventLoop::quit);
+    loop.exec();
     capPreview(hwnd, false);
     const double seconds = t.elapsed() / 1000.0;
     EXPECT_GE(hashes.size(), 5u);

@@ -66,10 +66,8 @@ QImage::Format displayFormat(int bitCount) {
             return QImage::Format_Grayscale8;
         case 16:
             return QImage::Format_RGB555;
-        case 32:
-            return QImage::Format_RGB32;
         default:
-            return QImage::Format_BGR888;
+            return QImage::Format_RGB32;
     }
 }
 
@@ -124,6 +122,7 @@ CaptureWindow::~CaptureWindow() {
 
 void CaptureWindow::stopDriverQuietly() {
     previewTimer_.stop();
+    previewWake_ = false;
     if (driver_) {
         driver_->setFrameReadyNotifier({});
         driver_->close();
@@ -155,14 +154,17 @@ bool CaptureWindow::driverConnect(int index) {
     driverIndex_ = index;
     sourceFailed_ = false;
     driver_->setFrameReadyNotifier([this] {
-        if (wantFrameWake_.load()) {
+        if (wantFrameWake_.load() || previewWake_.load()) {
             QMetaObject::invokeMethod(
                 this, [this] { frameReadySignal(); }, Qt::QueuedConnection);
         }
     });
     driver_->start();
     streamStartMs_ = nowMs();
-    if (wasPreview) previewTimer_.start(previewRateMs_);
+    if (wasPreview) {
+        previewWake_ = true;
+        previewTimer_.start(previewRateMs_);
+    }
     return true;
 }
 
@@ -188,6 +190,7 @@ bool CaptureWindow::driverCaps(CAPDRIVERCAPS& caps) const {
 bool CaptureWindow::setPreview(bool on) {
     if (!driver_) return false;
     preview_ = on;
+    previewWake_ = on;
     if (on) {
         previewTimer_.start(previewRateMs_);
     } else {
@@ -256,11 +259,24 @@ void CaptureWindow::showFrame(const DriverFrame& frame) {
     if (shown_.width() != f.width || shown_.height() != f.height || shown_.format() != qf) {
         shown_ = QImage(f.width, f.height, qf);
     }
-    const std::size_t rowBytes = static_cast<std::size_t>(f.width) * (f.bitCount / 8);
+    // Kept in the window system's own 32-bit layout where possible, so painting is a plain copy.
     for (int y = 0; y < f.height; ++y) {
-        std::memcpy(shown_.scanLine(y), f.topRow(frame.data, y), rowBytes);
+        const std::uint8_t* s = f.topRow(frame.data, y);
+        if (f.bitCount == 24) {
+            auto* d = reinterpret_cast<std::uint32_t*>(shown_.scanLine(y));
+            for (int x = 0; x < f.width; ++x, s += 3) {
+                d[x] = 0xff000000u | std::uint32_t{s[2]} << 16 | std::uint32_t{s[1]} << 8 | s[0];
+            }
+        } else if (f.bitCount == 32) {
+            auto* d = reinterpret_cast<std::uint32_t*>(shown_.scanLine(y));
+            std::memcpy(d, s, static_cast<std::size_t>(f.width) * 4);
+            for (int x = 0; x < f.width; ++x) d[x] |= 0xff000000u;
+        } else {
+            std::memcpy(shown_.scanLine(y), s,
+                        static_cast<std::size_t>(f.width) * (f.bitCount / 8));
+        }
     }
-    update();
+    update(QRect(0, 0, f.width, f.height));
 }
 
 void CaptureWindow::paintEvent(QPaintEvent*) {
@@ -325,8 +341,9 @@ void CaptureWindow::previewTick() {
     DriverFrame f;
     const FrameWait r = driver_->nextFrame(f, std::chrono::milliseconds(0));
     if (r == FrameWait::Frame) {
+        lastPreviewMs_ = nowMs();
         showFrame(f);
-        deliver(frameCb_, f, static_cast<std::uint32_t>(nowMs() - streamStartMs_));
+        deliver(frameCb_, f, static_cast<std::uint32_t>(lastPreviewMs_ - streamStartMs_));
     } else if (r == FrameWait::Failed || r == FrameWait::EndOfStream) {
         driverFailed(driver_->lastError());
     }
@@ -379,7 +396,13 @@ bool CaptureWindow::captureAbort() {
 }
 
 void CaptureWindow::frameReadySignal() {
-    if (waitLoop_ != nullptr && wantFrameWake_.load()) waitLoop_->quit();
+    if (waitLoop_ != nullptr && wantFrameWake_.load()) {
+        waitLoop_->quit();
+        return;
+    }
+    // A new frame during preview is shown at once unless the last one is too recent; the
+    // timer then takes it at its next tick.
+    if (preview_ && nowMs() - lastPreviewMs_ >= previewRateMs_ * 3 / 4) previewTick();
 }
 
 bool CaptureWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -153,6 +153,8 @@ private:
     bool inCallback_ = false;
     bool sourceFailed_ = false;
     std::atomic<bool> wantFrameWake_{false};
+    std::atomic<bool> previewWake_{false};
+    std::int64_t lastPreviewMs_ = 0;
     QEventLoop* waitLoop_ = nullptr;
     QTimer waitTimer_;
     CAPSTATUS lastSequence_;
