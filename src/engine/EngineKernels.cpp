@@ -95,20 +95,24 @@ TW_KERNEL void ContourRow(const std::uint8_t* __restrict row, const std::uint8_t
     out[last] = 0;
 }
 
-TW_KERNEL void FilterRow(const std::uint8_t* __restrict up, const std::uint8_t* __restrict mid,
+TW_KERNEL bool FilterRow(const std::uint8_t* __restrict up, const std::uint8_t* __restrict mid,
                          const std::uint8_t* __restrict down, std::uint8_t* __restrict out,
                          int width, int minimum) {
     const int end = width - 1;
     if (end <= 1) {
-        return;
+        return false;
     }
+    std::uint8_t any = 0;
     if (minimum <= 0) {
-        std::copy(mid + 1, mid + end, out + 1);
-        return;
+        for (int x = 1; x < end; ++x) {
+            out[x] = mid[x];
+            any |= mid[x];
+        }
+        return any != 0;
     }
     if (minimum > 4) {
         std::fill(out + 1, out + end, std::uint8_t{0});
-        return;
+        return false;
     }
     // n > minimum - 1 with n in 0..4 fits signed bytes; a point of value 0 stays 0 anyway.
     const std::int8_t below = static_cast<std::int8_t>(minimum - 1);
@@ -116,7 +120,42 @@ TW_KERNEL void FilterRow(const std::uint8_t* __restrict up, const std::uint8_t* 
         const std::uint8_t v = mid[x];
         const std::int8_t n = static_cast<std::int8_t>((up[x] != 0) + (down[x] != 0) +
                                                        (mid[x - 1] != 0) + (mid[x + 1] != 0));
-        out[x] = n > below ? v : 0;
+        const std::uint8_t kept = n > below ? v : 0;
+        out[x] = kept;
+        any |= kept;
+    }
+    return any != 0;
+}
+
+TW_KERNEL bool FilterMaskRow(const std::uint8_t* __restrict up, const std::uint8_t* __restrict mid,
+                             const std::uint8_t* __restrict down, std::uint8_t* __restrict out,
+                             int width, int minimum) {
+    const int end = width - 1;
+    if (end <= 1 || minimum <= 0 || minimum > 4) {
+        return FilterRow(up, mid, down, out, width, minimum);
+    }
+    // A set point is 255, that is -1 as a signed byte: the sum of the four neighbours is
+    // minus their count, and the point stays when that sum is below 1 - minimum.
+    const std::int8_t limit = static_cast<std::int8_t>(1 - minimum);
+    std::uint8_t any = 0;
+    for (int x = 1; x < end; ++x) {
+        const std::uint8_t v = mid[x];
+        const std::int8_t sum = static_cast<std::int8_t>(
+            static_cast<std::int8_t>(up[x]) + static_cast<std::int8_t>(down[x]) +
+            static_cast<std::int8_t>(mid[x - 1]) + static_cast<std::int8_t>(mid[x + 1]));
+        const std::uint8_t kept = sum < limit ? v : 0;
+        out[x] = kept;
+        any |= kept;
+    }
+    return any != 0;
+}
+
+TW_KERNEL void CompareMaskContoursRow(const std::uint8_t* __restrict previous,
+                                      const std::uint8_t* __restrict current,
+                                      std::uint8_t* __restrict out, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint8_t c = current[i];
+        out[i] = previous[i] == c ? 0 : static_cast<std::uint8_t>(c | 128);
     }
 }
 

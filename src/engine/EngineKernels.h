@@ -24,13 +24,22 @@ void ContourRow(const std::uint8_t* row, const std::uint8_t* below, std::uint8_t
                 int level);
 
 // Neighbour filter of one interior row: out[x] = mid[x] when mid[x] != 0 and at least
-// minimum of its four neighbours are set, else 0, for x = 1 .. width - 2.
-void FilterRow(const std::uint8_t* up, const std::uint8_t* mid, const std::uint8_t* down,
+// minimum of its four neighbours are set, else 0, for x = 1 .. width - 2. Returns whether
+// any point written is set.
+bool FilterRow(const std::uint8_t* up, const std::uint8_t* mid, const std::uint8_t* down,
                std::uint8_t* out, int width, int minimum);
+
+// The same for rows whose points are all 0 or 255 (masks), with fewer operations.
+bool FilterMaskRow(const std::uint8_t* up, const std::uint8_t* mid, const std::uint8_t* down,
+                   std::uint8_t* out, int width, int minimum);
 
 // Contour change: 0 where equal, else 255 where current is 255 and 128 where it is not.
 void CompareContoursRow(const std::uint8_t* previous, const std::uint8_t* current,
                         std::uint8_t* out, std::size_t n);
+
+// The same for contour rows whose points are all 0 or 255.
+void CompareMaskContoursRow(const std::uint8_t* previous, const std::uint8_t* current,
+                            std::uint8_t* out, std::size_t n);
 
 // Brightness change: 255 where |previous - current| >= level, else 0.
 void CompareLumaRow(const std::uint8_t* previous, const std::uint8_t* current, std::uint8_t* out,

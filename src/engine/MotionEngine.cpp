@@ -234,17 +234,27 @@ void MotionEngine::ProcessFrame() {
     };
     // The filtered change maps are labelled as their rows become final; border rows hold
     // what they hold and are labelled in turn.
+    // A filtered row that the filter found empty is skipped unless its border points,
+    // which the filter leaves alone, are set.
     int edgeLabelled = 0;
     int lumaLabelled = 0;
-    const auto labelEdgeRows = [&](int last) {
-        for (; edgeLabelled <= last; ++edgeLabelled) {
-            edgeLabeller_.AddRow(ChangeImages.BoldEdge.Row(edgeLabelled));
+    std::array<bool, 8> edgeRowSet{};
+    std::array<bool, 8> lumaRowSet{};
+    const auto label = [&](RunLabeller& labeller, const Plane& map,
+                           const std::array<bool, 8>& rowSet, int& labelled, int last) {
+        for (; labelled <= last; ++labelled) {
+            const std::uint8_t* row = map.Row(labelled);
+            const bool filtered = labelled >= 1 && labelled + 1 < height;
+            const bool maybeSet = !filtered || rowSet[static_cast<std::size_t>(labelled & 7)] ||
+                                  row[0] != 0 || row[width - 1] != 0;
+            labeller.AddRow(row, maybeSet);
         }
     };
+    const auto labelEdgeRows = [&](int last) {
+        label(edgeLabeller_, ChangeImages.BoldEdge, edgeRowSet, edgeLabelled, last);
+    };
     const auto labelLumaRows = [&](int last) {
-        for (; lumaLabelled <= last; ++lumaLabelled) {
-            lumaLabeller_.AddRow(ChangeImages.Luma.Row(lumaLabelled));
-        }
+        label(lumaLabeller_, ChangeImages.Luma, lumaRowSet, lumaLabelled, last);
     };
     edgeMeasures_.fresh = false;
     lumaMeasures_.fresh = false;
@@ -255,6 +265,9 @@ void MotionEngine::ProcessFrame() {
         lumaLabeller_.Begin(width);
     }
 
+    // Contours, raw contours and raw brightness changes hold only 0 and 255 (the engine is
+    // their only writer), so they go through the mask kernels; the contour change, with its
+    // 128, through the general filter.
     // Each stage works two rows behind the stage that writes its input, so that it never
     // reads a row whose stores are still in flight.
     for (int i = 0; i <= height + 3; ++i) {
@@ -267,20 +280,22 @@ void MotionEngine::ProcessFrame() {
             }
             const int b = i - 2;
             if (b >= 1 && b + 1 < height) {
-                kernels::FilterRow(current.Raw.Row(b - 1), current.Raw.Row(b),
-                                   current.Raw.Row(b + 1), current.BoldEdge.Row(b), width, edgeMin);
+                kernels::FilterMaskRow(current.Raw.Row(b - 1), current.Raw.Row(b),
+                                       current.Raw.Row(b + 1), current.BoldEdge.Row(b), width,
+                                       edgeMin);
             }
         }
         if (edgeChange) {
             const int c = i - 3;
             if (c >= 0 && c < height) {
-                kernels::CompareContoursRow(previous.BoldEdge.Row(c), current.BoldEdge.Row(c),
-                                            edgeChangeRow(c), n);
+                kernels::CompareMaskContoursRow(previous.BoldEdge.Row(c), current.BoldEdge.Row(c),
+                                                edgeChangeRow(c), n);
             }
             const int f = i - 5;
             if (f >= 1 && f + 1 < height) {
-                kernels::FilterRow(edgeChangeRow(f - 1), edgeChangeRow(f), edgeChangeRow(f + 1),
-                                   ChangeImages.BoldEdge.Row(f), width, edgeDiffMin);
+                edgeRowSet[static_cast<std::size_t>(f & 7)] =
+                    kernels::FilterRow(edgeChangeRow(f - 1), edgeChangeRow(f), edgeChangeRow(f + 1),
+                                       ChangeImages.BoldEdge.Row(f), width, edgeDiffMin);
             }
             labelEdgeRows(std::min(i - 6, height - 2));
         }
@@ -291,9 +306,9 @@ void MotionEngine::ProcessFrame() {
             }
             const int g = i - 2;
             if (g >= 1 && g + 1 < height) {
-                kernels::FilterRow(ChangeImages.Raw.Row(g - 1), ChangeImages.Raw.Row(g),
-                                   ChangeImages.Raw.Row(g + 1), ChangeImages.Luma.Row(g), width,
-                                   lumaDiffMin);
+                lumaRowSet[static_cast<std::size_t>(g & 7)] = kernels::FilterMaskRow(
+                    ChangeImages.Raw.Row(g - 1), ChangeImages.Raw.Row(g),
+                    ChangeImages.Raw.Row(g + 1), ChangeImages.Luma.Row(g), width, lumaDiffMin);
             }
             labelLumaRows(std::min(i - 3, height - 2));
         }

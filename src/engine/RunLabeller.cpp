@@ -53,9 +53,10 @@ void RunLabeller::Reserve(int width, int height) {
 }
 
 int RunLabeller::FindRuns(const std::uint8_t* row, int width, Run* runs) {
-    int count = 0;
-    bool open = false;
-    std::int32_t start = 0;
+    // Starts and ends of runs are the rising and falling edges of the set-point mask; they
+    // alternate, so the n-th start and the n-th end make the n-th run.
+    int starts = 0;
+    int ends = 0;
     std::uint64_t carry = 0;  // whether the point before the block is set
     for (int base = 0; base < width; base += 64) {
         std::uint64_t mask;
@@ -66,24 +67,23 @@ int RunLabeller::FindRuns(const std::uint8_t* row, int width, Run* runs) {
             std::memcpy(tail, row + base, static_cast<std::size_t>(width - base));
             mask = NonZeroMask64(tail);
         }
-        std::uint64_t edges = mask ^ ((mask << 1) | carry);
+        const std::uint64_t before = (mask << 1) | carry;
+        std::uint64_t rising = mask & ~before;
+        std::uint64_t falling = ~mask & before;
         carry = mask >> 63;
-        while (edges != 0) {
-            const int bit = std::countr_zero(edges);
-            edges &= edges - 1;
-            if (!open) {
-                start = base + bit;
-                open = true;
-            } else {
-                runs[count++] = Run{start, base + bit, 0};
-                open = false;
-            }
+        while (rising != 0) {
+            runs[starts++].start = base + std::countr_zero(rising);
+            rising &= rising - 1;
+        }
+        while (falling != 0) {
+            runs[ends++].end = base + std::countr_zero(falling);
+            falling &= falling - 1;
         }
     }
-    if (open) {
-        runs[count++] = Run{start, width, 0};
+    if (carry != 0) {
+        runs[ends++].end = width;
     }
-    return count;
+    return starts;
 }
 
 std::int32_t RunLabeller::Root(std::int32_t label) {
@@ -148,8 +148,12 @@ void RunLabeller::Begin(int width) {
     aboveCount_ = 0;
 }
 
-void RunLabeller::AddRow(const std::uint8_t* row) {
+void RunLabeller::AddRow(const std::uint8_t* row, bool maybeSet) {
     const int y = y_++;
+    if (!maybeSet) {
+        aboveCount_ = 0;
+        return;
+    }
     Run* here = here_.data();
     const Run* above = above_.data();
     const int aboveCount = aboveCount_;

@@ -26,7 +26,8 @@ public:
     // The same, fed one row at a time from the top, so that a map can be labelled while
     // its rows are being produced: Begin, AddRow for rows 0 .. height - 1, Finish.
     void Begin(int width);
-    void AddRow(const std::uint8_t* row);
+    // maybeSet false tells that the row holds no set point, which skips reading it.
+    void AddRow(const std::uint8_t* row, bool maybeSet = true);
     ObjectBox Finish();
 
     // Number of set points that the last labelling saw.
