@@ -25,7 +25,9 @@ constexpr std::uint32_t WS_VISIBLE = 0x10000000;
 CapHwnd capCreateCaptureWindowA(CaptureService& service, const char* windowName,
                                 std::uint32_t style, int x, int y, int width, int height,
                                 QWidget* parent, int id);
-// Destroys a window made by capCreateCaptureWindowA (disconnecting its driver first).
+// Destroys a window made by capCreateCaptureWindowA (disconnecting its driver first). From
+// inside a callback or a running sequence the sequence is stopped and the window is deleted
+// once control is back in the event loop.
 void capDestroyCaptureWindow(CapHwnd hwnd);
 
 // Name and version of driver `index` (0..8) into the buffers, cut to their sizes and ended with

@@ -178,6 +178,7 @@ void AviWriter::open(const std::string& path, const DibFormat& format, int fpsNu
             d->enc->framerate = AVRational{fpsNum, fpsDen};
             d->enc->gop_size = 12;
             if (codec->id == AV_CODEC_ID_MJPEG) {
+                // Full-range YUV, as JPEG pictures are.
                 d->enc->pix_fmt = AV_PIX_FMT_YUVJ420P;
                 d->enc->color_range = AVCOL_RANGE_JPEG;
             } else {

@@ -97,6 +97,7 @@ public:
     bool captureStop();   // ends a running sequence after the running callback returns
     bool captureAbort();  // the same (no audio to discard)
     bool isCapturing() const { return capturing_; }
+    bool isInCallback() const { return inCallback_; }  // a frame or stream callback runs
 
     bool setCaptureFile(const std::string& path);  // UTF-8
     std::string captureFile() const { return captureFile_; }
