@@ -357,7 +357,7 @@ TEST_P(CaptureSequence, TimedSequenceWritesAnAviThatFfprobeReads) {
     EXPECT_EQ(probe.value("height"), "480");
     EXPECT_EQ(probe.value("r_frame_rate"), QStringLiteral("%1/1").arg(c.fps));
     const int frames = probe.value("nb_read_frames").toInt();
-    EXPECT_NEAR(frames, c.fps * c.seconds, 2);
+    EXPECT_NEAR(frames, c.fps * c.seconds, 1);
     EXPECT_EQ(frames, streamed);
     CAPSTATUS st;
     capGetStatus(hwnd, &st, sizeof st);
@@ -399,6 +399,20 @@ TEST_F(CaptureOps, IndexSizeLimitsTheFrames) {
     capCaptureSetSetup(hwnd, &p, sizeof p);
     EXPECT_TRUE(capCaptureSequence(hwnd));
     EXPECT_EQ(probeVideo(file("index.avi")).value("nb_read_frames"), "4");
+}
+
+// Rate 0: every frame of the source, and the file has the source's rate.
+TEST_F(CaptureOps, RateZeroRecordsAtTheSourceRate) {
+    connectCamera();  // 50 frames per second
+    setFile(file("rate0.avi"));
+    CAPTUREPARMS p = sequenceParms(25);
+    p.dwRequestMicroSecPerFrame = 0;
+    p.dwIndexSize = 5;
+    capCaptureSetSetup(hwnd, &p, sizeof p);
+    EXPECT_TRUE(capCaptureSequence(hwnd));
+    const auto probe = probeVideo(file("rate0.avi"));
+    EXPECT_EQ(probe.value("nb_read_frames"), "5");
+    EXPECT_EQ(probe.value("r_frame_rate"), "50/1");
 }
 
 // The abort key and the mouse buttons end a sequence when the parameters say so.

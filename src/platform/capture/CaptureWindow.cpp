@@ -524,6 +524,11 @@ bool CaptureWindow::sequenceBody() {
         std::int64_t nextDueMs = 0;
         if (periodUs > 0) {
             const std::int64_t dueUs = startUs + static_cast<std::int64_t>(ticks) * periodUs;
+            // A frame due at or after the time limit is not part of the sequence.
+            if (parms_.fLimitEnabled &&
+                dueUs - startUs >= static_cast<std::int64_t>(parms_.wTimeLimit) * 1000000) {
+                break;
+            }
             waitUntil(dueUs / 1000, false);
             if (stopRequested_) break;
             nextDueMs = (dueUs + periodUs) / 1000;
