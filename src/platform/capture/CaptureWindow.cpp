@@ -1,5 +1,8 @@
 #include "platform/capture/CaptureWindow.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -15,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSlider>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <chrono>
 #include <cstring>
@@ -100,6 +104,11 @@ CaptureWindow::CaptureWindow(CaptureService& service, QWidget* parent)
     connect(&waitTimer_, &QTimer::timeout, this, [this] {
         if (waitLoop_ != nullptr) waitLoop_->quit();
     });
+    wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wakeFd_ >= 0) {
+        wakeNotifier_ = new QSocketNotifier(wakeFd_, QSocketNotifier::Read, this);
+        connect(wakeNotifier_, &QSocketNotifier::activated, this, &CaptureWindow::wakeFromDriver);
+    }
     captureFile_ = QDir(QStandardPaths::writableLocation(QStandardPaths::MoviesLocation))
                        .filePath(QStringLiteral("CAPTURE.AVI"))
                        .toStdString();
@@ -118,6 +127,14 @@ CaptureWindow::~CaptureWindow() {
     stopRequested_ = true;
     if (waitLoop_ != nullptr) waitLoop_->quit();
     stopDriverQuietly();
+    delete wakeNotifier_;
+    if (wakeFd_ >= 0) ::close(wakeFd_);
+}
+
+void CaptureWindow::wakeFromDriver() {
+    std::uint64_t count = 0;
+    [[maybe_unused]] const auto n = ::read(wakeFd_, &count, sizeof count);
+    frameReadySignal();
 }
 
 void CaptureWindow::stopDriverQuietly() {
@@ -154,9 +171,9 @@ bool CaptureWindow::driverConnect(int index) {
     driverIndex_ = index;
     sourceFailed_ = false;
     driver_->setFrameReadyNotifier([this] {
-        if (wantFrameWake_.load() || previewWake_.load()) {
-            QMetaObject::invokeMethod(
-                this, [this] { frameReadySignal(); }, Qt::QueuedConnection);
+        if ((wantFrameWake_.load() || previewWake_.load()) && wakeFd_ >= 0) {
+            const std::uint64_t one = 1;
+            [[maybe_unused]] const auto n = ::write(wakeFd_, &one, sizeof one);
         }
     });
     driver_->start();
@@ -296,7 +313,7 @@ void CaptureWindow::paintEvent(QPaintEvent*) {
     }
 }
 
-void CaptureWindow::deliver(const CapVideoCallback& cb, const DriverFrame& frame,
+void CaptureWindow::deliver(std::shared_ptr<const CapVideoCallback> cb, const DriverFrame& frame,
                             std::uint32_t timeMs) {
     if (!cb) return;
     hdr_ = VIDEOHDR{};
@@ -305,26 +322,19 @@ void CaptureWindow::deliver(const CapVideoCallback& cb, const DriverFrame& frame
     hdr_.dwBytesUsed = frame.bytes;
     hdr_.dwTimeCaptured = timeMs;
     hdr_.dwFlags = VHDR_DONE | VHDR_KEYFRAME;
-    // A copy: the callback may replace itself.
-    const CapVideoCallback call = cb;
+    // `cb` holds the callback alive even if it replaces itself.
     inCallback_ = true;
-    call(this, &hdr_);
+    (*cb)(this, &hdr_);
     inCallback_ = false;
 }
 
 void CaptureWindow::reportStatus(int id, const QString& text) {
-    if (statusCb_) {
-        const CapStatusCallback call = statusCb_;
-        call(this, id, text);
-    }
+    if (const auto call = statusCb_) (*call)(this, id, text);
 }
 
 void CaptureWindow::reportError(int id, const QString& text) {
     lastError_ = static_cast<DWORD>(id);
-    if (errorCb_) {
-        const CapErrorCallback call = errorCb_;
-        call(this, id, text);
-    }
+    if (const auto call = errorCb_) (*call)(this, id, text);
 }
 
 void CaptureWindow::driverFailed(const QString& reason) {

@@ -6,6 +6,7 @@
 
 #include <QEventLoop>
 #include <QImage>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
 #include <atomic>
@@ -68,10 +69,11 @@ public:
     CaptureDriver* driver() const { return driver_.get(); }
     bool driverCaps(CAPDRIVERCAPS& caps) const;
 
-    void setStatusCallback(CapStatusCallback cb) { statusCb_ = std::move(cb); }
-    void setErrorCallback(CapErrorCallback cb) { errorCb_ = std::move(cb); }
-    void setFrameCallback(CapVideoCallback cb) { frameCb_ = std::move(cb); }
-    void setVideoStreamCallback(CapVideoCallback cb) { streamCb_ = std::move(cb); }
+    // An empty function removes the callback. A callback may replace or remove itself.
+    void setStatusCallback(CapStatusCallback cb) { statusCb_ = share(std::move(cb)); }
+    void setErrorCallback(CapErrorCallback cb) { errorCb_ = share(std::move(cb)); }
+    void setFrameCallback(CapVideoCallback cb) { frameCb_ = share(std::move(cb)); }
+    void setVideoStreamCallback(CapVideoCallback cb) { streamCb_ = share(std::move(cb)); }
 
     // Display.
     bool setPreview(bool on);
@@ -122,7 +124,13 @@ private:
     void previewTick();
     void frameReadySignal();
     void showFrame(const DriverFrame& frame);
-    void deliver(const CapVideoCallback& cb, const DriverFrame& frame, std::uint32_t timeMs);
+    template <typename F>
+    static std::shared_ptr<const F> share(F f) {
+        return f ? std::make_shared<const F>(std::move(f)) : nullptr;
+    }
+    void deliver(std::shared_ptr<const CapVideoCallback> cb, const DriverFrame& frame,
+                 std::uint32_t timeMs);
+    void wakeFromDriver();
     void reportStatus(int id, const QString& text);
     void reportError(int id, const QString& text);
     void driverFailed(const QString& reason);
@@ -134,10 +142,14 @@ private:
     CaptureService& service_;
     std::unique_ptr<CaptureDriver> driver_;
     int driverIndex_ = -1;
-    CapStatusCallback statusCb_;
-    CapErrorCallback errorCb_;
-    CapVideoCallback frameCb_;
-    CapVideoCallback streamCb_;
+    // Shared so that a running callback survives its own replacement without a copy per frame.
+    std::shared_ptr<const CapStatusCallback> statusCb_;
+    std::shared_ptr<const CapErrorCallback> errorCb_;
+    std::shared_ptr<const CapVideoCallback> frameCb_;
+    std::shared_ptr<const CapVideoCallback> streamCb_;
+    // The driver's worker signals new frames here; the UI thread reads it (no allocation).
+    int wakeFd_ = -1;
+    QSocketNotifier* wakeNotifier_ = nullptr;
     QTimer previewTimer_;
     bool preview_ = false;
     int previewRateMs_ = 40;
