@@ -114,9 +114,18 @@ void MotionEngine::CopyFrameToLuma(FrameImages& slot, const std::uint8_t* frameD
     const int width = slot.Luma.Width();
     const int height = slot.Luma.Height();
     const std::int64_t left = static_cast<std::int64_t>(bpp) * WatchLeft;
+    const std::int64_t rowBytes = static_cast<std::int64_t>(width) * bpp;
+    const std::int64_t step = frameHeight > 0 ? -stride : stride;
+    constexpr int kAhead = 2;  // rows fetched ahead: frames come from main memory
     for (int y = 0; y < height; ++y) {
         const std::int64_t r = frameHeight > 0 ? frameHeight - WatchTop - 1 - y : WatchTop + y;
         const std::uint8_t* source = frameData + stride * r + left;
+        if (y + kAhead < height) {
+            const std::uint8_t* ahead = source + kAhead * step;
+            for (std::int64_t k = 0; k < rowBytes; k += 64) {
+                __builtin_prefetch(ahead + k);
+            }
+        }
         std::uint8_t* luma = slot.Luma.Row(y);
         if (bpp == 1) {
             std::memcpy(luma, source, static_cast<std::size_t>(width));
