@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -428,7 +429,10 @@ void MotionEngine::UpdateAttention() {
     // One reading of the clock per frame, so that both tests see the same time.
     const DateTime now = clock_ ? clock_() : 0;
     if (reacts) {
-        ++ReactionCount;
+        // Held at its largest value instead of wrapping round after years of reactions.
+        if (ReactionCount < std::numeric_limits<std::int32_t>::max()) {
+            ++ReactionCount;
+        }
         if (ReactionCount >= p.MotionTimes_Attention) {
             AttentionTime = now;
         }

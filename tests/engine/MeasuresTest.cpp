@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "EngineRig.h"
@@ -244,6 +245,20 @@ TEST(UpdateAttention, ActivityHeldForTheKeepTime) {
 TEST(UpdateAttention, NoActivityBeforeAFirstRun) {
     // AttentionTime starts at the zero date-time, long past.
     RunFrames(3, 999, {{false, 1000000, 0, false, 0}, {true, 1000000, 1, false, 0}});
+}
+
+TEST(UpdateAttention, CountStopsAtItsLargestValue) {
+    MotionParameters p = Quiet();
+    p.DetectLumaMinDelta = true;
+    p.LumaMinDelta = 20;
+    EngineRig rig(p, 8, 8, 8, EngineRig::Whole(8, 8));
+    rig.engine.SetWatchArea();
+    rig.engine.ReactionCount = std::numeric_limits<std::int32_t>::max();
+    rig.engine.LumaDelta = 0;
+    rig.engine.UpdateAttention();
+    EXPECT_EQ(rig.engine.ReactionCount, std::numeric_limits<std::int32_t>::max());
+    EXPECT_TRUE(rig.engine.AttentionOn);
+    EXPECT_EQ(rig.engine.AttentionTime, rig.now);
 }
 
 }  // namespace
