@@ -45,7 +45,10 @@ public:
     void SetWatchArea();
     void BuildGammaTable(float& gamma);
 
-    // Per frame, in this order (the frame callback drives it).
+    // Per frame, in this order (the frame callback drives it). ProcessFrame works down the
+    // rows once, computing every needed map, and measures the change maps as it goes; the
+    // next DetectMotion (through UpdateAttention) uses those measures instead of reading
+    // the maps again, so nothing may write the change maps between the two calls.
     void CopyFrameToLuma(FrameImages& slot, const std::uint8_t* frameData);
     void ProcessFrame();
     void UpdateAttention();
