@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-#include "MediaTools.h"
+#include "support/MediaTools.h"
 #include "platform/capture/TestCamera.h"
 #include "support/RecordingMessageBoxes.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "MediaTools.h"
+#include "support/MediaTools.h"
 #include "platform/AppError.h"
 #include "platform/MemorySettingsStore.h"
 #include "platform/capture/AviWriter.h"

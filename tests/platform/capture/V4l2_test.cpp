@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "MediaTools.h"
+#include "support/MediaTools.h"
 #include "platform/capture/V4l2Driver.h"
 
 namespace tarnwick {
