@@ -90,7 +90,10 @@ void MotionEngine::BuildGammaTable(float& gamma) {
         gamma = 0.5f;
     }
     const float e = 1.0f / gamma;
-    const float n = std::pow(255.0f, e);
+    // The power is taken in double precision and rounded once to single precision: a
+    // single-precision power routine can be a unit off in the last place, which moves some
+    // table entries to the other side of a half.
+    const float n = static_cast<float>(std::pow(255.0, static_cast<double>(e)));
     GammaTable[0] = 0;
     for (int i = 1; i < 256; ++i) {
         const double v = std::pow(static_cast<double>(i), static_cast<double>(e)) * 255.0 /

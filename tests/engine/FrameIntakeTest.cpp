@@ -33,6 +33,25 @@ TEST(GammaTable, WorkedEntries) {
     }
 }
 
+// 255^(1/gamma) is the exact power rounded once to single precision. A single-precision
+// power routine may miss that by one unit in the last place, which moves these entries,
+// whose exact values lie within 1e-5 of a half, to the other side.
+TEST(GammaTable, PowerOf255IsRoundedOnceToSinglePrecision) {
+    const GammaCase cases[] = {
+        {1.33039105f, 70, 97},
+        {1.90047705f, 163, 202},
+        {5.17048788f, 214, 246},
+        {9.70236397f, 223, 252},
+    };
+    for (const GammaCase& c : cases) {
+        EngineRig rig(Quiet(), 320, 240, 8, EngineRig::Whole(4, 4));
+        float gamma = c.gamma;
+        rig.engine.BuildGammaTable(gamma);
+        EXPECT_EQ(rig.engine.GammaTable[c.index], c.value)
+            << "gamma " << c.gamma << " i " << c.index;
+    }
+}
+
 TEST(GammaTable, GammaOneIsIdentity) {
     EngineRig rig(Quiet(), 320, 240, 8, EngineRig::Whole(4, 4));
     float gamma = 1.0f;
