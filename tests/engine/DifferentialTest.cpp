@@ -252,6 +252,45 @@ struct Model {
             reference::FilterByNeighbours(change.Luma, change.Raw, p.LumaDiffPointsAround);
         }
     }
+
+    // The measures and the decision of the frame, read from the model's maps.
+    std::int16_t edgeArea = -1, edgeSize = -1, lumaArea = -1, lumaSize = -1;
+    ObjectBox edgeBox, lumaBox;
+    std::int32_t reactionCount = 0;
+
+    void Measure(const MotionParameters& p, const std::array<bool, 5>& shown, int frameWidth) {
+        const auto area = [](const Plane& map) {
+            return static_cast<std::int16_t>(RoundHalfEven(reference::CountNonZeros(map) * 100.0 /
+                                                           (map.Width() * map.Height())));
+        };
+        const auto size = [&](const ObjectBox& b) {
+            const int side = std::max(b.MaxX - b.MinX + 1, b.MaxY - b.MinY + 1);
+            return static_cast<std::int16_t>(RoundHalfEven(side * 100.0 / frameWidth));
+        };
+        edgeArea = edgeSize = lumaArea = lumaSize = -1;
+        edgeBox = lumaBox = ObjectBox{};
+        bool reacts = false;
+        if (shown[3] || p.DetectEdgeArea) {
+            edgeArea = area(change.BoldEdge);
+            reacts |= p.DetectEdgeArea && edgeArea > p.PerCents_EdgeAreaDetect;
+        }
+        if (shown[3] || p.DetectEdgeSize) {
+            edgeBox = reference::Detect_LargestSolidNonZero(change.BoldEdge);
+            edgeSize = size(edgeBox);
+            reacts |= p.DetectEdgeSize && edgeSize > p.PerCents_EdgeSizeDetect;
+        }
+        if (shown[1] || p.DetectLumaArea) {
+            lumaArea = area(change.Luma);
+            reacts |= p.DetectLumaArea && lumaArea > p.PerCents_LumaAreaDetect;
+        }
+        if (shown[1] || p.DetectLumaSize) {
+            lumaBox = reference::Detect_LargestSolidNonZero(change.Luma);
+            lumaSize = size(lumaBox);
+            reacts |= p.DetectLumaSize && lumaSize > p.PerCents_LumaSizeDetect;
+        }
+        reacts |= p.DetectLumaMinDelta && lumaDelta < p.LumaMinDelta;
+        reactionCount = reacts ? reactionCount + 1 : 0;
+    }
 };
 
 TEST(Differential, WholeFramesOfMovingContentMatchTheModel) {
@@ -324,6 +363,14 @@ TEST(Differential, WholeFramesOfMovingContentMatchTheModel) {
                     ++framesWithBoth;
                 }
                 e.UpdateAttention();
+                model.Measure(rig.pars, rig.shown, w);
+                ASSERT_EQ(e.EdgeAreaPercent, model.edgeArea) << where;
+                ASSERT_EQ(e.EdgeSizePercent, model.edgeSize) << where;
+                ASSERT_EQ(e.EdgeObjectBox, model.edgeBox) << where;
+                ASSERT_EQ(e.LumaAreaPercent, model.lumaArea) << where;
+                ASSERT_EQ(e.LumaSizePercent, model.lumaSize) << where;
+                ASSERT_EQ(e.LumaObjectBox, model.lumaBox) << where;
+                ASSERT_EQ(e.ReactionCount, model.reactionCount) << where;
                 e.SwapFrameImages();
                 model.previous = model.current;
                 model.current = (model.current + 1) % 2;
