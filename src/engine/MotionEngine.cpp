@@ -258,8 +258,9 @@ void MotionEngine::ProcessFrame() {
         for (; labelled <= last; ++labelled) {
             const std::uint8_t* row = map.Row(labelled);
             const bool filtered = labelled >= 1 && labelled + 1 < height;
-            const bool maybeSet = !filtered || rowSet[static_cast<std::size_t>(labelled & 7)] ||
-                                  row[0] != 0 || row[width - 1] != 0;
+            const bool maybeSet =
+                width > 0 && (!filtered || rowSet[static_cast<std::size_t>(labelled & 7)] ||
+                              row[0] != 0 || row[width - 1] != 0);
             labeller.AddRow(row, maybeSet);
         }
     };

@@ -168,6 +168,21 @@ TEST(DetectMotion, NothingMeasuredWhenAllTestsOffAndViewsHidden) {
     EXPECT_EQ(rig.engine.LumaObjectBox, ObjectBox{});
 }
 
+// A watch area without points: nothing to measure, the percentages of the area stay -1.
+TEST(DetectMotion, EmptyWatchAreaLeavesTheAreaUnmeasured) {
+    for (const WatchRect box : {WatchRect{0, 0, 0, 5}, WatchRect{0, 0, 5, 0}}) {
+        EngineRig rig(LoaderDefaults(), 100, -16, 8, box);
+        rig.shown = {true, true, true, true, true};
+        rig.engine.SetWatchArea();
+        rig.engine.ProcessFrame();
+        rig.engine.UpdateAttention();
+        EXPECT_EQ(rig.engine.EdgeAreaPercent, -1);
+        EXPECT_EQ(rig.engine.LumaAreaPercent, -1);
+        EXPECT_EQ(rig.engine.EdgeSizePercent, 1);  // the zero box, one point of 100
+        EXPECT_EQ(rig.engine.LumaObjectBox, ObjectBox{});
+    }
+}
+
 TEST(DetectMotion, ShownViewsGetTheirMeasuresWithoutATest) {
     MotionParameters p = Quiet();
     EngineRig rig(p, 100, -16, 8, WatchRect{0, 0, 10, 10});
