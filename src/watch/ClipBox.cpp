@@ -25,11 +25,11 @@ QColor ToQColor(std::uint32_t color) {
                   static_cast<int>((color >> 16) & 0xFFu));
 }
 
-// A stored number, read leniently from the start of the text as every number of the settings
-// store is ("abc" is 0, "&H" introduces hexadecimal) and taken to the nearest integer, halves
-// to even. A value outside the 16-bit signed range gives no result.
+// A stored number, read as the decimal number that the start of the text forms ("abc" and
+// "&H10" are 0) and taken to the nearest integer, halves to even. A value outside the 16-bit
+// signed range gives no result.
 std::optional<std::int16_t> ReadStoredInt16(const QString& text) {
-    const double rounded = RoundHalfEven(LeadingNumber(text, HexPrefix::Allowed));
+    const double rounded = RoundHalfEven(LeadingNumber(text, HexPrefix::NotAllowed));
     if (!std::isfinite(rounded) || rounded < std::numeric_limits<std::int16_t>::min() ||
         rounded > std::numeric_limits<std::int16_t>::max()) {
         return std::nullopt;
