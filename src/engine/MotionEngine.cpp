@@ -178,7 +178,7 @@ void MotionEngine::BuildContour(FrameImages& slot, const std::int16_t& level) {
     for (int y = 0; y + 1 < height; ++y) {
         kernels::ContourRow(slot.Luma.Row(y), slot.Luma.Row(y + 1), slot.Raw.Row(y), width, level);
     }
-    if (height > 0) {
+    if (height > 0 && width > 0) {
         std::memset(slot.Raw.Row(height - 1), 0, static_cast<std::size_t>(width));
     }
 }
@@ -289,7 +289,7 @@ void MotionEngine::ProcessFrame() {
             if (i + 1 < height) {
                 kernels::ContourRow(current.Luma.Row(i), current.Luma.Row(i + 1),
                                     current.Raw.Row(i), width, edgeLevel);
-            } else if (i + 1 == height) {
+            } else if (i + 1 == height && n != 0) {
                 std::memset(current.Raw.Row(i), 0, n);
             }
             const int b = i - 2;
