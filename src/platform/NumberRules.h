@@ -43,7 +43,6 @@ enum class HexPrefix { NotAllowed, Allowed };
 // A decimal value too large for a double reads as plus or minus infinity.
 double LeadingNumber(const QString& text, HexPrefix hex = HexPrefix::NotAllowed);
 
-
 // The locale's parse of the whole text, or nothing when it does not parse or is not finite.
 std::optional<double> ParseLocaleNumber(const QString& text, const QLocale& locale);
 
