@@ -202,9 +202,8 @@ void frmMain::BuildMenus() {
     plainItem(mnuAbout, &frmMain::mnuAbout_Click);
     mnuSysInfo = AddItem(mnuHelp, QStringLiteral("&Информация о системе ..."));
     plainItem(mnuSysInfo, &frmMain::mnuSysInfo_Click);
-
-    // Shortcuts work while the window has the focus, whatever child holds it.
-    addActions({mnuCopy, mnuAbout});
+    // The shortcuts belong to their menus only: anywhere in the window while their top menu is
+    // shown, never while it is hidden (the detector hides all menus but its own).
 }
 
 QAction* frmMain::LoadDriverItem(int index) {
@@ -339,8 +338,10 @@ void frmMain::Form_Load() {
         if (ConnectDriver(*this, capwnd, DriverIndex)) {
             capSetCallbackOnStatus(capwnd, StatusProc);
             capSetCallbackOnError(capwnd, ErrorProc);
-            if (SettingNumber(deps_.settings, QStringLiteral("Motion Monitor"),
-                              QStringLiteral("CaptureType"), QStringLiteral("0")) == 0) {
+            // The leading number as it stands: "0.4" is not 0.
+            if (LeadingNumber(deps_.settings.GetSetting(kAppTitle, QStringLiteral("Motion Monitor"),
+                                                        QStringLiteral("CaptureType"),
+                                                        QStringLiteral("0"))) == 0) {
                 QString target = deps_.settings.GetSetting(
                     kAppTitle, QStringLiteral("Motion Monitor"), QStringLiteral("CaptureTarget"),
                     DefaultCaptureTarget());

@@ -7,10 +7,16 @@ namespace tarnwick {
 
 namespace {
 
+// Copies the UTF-8 text into the buffer, cut to fit with its closing NUL; a cut never
+// splits a character.
 void copyText(const QString& text, char* buf, int size) {
     if (buf == nullptr || size <= 0) return;
     const QByteArray bytes = text.toUtf8();
-    const int n = std::min<int>(static_cast<int>(bytes.size()), size - 1);
+    int n = std::min<int>(static_cast<int>(bytes.size()), size - 1);
+    if (n < bytes.size()) {
+        // Step back over continuation bytes (10xxxxxx) to the start of the cut character.
+        while (n > 0 && (static_cast<unsigned char>(bytes[n]) & 0xC0) == 0x80) --n;
+    }
     std::memcpy(buf, bytes.constData(), static_cast<std::size_t>(n));
     buf[n] = '\0';
 }
@@ -170,9 +176,8 @@ bool capCaptureAbort(CapHwnd hwnd) {
 
 bool capFileSetCaptureFile(CapHwnd hwnd, const char* path) {
     if (hwnd == nullptr || path == nullptr) return false;
-    // At most 128 bytes, cut at the first NUL.
-    const std::size_t n = strnlen(path, 128);
-    return hwnd->setCaptureFile(std::string(path, n));
+    // The whole path up to its NUL: a shortened name would be another file.
+    return hwnd->setCaptureFile(std::string(path));
 }
 
 bool capFileGetCaptureFile(CapHwnd hwnd, char* path, int size) {

@@ -65,7 +65,10 @@ bool capCaptureSequence(CapHwnd hwnd);
 bool capCaptureStop(CapHwnd hwnd);
 bool capCaptureAbort(CapHwnd hwnd);
 
-// Paths are 8-bit (UTF-8) strings; the get copies at most `size` bytes including the NUL.
+// Paths are 8-bit (UTF-8) strings. The set keeps the whole path; the get copies at most
+// `size` bytes including the NUL (never half a character), so callers that hand the name back
+// to the set pass a buffer of kCapFilePathSize.
+inline constexpr int kCapFilePathSize = 4096;
 bool capFileSetCaptureFile(CapHwnd hwnd, const char* path);
 bool capFileGetCaptureFile(CapHwnd hwnd, char* path, int size);
 

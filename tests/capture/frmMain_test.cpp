@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include "capture/WindowMetrics.h"
 #include "frmMainTestSupport.h"
@@ -140,7 +141,9 @@ TEST_F(MainWindowTest, CaptureFileIsRestoredOnlyForCaptureTypeZero) {
         const char* type;
         bool set;
     };
-    for (const Case& c : {Case{"0", true}, Case{"1", false}, Case{"abc", true}}) {
+    // The leading number itself is compared with 0, not its rounded value.
+    for (const Case& c : {Case{"0", true}, Case{"1", false}, Case{"abc", true}, Case{"", true},
+                          Case{"0.4", false}, Case{"0.5", false}, Case{"0x", true}}) {
         SCOPED_TRACE(c.type);
         Put("Motion Monitor", "CaptureType", c.type);
         Put("Motion Monitor", "CaptureTarget", "/tmp/tarnwick-test/ALARM.AVI");
@@ -500,6 +503,46 @@ TEST_F(MainWindowTest, AboutAndSystemInformationDialogs) {
     EXPECT_EQ(CloseModalWhenShown([&] { form->mnuAbout->trigger(); }, &buttons), "О программе");
     EXPECT_EQ(buttons, QStringList{"&OK"});
     EXPECT_EQ(CloseModalWhenShown([&] { form->mnuSysInfo->trigger(); }), "Информация о системе");
+}
+
+TEST_F(MainWindowTest, ShortcutsWorkOnlyWhileTheirMenuIsShown) {
+    Start({FakeEntry("Cam", 320, 240)});
+    auto activate = [&] {
+        form->activateWindow();
+        return QTest::qWaitForWindowActive(form.get());
+    };
+    int copies = 0;
+    QObject::connect(form->mnuCopy, &QAction::triggered, [&] { ++copies; });
+    auto pressCopy = [&] {
+        ASSERT_TRUE(activate());
+        QTest::keyClick(form.get(), Qt::Key_C, Qt::ControlModifier);
+    };
+    auto pressAbout = [&] {
+        EXPECT_TRUE(activate());
+        return CloseModalWhenShown([&] {
+            QTest::keyClick(form.get(), Qt::Key_F1, Qt::ShiftModifier);
+            Settle(100);
+        });
+    };
+
+    pressCopy();
+    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(pressAbout(), "О программе");
+
+    // While the detector runs only its own menu is shown: the hidden menus' shortcuts are
+    // dead too, so that no dialog can open under a running detector.
+    for (QMenu* m :
+         {form->mnuFile, form->mnuEdit, form->mnuOptions, form->mnuCapture, form->mnuHelp})
+        m->menuAction()->setVisible(false);
+    pressCopy();
+    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(pressAbout(), "");
+
+    for (QMenu* m :
+         {form->mnuFile, form->mnuEdit, form->mnuOptions, form->mnuCapture, form->mnuHelp})
+        m->menuAction()->setVisible(true);
+    pressCopy();
+    EXPECT_EQ(copies, 2);
 }
 
 TEST_F(MainWindowTest, CompressionCommandMarksTheDialogOpened) {

@@ -17,8 +17,8 @@
 #include <memory>
 #include <vector>
 
-#include "support/MediaTools.h"
 #include "platform/capture/TestCamera.h"
+#include "support/MediaTools.h"
 #include "support/RecordingMessageBoxes.h"
 
 namespace tarnwick {
@@ -566,15 +566,25 @@ TEST(CaptureKilledWriter, KilledWriterLeavesAFileThatFfmpegReads) {
     EXPECT_GE(probe.value("nb_read_frames").toInt(), 5);
 }
 
-TEST_F(CaptureOps, CaptureFileNameIsCutAt128AndCopiedToTheBuffer) {
-    const std::string longPath = "/tmp/" + std::string(200, 'a');
-    ASSERT_TRUE(capFileSetCaptureFile(hwnd, longPath.c_str()));
-    char buf[256];
+TEST_F(CaptureOps, LongCaptureFileNameIsKeptWholeAndCutOnlyToTheCallersBuffer) {
+    // A path past 128 bytes (Cyrillic letters take two bytes each) is kept as given: cutting
+    // it would send the recording to another file than the one chosen.
+    const QString longPath =
+        QStringLiteral("/tmp/") + QString(100, QChar(0x0416)) + QStringLiteral("/MONITOR.AVI");
+    const QByteArray bytes = longPath.toUtf8();
+    ASSERT_GT(bytes.size(), 128);
+    ASSERT_TRUE(capFileSetCaptureFile(hwnd, bytes.constData()));
+    EXPECT_EQ(QString::fromStdString(hwnd->captureFile()), longPath);
+    char buf[512];
     ASSERT_TRUE(capFileGetCaptureFile(hwnd, buf, sizeof buf));
-    EXPECT_EQ(std::strlen(buf), 128u);
+    EXPECT_EQ(QString::fromUtf8(buf), longPath);
+    // A buffer that is too small gets the start of the name, never half a character.
     char small[10];
     ASSERT_TRUE(capFileGetCaptureFile(hwnd, small, sizeof small));
-    EXPECT_STREQ(small, "/tmp/aaaa");
+    EXPECT_STREQ(small, "/tmp/\xD0\x96\xD0\x96");
+    char odd[9];
+    ASSERT_TRUE(capFileGetCaptureFile(hwnd, odd, sizeof odd));
+    EXPECT_STREQ(odd, "/tmp/\xD0\x96");
     EXPECT_FALSE(capFileSetCaptureFile(hwnd, ""));
 }
 
