@@ -1,6 +1,9 @@
 // The main window: menus, startup, layout, driver switching, check marks and closing, on the
 // offscreen platform with fake driver lists.
 #include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -543,6 +546,48 @@ TEST_F(MainWindowTest, ShortcutsWorkOnlyWhileTheirMenuIsShown) {
         m->menuAction()->setVisible(true);
     pressCopy();
     EXPECT_EQ(copies, 2);
+}
+
+TEST_F(MainWindowTest, FormatCommandFitsTheWindowToTheNewPictureSize) {
+    Start({TestCameraEntry()});
+    ASSERT_EQ(form->ClientSize(), QSize(640, 480));
+    form->Box().SetBox(8, 10, 300, 200);
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dlg == nullptr) return;
+        timer.stop();
+        dlg->findChildren<QComboBox*>().at(0)->setCurrentText("320 x 240");
+        dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    timer.start();
+    form->mnuFormat->trigger();
+    Settle();
+
+    // The box was saved for the old picture, and the window now fits the new one.
+    EXPECT_EQ(Setting("ClipBox_", "RegionWidth"), "640");
+    EXPECT_EQ(Setting("ClipBox_", "BoxWidth"), "300");
+    EXPECT_EQ(form->capwnd->size(), QSize(320, 240));
+    EXPECT_EQ(form->ClientSize(), QSize(384, 287));
+    EXPECT_EQ(form->capwnd->pos(), QPoint(32, 23));
+    EXPECT_EQ(form->Box().RegionWidth(), 320);
+    EXPECT_EQ(form->Box().RegionHeight(), 240);
+    QPoint picture = form->capwnd->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(form->Box().RegionLeft(), picture.x());
+    EXPECT_EQ(form->Box().RegionTop(), picture.y());
+}
+
+TEST_F(MainWindowTest, CapabilityItemsFollowEachConnectedDriver) {
+    Start({FakeEntry("WithSource", 320, 240, true), FakeEntry("Plain", 320, 240, false)});
+    EXPECT_TRUE(form->mnuSource->isEnabled());
+    EXPECT_TRUE(form->mnuFormat->isEnabled());
+    form->mnuDriver.at(1)->trigger();
+    EXPECT_FALSE(form->mnuSource->isEnabled());
+    EXPECT_TRUE(form->mnuFormat->isEnabled());
+    EXPECT_FALSE(form->mnuOverlay->isEnabled());
+    form->mnuDriver.at(0)->trigger();
+    EXPECT_TRUE(form->mnuSource->isEnabled());
 }
 
 TEST_F(MainWindowTest, CompressionCommandMarksTheDialogOpened) {
