@@ -72,24 +72,46 @@ void DibConverter::convert(int srcFormat, int srcWidth, int srcHeight,
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(fmt);
     if (desc == nullptr) throw AppError(1, "capture", "unknown pixel format");
 
-    if (sameSize && dst.bitCount == 8 && !(desc->flags & AV_PIX_FMT_FLAG_RGB) &&
-        !(desc->flags & AV_PIX_FMT_FLAG_PAL) && desc->nb_components >= 1 &&
-        desc->comp[0].depth == 8) {
-        // Luma bytes as they are.
+    const bool lumaSource = !(desc->flags & AV_PIX_FMT_FLAG_RGB) &&
+                            !(desc->flags & AV_PIX_FMT_FLAG_PAL) && desc->nb_components >= 1 &&
+                            desc->comp[0].depth == 8;
+    if (dst.bitCount == 8 && lumaSource) {
         const int plane = desc->comp[0].plane;
         const int step = desc->comp[0].step;
         const int offset = desc->comp[0].offset;
-        for (int y = 0; y < dst.height; ++y) {
-            const std::uint8_t* s =
-                src[plane] + static_cast<std::ptrdiff_t>(y) * srcLinesize[plane];
-            std::uint8_t* d = dst.topRow(dib, y);
-            if (step == 1) {
-                std::memcpy(d, s, static_cast<std::size_t>(dst.width));
-            } else {
-                s += offset;
-                for (int x = 0; x < dst.width; ++x) d[x] = s[x * step];
+        if (sameSize) {
+            // Luma bytes as they are.
+            for (int y = 0; y < dst.height; ++y) {
+                const std::uint8_t* s =
+                    src[plane] + static_cast<std::ptrdiff_t>(y) * srcLinesize[plane];
+                std::uint8_t* d = dst.topRow(dib, y);
+                if (step == 1) {
+                    std::memcpy(d, s, static_cast<std::size_t>(dst.width));
+                } else {
+                    s += offset;
+                    for (int x = 0; x < dst.width; ++x) d[x] = s[x * step];
+                }
             }
+            return;
         }
+        // Another size: the luma plane alone is scaled as grey, so its values keep their range
+        // (a conversion from YUV would stretch video-range luma).
+        const std::uint8_t* luma = src[plane];
+        int lumaLine = srcLinesize[plane];
+        if (step != 1) {
+            luma_.resize(static_cast<std::size_t>(srcWidth) * srcHeight);
+            for (int y = 0; y < srcHeight; ++y) {
+                const std::uint8_t* s =
+                    src[plane] + static_cast<std::ptrdiff_t>(y) * srcLinesize[plane] + offset;
+                std::uint8_t* d = luma_.data() + static_cast<std::size_t>(y) * srcWidth;
+                for (int x = 0; x < srcWidth; ++x) d[x] = s[x * step];
+            }
+            luma = luma_.data();
+            lumaLine = srcWidth;
+        }
+        const std::uint8_t* greySrc[4] = {luma, nullptr, nullptr, nullptr};
+        const int greyLines[4] = {lumaLine, 0, 0, 0};
+        scale(AV_PIX_FMT_GRAY8, srcWidth, srcHeight, greySrc, greyLines, dst, dib);
         return;
     }
     if (sameSize && fmt == AV_PIX_FMT_BGR24) {
@@ -99,12 +121,21 @@ void DibConverter::convert(int srcFormat, int srcWidth, int srcHeight,
         }
         return;
     }
+    scale(srcFormat, srcWidth, srcHeight, src, srcLinesize, dst, dib);
+}
+
+void DibConverter::scale(int srcFormat, int srcWidth, int srcHeight,
+                         const std::uint8_t* const src[4], const int srcLinesize[4],
+                         const DibFormat& dst, std::uint8_t* dib) {
+    const bool sameSize = srcWidth == dst.width && srcHeight == dst.height;
+    const auto fmt = static_cast<AVPixelFormat>(srcFormat);
     const auto dstFormat = static_cast<AVPixelFormat>(pixelFormatFor(dst.bitCount));
     sws_ = sws_getCachedContext(sws_, srcWidth, srcHeight, fmt, dst.width, dst.height, dstFormat,
                                 sameSize ? SWS_POINT : SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (sws_ == nullptr) {
-        throw AppError(1, "capture",
-                       std::string("cannot convert ") + desc->name + " pictures to the format");
+        throw AppError(
+            1, "capture",
+            std::string("cannot convert ") + av_get_pix_fmt_name(fmt) + " pictures to the format");
     }
     const int rowBytes = dst.width * (dst.bitCount / 8);
     const int line = (rowBytes + 63) / 64 * 64;

@@ -1,8 +1,9 @@
 // Converts decoded pictures (any FFmpeg pixel format, top-down planes) into bottom-up DIBs of a
 // chosen size and depth. At the same size, 8-bit output takes the luma bytes of a YUV source
-// unchanged, a B, G, R source is converted row by row (24-bit output copies it); everything else
-// goes through swscale into a top-down picture that is then copied into the DIB's rows. The
-// scaler context and its picture are kept and reused while the formats stay the same.
+// unchanged (at another size its luma plane is scaled without a range change), a B, G, R source is
+// converted row by row (24-bit output copies it); everything else goes through swscale into a
+// top-down picture that is then copied into the DIB's rows. The scaler context and its picture are
+// kept and reused while the formats stay the same.
 #pragma once
 
 #include <cstdint>
@@ -29,8 +30,13 @@ public:
     static int pixelFormatFor(int bitCount);
 
 private:
+    // Through swscale into scratch_, then into the DIB's rows.
+    void scale(int srcFormat, int srcWidth, int srcHeight, const std::uint8_t* const src[4],
+               const int srcLinesize[4], const DibFormat& dst, std::uint8_t* dib);
+
     SwsContext* sws_ = nullptr;
     std::vector<std::uint8_t> scratch_;  // top-down picture from the scaler
+    std::vector<std::uint8_t> luma_;     // luma of a packed YUV picture that is scaled
 };
 
 }  // namespace tarnwick

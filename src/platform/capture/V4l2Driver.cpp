@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -22,6 +23,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <system_error>
 #include <thread>
 
 extern "C" {
@@ -37,13 +39,50 @@ namespace tarnwick {
 
 namespace {
 
-int xioctl(int fd, unsigned long request, void* arg) {
+int xioctl(V4l2Io& io, int fd, unsigned long request, void* arg) {
     int r;
     do {
-        r = v4l2_ioctl(fd, request, arg);
+        r = io.ioctl(fd, request, arg);
     } while (r == -1 && errno == EINTR);
     return r;
 }
+
+class LibV4l2Io final : public V4l2Io {
+public:
+    int open(const char* path, int flags) override { return v4l2_open(path, flags); }
+    int close(int fd) override { return v4l2_close(fd); }
+    int ioctl(int fd, unsigned long request, void* arg) override {
+        return v4l2_ioctl(fd, request, arg);
+    }
+    void* mmap(std::size_t length, int fd, std::int64_t offset) override {
+        return v4l2_mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, offset);
+    }
+    int munmap(void* start, std::size_t length) override { return v4l2_munmap(start, length); }
+};
+
+// A V4L2 layout code as its four characters ("YUYV").
+QString fourcc(std::uint32_t f) {
+    QString s;
+    for (int i = 0; i < 4; ++i) {
+        const char c = static_cast<char>((f >> (8 * i)) & 0xff);
+        s += (c >= 0x20 && c < 0x7f) ? QChar::fromLatin1(c) : QLatin1Char('?');
+    }
+    return s.trimmed();
+}
+
+// Text of a fixed-size, normally NUL-ended field of a V4L2 record.
+template <std::size_t N>
+QString fieldText(const std::uint8_t (&field)[N]) {
+    const char* p = reinterpret_cast<const char*>(field);
+    return QString::fromUtf8(p, static_cast<qsizetype>(strnlen(p, N)));
+}
+
+// Sizes tried inside a stepwise range and on devices that cannot list their sizes.
+constexpr FrameSize kCommonSizes[] = {{160, 120}, {320, 240}, {352, 288},  {640, 480},
+                                      {720, 576}, {800, 600}, {1280, 720}, {1920, 1080}};
+
+// Consecutive frames that cannot be used before the stream is given up.
+constexpr int kUnusableFramesLimit = 30;
 
 QString errnoText(int e) {
     return QString::fromLocal8Bit(std::strerror(e));
@@ -109,18 +148,21 @@ std::vector<V4l2DeviceInfo> listV4l2Devices(const QString& devDir) {
         const int fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         v4l2_capability cap{};
-        if (::ioctl(fd, VIDIOC_QUERYCAP, &cap) == 0) {
+        int r;
+        do {
+            r = ::ioctl(fd, VIDIOC_QUERYCAP, &cap);
+        } while (r == -1 && errno == EINTR);
+        if (r == 0) {
             const std::uint32_t caps =
                 (cap.capabilities & V4L2_CAP_DEVICE_CAPS) ? cap.device_caps : cap.capabilities;
             if ((caps & V4L2_CAP_VIDEO_CAPTURE) && (caps & V4L2_CAP_STREAMING)) {
                 const std::uint32_t v = cap.version;
-                out.push_back(
-                    {path, QString::fromUtf8(reinterpret_cast<const char*>(cap.card)),
-                     QStringLiteral("%1 %2.%3.%4")
-                         .arg(QString::fromUtf8(reinterpret_cast<const char*>(cap.driver)))
-                         .arg(v >> 16)
-                         .arg((v >> 8) & 0xff)
-                         .arg(v & 0xff)});
+                out.push_back({path, fieldText(cap.card),
+                               QStringLiteral("%1 %2.%3.%4")
+                                   .arg(fieldText(cap.driver))
+                                   .arg(v >> 16)
+                                   .arg((v >> 8) & 0xff)
+                                   .arg(v & 0xff)});
             }
         }
         ::close(fd);
@@ -128,8 +170,113 @@ std::vector<V4l2DeviceInfo> listV4l2Devices(const QString& devDir) {
     return out;
 }
 
+std::shared_ptr<V4l2Io> libv4l2Io() {
+    return std::make_shared<LibV4l2Io>();
+}
+
 bool v4l2LayoutSupported(std::uint32_t pixelFormat) {
     return layoutRank(pixelFormat) < 9;
+}
+
+int v4l2BytesPerLine(std::uint32_t pixelFormat, int width, std::uint32_t reported) {
+    int least = 0;
+    switch (pixelFormat) {
+        case V4L2_PIX_FMT_YUYV:
+        case V4L2_PIX_FMT_UYVY:
+            least = width * 2;
+            break;
+        case V4L2_PIX_FMT_BGR24:
+        case V4L2_PIX_FMT_RGB24:
+            least = width * 3;
+            break;
+        case V4L2_PIX_FMT_GREY:
+        case V4L2_PIX_FMT_NV12:
+        case V4L2_PIX_FMT_YUV420:
+            least = width;
+            break;
+        default:
+            return 0;
+    }
+    return reported > static_cast<std::uint32_t>(least) && reported < (1u << 20)
+               ? static_cast<int>(reported)
+               : least;
+}
+
+std::vector<V4l2FormatOffer> readV4l2Offers(V4l2Io& io, int fd) {
+    std::vector<V4l2FormatOffer> offers;
+    auto add = [&](const V4l2FormatOffer& o) {
+        if (o.width > 0 && o.height > 0 &&
+            std::find(offers.begin(), offers.end(), o) == offers.end()) {
+            offers.push_back(o);
+        }
+    };
+    for (std::uint32_t i = 0;; ++i) {
+        v4l2_fmtdesc desc{};
+        desc.index = i;
+        desc.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        if (xioctl(io, fd, VIDIOC_ENUM_FMT, &desc) != 0) break;
+        const std::uint32_t pf = desc.pixelformat;
+        const bool emulated = (desc.flags & V4L2_FMT_FLAG_EMULATED) != 0;
+        bool listed = false;
+        for (std::uint32_t j = 0;; ++j) {
+            v4l2_frmsizeenum fs{};
+            fs.index = j;
+            fs.pixel_format = pf;
+            if (xioctl(io, fd, VIDIOC_ENUM_FRAMESIZES, &fs) != 0) break;
+            listed = true;
+            if (fs.type == V4L2_FRMSIZE_TYPE_DISCRETE) {
+                add({pf, static_cast<int>(fs.discrete.width), static_cast<int>(fs.discrete.height),
+                     emulated});
+                continue;
+            }
+            // A range: the common sizes that lie on its steps, and its largest size.
+            const auto& s = fs.stepwise;
+            const auto fits = [](std::uint32_t v, std::uint32_t lo, std::uint32_t hi,
+                                 std::uint32_t step) {
+                return v >= lo && v <= hi && (step <= 1 || (v - lo) % step == 0);
+            };
+            for (const FrameSize c : kCommonSizes) {
+                const auto w = static_cast<std::uint32_t>(c.width);
+                const auto h = static_cast<std::uint32_t>(c.height);
+                if (fits(w, s.min_width, s.max_width, s.step_width) &&
+                    fits(h, s.min_height, s.max_height, s.step_height)) {
+                    add({pf, c.width, c.height, emulated});
+                }
+            }
+            if (s.max_width <= 8192 && s.max_height <= 8192) {
+                add({pf, static_cast<int>(s.max_width), static_cast<int>(s.max_height), emulated});
+            }
+            break;
+        }
+        if (listed) continue;
+        // The device cannot list its sizes (many TV capture cards): the sizes it answers with
+        // when asked for the common ones, else the size it is set to now.
+        bool tried = false;
+        for (const FrameSize c : kCommonSizes) {
+            v4l2_format f{};
+            f.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+            f.fmt.pix.width = static_cast<std::uint32_t>(c.width);
+            f.fmt.pix.height = static_cast<std::uint32_t>(c.height);
+            f.fmt.pix.pixelformat = pf;
+            f.fmt.pix.field = V4L2_FIELD_ANY;
+            if (xioctl(io, fd, VIDIOC_TRY_FMT, &f) != 0) break;
+            tried = true;
+            if (f.fmt.pix.pixelformat == pf && f.fmt.pix.width <= 8192 &&
+                f.fmt.pix.height <= 8192) {
+                add({pf, static_cast<int>(f.fmt.pix.width), static_cast<int>(f.fmt.pix.height),
+                     emulated});
+            }
+        }
+        if (tried) continue;
+        v4l2_format cur{};
+        cur.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        if (xioctl(io, fd, VIDIOC_G_FMT, &cur) == 0 && cur.fmt.pix.pixelformat == pf &&
+            cur.fmt.pix.width <= 8192 && cur.fmt.pix.height <= 8192) {
+            add({pf, static_cast<int>(cur.fmt.pix.width), static_cast<int>(cur.fmt.pix.height),
+                 emulated});
+        }
+    }
+    return offers;
 }
 
 std::optional<V4l2FormatOffer> chooseV4l2Format(const std::vector<V4l2FormatOffer>& offers,
@@ -208,6 +355,11 @@ bool V4l2FrameConverter::convert(std::uint32_t pixelFormat, int width, int heigh
                 d->pkt = av_packet_alloc();
                 d->frame = av_frame_alloc();
             }
+            // An empty packet would put the decoder into draining for good; anything that does
+            // not start like a JPEG picture is refused before it reaches the decoder.
+            if (length < 4 || data[0] != 0xFF || data[1] != 0xD8) {
+                return fail(QStringLiteral("corrupt JPEG frame"));
+            }
             if (d->padded.size() < length + AV_INPUT_BUFFER_PADDING_SIZE) {
                 d->padded.resize(length + AV_INPUT_BUFFER_PADDING_SIZE);
             }
@@ -257,6 +409,7 @@ bool V4l2FrameConverter::convert(std::uint32_t pixelFormat, int width, int heigh
 
 struct V4l2Driver::Impl {
     V4l2DeviceInfo dev;
+    std::shared_ptr<V4l2Io> io;
     int fd = -1;
     std::vector<V4l2FormatOffer> offers;
     DibFormat format;
@@ -267,6 +420,8 @@ struct V4l2Driver::Impl {
         std::size_t length = 0;
     };
     std::vector<Buffer> buffers;
+    bool buffersRequested = false;
+    bool streaming = false;
     std::atomic<bool> started{false};
     std::thread worker;
     int wakeFd = -1;
@@ -275,6 +430,8 @@ struct V4l2Driver::Impl {
     V4l2FrameConverter converter;
     QString lastError;
 
+    int call(unsigned long request, void* arg) const { return xioctl(*io, fd, request, arg); }
+
     AppError error(const QString& what, int e) const {
         return AppError(
             IDS_CAP_VIDEO_OPEN_ERROR, "capture",
@@ -282,59 +439,106 @@ struct V4l2Driver::Impl {
                 .toStdString());
     }
 
-    void readOffers() {
-        offers.clear();
-        for (std::uint32_t i = 0;; ++i) {
-            v4l2_fmtdesc fd_{};
-            fd_.index = i;
-            fd_.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-            if (xioctl(fd, VIDIOC_ENUM_FMT, &fd_) != 0) break;
-            const bool emulated = (fd_.flags & V4L2_FMT_FLAG_EMULATED) != 0;
-            for (std::uint32_t j = 0;; ++j) {
-                v4l2_frmsizeenum fs{};
-                fs.index = j;
-                fs.pixel_format = fd_.pixelformat;
-                if (xioctl(fd, VIDIOC_ENUM_FRAMESIZES, &fs) != 0) break;
-                if (fs.type == V4L2_FRMSIZE_TYPE_DISCRETE) {
-                    offers.push_back({fd_.pixelformat, static_cast<int>(fs.discrete.width),
-                                      static_cast<int>(fs.discrete.height), emulated});
-                } else {
-                    const auto& s = fs.stepwise;
-                    for (FrameSize c :
-                         {FrameSize{160, 120}, FrameSize{320, 240}, FrameSize{640, 480},
-                          FrameSize{800, 600}, FrameSize{1280, 720}, FrameSize{1920, 1080}}) {
-                        if (c.width >= static_cast<int>(s.min_width) &&
-                            c.width <= static_cast<int>(s.max_width) &&
-                            c.height >= static_cast<int>(s.min_height) &&
-                            c.height <= static_cast<int>(s.max_height)) {
-                            offers.push_back({fd_.pixelformat, c.width, c.height, emulated});
-                        }
-                    }
-                    break;
-                }
-            }
+    // Ends streaming and gives every buffer back: on stop and on each failed start.
+    void releaseStream() {
+        if (streaming) {
+            v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+            call(VIDIOC_STREAMOFF, &type);
+            streaming = false;
         }
-    }
-
-    void releaseBuffers() {
         for (Buffer& b : buffers) {
-            if (b.start != nullptr) v4l2_munmap(b.start, b.length);
+            if (b.start != nullptr) io->munmap(b.start, b.length);
         }
         buffers.clear();
+        if (buffersRequested && fd >= 0) {
+            v4l2_requestbuffers req{};
+            req.count = 0;
+            req.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+            req.memory = V4L2_MEMORY_MMAP;
+            call(VIDIOC_REQBUFS, &req);
+        }
+        buffersRequested = false;
+        if (wakeFd >= 0) ::close(wakeFd);
+        wakeFd = -1;
+    }
+
+    // Sets the device's format, maps its buffers and starts streaming. Returns the reason it
+    // could not.
+    QString startStream() {
+        const auto pick = chooseV4l2Format(offers, {format.width, format.height});
+        if (!pick) return QStringLiteral("no picture format that can be used");
+        v4l2_format fmt{};
+        fmt.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        fmt.fmt.pix.width = static_cast<std::uint32_t>(pick->width);
+        fmt.fmt.pix.height = static_cast<std::uint32_t>(pick->height);
+        fmt.fmt.pix.pixelformat = pick->pixelFormat;
+        fmt.fmt.pix.field = V4L2_FIELD_NONE;
+        if (call(VIDIOC_S_FMT, &fmt) != 0) {
+            return QStringLiteral("cannot set the format: ") + errnoText(errno);
+        }
+        // The device may answer with another size (it is scaled to the chosen one) or, rarely,
+        // another layout, which must be one that can be converted here.
+        const v4l2_pix_format& pix = fmt.fmt.pix;
+        if (!v4l2LayoutSupported(pix.pixelformat) || pix.width == 0 || pix.height == 0 ||
+            pix.width > 8192 || pix.height > 8192) {
+            return QStringLiteral(
+                       "the device delivers %1 pictures of %2 x %3, which cannot be used")
+                .arg(fourcc(pix.pixelformat))
+                .arg(pix.width)
+                .arg(pix.height);
+        }
+        active = {pix.pixelformat, static_cast<int>(pix.width), static_cast<int>(pix.height),
+                  pick->emulated};
+        bytesPerLine = v4l2BytesPerLine(active.pixelFormat, active.width, pix.bytesperline);
+        wakeFd = ::eventfd(0, EFD_CLOEXEC);
+        if (wakeFd < 0) return errnoText(errno);
         v4l2_requestbuffers req{};
-        req.count = 0;
+        req.count = 4;
         req.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
         req.memory = V4L2_MEMORY_MMAP;
-        if (fd >= 0) xioctl(fd, VIDIOC_REQBUFS, &req);
+        if (call(VIDIOC_REQBUFS, &req) != 0) {
+            return QStringLiteral("cannot get frame buffers: ") + errnoText(errno);
+        }
+        buffersRequested = true;
+        if (req.count == 0) return QStringLiteral("the device gave no frame buffers");
+        for (std::uint32_t i = 0; i < req.count; ++i) {
+            v4l2_buffer buf{};
+            buf.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+            buf.memory = V4L2_MEMORY_MMAP;
+            buf.index = i;
+            if (call(VIDIOC_QUERYBUF, &buf) != 0) {
+                return QStringLiteral("cannot get frame buffers: ") + errnoText(errno);
+            }
+            void* p = io->mmap(buf.length, fd, buf.m.offset);
+            if (p == MAP_FAILED) {
+                return QStringLiteral("cannot map frame buffers: ") + errnoText(errno);
+            }
+            buffers.push_back({p, buf.length});
+            if (call(VIDIOC_QBUF, &buf) != 0) {
+                return QStringLiteral("cannot queue frame buffers: ") + errnoText(errno);
+            }
+        }
+        v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        if (call(VIDIOC_STREAMON, &type) != 0) {
+            return QStringLiteral("cannot start streaming: ") + errnoText(errno);
+        }
+        streaming = true;
+        return {};
     }
 
     void run() {
+        using clock = std::chrono::steady_clock;
         std::uint64_t number = 0;
         std::int64_t firstUs = -1;
+        int unusable = 0;
         for (;;) {
             pollfd p[2] = {{fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
             const int r = ::poll(p, 2, 2000);
             if (r < 0 && errno == EINTR) continue;
+            if (r < 0) {
+                exchange.finish(true, dev.path + QStringLiteral(": ") + errnoText(errno));
+                return;
+            }
             if (p[1].revents != 0) return;  // stop
             if (r == 0) continue;
             if (p[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
@@ -344,32 +548,59 @@ struct V4l2Driver::Impl {
             v4l2_buffer buf{};
             buf.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
             buf.memory = V4L2_MEMORY_MMAP;
-            if (xioctl(fd, VIDIOC_DQBUF, &buf) != 0) {
+            if (call(VIDIOC_DQBUF, &buf) != 0) {
                 if (errno == EAGAIN) continue;
                 exchange.finish(true, dev.path + QStringLiteral(": ") + errnoText(errno));
                 return;
             }
-            QString why;
+            if (buf.index >= buffers.size()) {
+                exchange.finish(true, dev.path + QStringLiteral(": the device returned buffer %1 "
+                                                                "of %2")
+                                                     .arg(buf.index)
+                                                     .arg(buffers.size()));
+                return;
+            }
+            // Never read past the mapping, whatever the device says it filled.
+            const std::size_t used =
+                std::min<std::size_t>(buf.bytesused, buffers[buf.index].length);
+            QString why = QStringLiteral("the device marked the frame as damaged");
             const bool ok =
-                !(buf.flags & V4L2_BUF_FLAG_ERROR) && buf.index < buffers.size() &&
+                !(buf.flags & V4L2_BUF_FLAG_ERROR) &&
                 converter.convert(active.pixelFormat, active.width, active.height, bytesPerLine,
-                                  static_cast<const std::uint8_t*>(buffers[buf.index].start),
-                                  buf.bytesused, format, exchange.back(), &why);
-            const std::int64_t us =
+                                  static_cast<const std::uint8_t*>(buffers[buf.index].start), used,
+                                  format, exchange.back(), &why);
+            std::int64_t us =
                 static_cast<std::int64_t>(buf.timestamp.tv_sec) * 1000000 + buf.timestamp.tv_usec;
-            if (xioctl(fd, VIDIOC_QBUF, &buf) != 0) {
+            if (us == 0) {
+                // A device without time stamps: the time the frame arrived.
+                us = std::chrono::duration_cast<std::chrono::microseconds>(
+                         clock::now().time_since_epoch())
+                         .count();
+            }
+            if (xioctl(*io, fd, VIDIOC_QBUF, &buf) != 0) {
                 exchange.finish(true, dev.path + QStringLiteral(": ") + errnoText(errno));
                 return;
             }
-            if (!ok) continue;  // a damaged frame is skipped
+            if (!ok) {
+                // A damaged frame is skipped; a stream of them is an error worth reporting.
+                if (++unusable >= kUnusableFramesLimit) {
+                    exchange.finish(true,
+                                    dev.path + QStringLiteral(": frames cannot be used: ") + why);
+                    return;
+                }
+                continue;
+            }
+            unusable = 0;
             if (firstUs < 0) firstUs = us;
-            exchange.publish(number++, us - firstUs);
+            exchange.publish(number++, std::max<std::int64_t>(0, us - firstUs));
         }
     }
 };
 
-V4l2Driver::V4l2Driver(V4l2DeviceInfo device) : d(std::make_unique<Impl>()) {
+V4l2Driver::V4l2Driver(V4l2DeviceInfo device, std::shared_ptr<V4l2Io> io)
+    : d(std::make_unique<Impl>()) {
     d->dev = std::move(device);
+    d->io = io ? std::move(io) : libv4l2Io();
 }
 
 V4l2Driver::~V4l2Driver() {
@@ -385,13 +616,14 @@ QString V4l2Driver::version() const {
 
 void V4l2Driver::open() {
     if (d->fd >= 0) return;
-    d->fd = v4l2_open(d->dev.path.toLocal8Bit().constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    d->fd = d->io->open(d->dev.path.toLocal8Bit().constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (d->fd < 0) throw d->error(QStringLiteral("cannot open"), errno);
-    d->readOffers();
+    d->offers = readV4l2Offers(*d->io, d->fd);
     const auto pick = chooseV4l2Format(d->offers, {640, 480});
     if (!pick) {
-        v4l2_close(d->fd);
+        d->io->close(d->fd);
         d->fd = -1;
+        d->offers.clear();
         throw AppError(
             IDS_CAP_VIDEO_OPEN_ERROR, "capture",
             (d->dev.path + QStringLiteral(": no picture format that can be used")).toStdString());
@@ -401,7 +633,7 @@ void V4l2Driver::open() {
 
 void V4l2Driver::close() {
     stop();
-    if (d->fd >= 0) v4l2_close(d->fd);
+    if (d->fd >= 0) d->io->close(d->fd);
     d->fd = -1;
 }
 
@@ -426,7 +658,8 @@ DibFormat V4l2Driver::format() const {
 }
 
 bool V4l2Driver::setFormat(const DibFormat& format) {
-    if (!DibFormat::validBitCount(format.bitCount) || format.width < 16 || format.height < 16) {
+    if (!DibFormat::validBitCount(format.bitCount) || format.width < 16 || format.height < 16 ||
+        format.width > 8192 || format.height > 8192) {
         return false;
     }
     if (!chooseV4l2Format(d->offers, {format.width, format.height})) return false;
@@ -441,7 +674,7 @@ double V4l2Driver::frameRate() const {
     if (d->fd < 0) return 0;
     v4l2_streamparm parm{};
     parm.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    if (xioctl(d->fd, VIDIOC_G_PARM, &parm) != 0) return 0;
+    if (d->call(VIDIOC_G_PARM, &parm) != 0) return 0;
     const auto& tpf = parm.parm.capture.timeperframe;
     return tpf.numerator > 0 ? static_cast<double>(tpf.denominator) / tpf.numerator : 0;
 }
@@ -455,47 +688,19 @@ void V4l2Driver::start() {
     d->exchange.reset(d->format.imageBytes());
     d->exchange.setNotifier(d->notify);
     d->started = true;
-    auto failStart = [this](const QString& what) {
-        d->releaseBuffers();
-        d->exchange.finish(true, d->dev.path + QStringLiteral(": ") + what);
-    };
-    const auto pick = chooseV4l2Format(d->offers, {d->format.width, d->format.height});
-    if (!pick) return failStart(QStringLiteral("no picture format that can be used"));
-    v4l2_format fmt{};
-    fmt.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    fmt.fmt.pix.width = static_cast<std::uint32_t>(pick->width);
-    fmt.fmt.pix.height = static_cast<std::uint32_t>(pick->height);
-    fmt.fmt.pix.pixelformat = pick->pixelFormat;
-    fmt.fmt.pix.field = V4L2_FIELD_NONE;
-    if (xioctl(d->fd, VIDIOC_S_FMT, &fmt) != 0) return failStart(errnoText(errno));
-    d->active = {fmt.fmt.pix.pixelformat, static_cast<int>(fmt.fmt.pix.width),
-                 static_cast<int>(fmt.fmt.pix.height), pick->emulated};
-    d->bytesPerLine = fmt.fmt.pix.bytesperline != 0
-                          ? static_cast<int>(fmt.fmt.pix.bytesperline)
-                          : d->active.width * (layoutRank(d->active.pixelFormat) == 1 ? 3 : 2);
-    v4l2_requestbuffers req{};
-    req.count = 4;
-    req.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    req.memory = V4L2_MEMORY_MMAP;
-    if (xioctl(d->fd, VIDIOC_REQBUFS, &req) != 0 || req.count == 0) {
-        return failStart(errnoText(errno));
+    QString why = d->startStream();
+    if (why.isEmpty()) {
+        try {
+            d->worker = std::thread([this] { d->run(); });
+        } catch (const std::system_error& e) {
+            why = QString::fromLocal8Bit(e.what());
+        }
     }
-    for (std::uint32_t i = 0; i < req.count; ++i) {
-        v4l2_buffer buf{};
-        buf.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-        buf.memory = V4L2_MEMORY_MMAP;
-        buf.index = i;
-        if (xioctl(d->fd, VIDIOC_QUERYBUF, &buf) != 0) return failStart(errnoText(errno));
-        void* p =
-            v4l2_mmap(nullptr, buf.length, PROT_READ | PROT_WRITE, MAP_SHARED, d->fd, buf.m.offset);
-        if (p == MAP_FAILED) return failStart(errnoText(errno));
-        d->buffers.push_back({p, buf.length});
-        if (xioctl(d->fd, VIDIOC_QBUF, &buf) != 0) return failStart(errnoText(errno));
+    if (!why.isEmpty()) {
+        // Nothing is left mapped or streaming; readers get the reason.
+        d->releaseStream();
+        d->exchange.finish(true, d->dev.path + QStringLiteral(": ") + why);
     }
-    v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    if (xioctl(d->fd, VIDIOC_STREAMON, &type) != 0) return failStart(errnoText(errno));
-    d->wakeFd = ::eventfd(0, EFD_CLOEXEC);
-    d->worker = std::thread([this] { d->run(); });
 }
 
 void V4l2Driver::stop() {
@@ -505,13 +710,7 @@ void V4l2Driver::stop() {
         [[maybe_unused]] const auto n = ::write(d->wakeFd, &one, sizeof one);
         d->worker.join();
     }
-    if (d->wakeFd >= 0) ::close(d->wakeFd);
-    d->wakeFd = -1;
-    if (d->fd >= 0) {
-        v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-        xioctl(d->fd, VIDIOC_STREAMOFF, &type);
-        d->releaseBuffers();
-    }
+    d->releaseStream();
     d->started = false;
     d->exchange.wake();
 }
@@ -539,43 +738,91 @@ QString V4l2Driver::lastError() const {
     return d->lastError;
 }
 
+std::vector<V4l2Control> readV4l2Controls(V4l2Io& io, int fd) {
+    std::vector<V4l2Control> out;
+    v4l2_queryctrl q{};
+    q.id = V4L2_CTRL_FLAG_NEXT_CTRL;
+    while (xioctl(io, fd, VIDIOC_QUERYCTRL, &q) == 0) {
+        const std::uint32_t id = q.id;
+        const bool kind = q.type == V4L2_CTRL_TYPE_INTEGER || q.type == V4L2_CTRL_TYPE_BOOLEAN ||
+                          q.type == V4L2_CTRL_TYPE_MENU;
+        // Write-only controls (relative pan, ...) have no value to show.
+        const std::uint32_t hidden =
+            V4L2_CTRL_FLAG_DISABLED | V4L2_CTRL_FLAG_READ_ONLY | V4L2_CTRL_FLAG_WRITE_ONLY;
+        if (kind && !(q.flags & hidden) && q.minimum <= q.maximum) {
+            V4l2Control c;
+            c.id = id;
+            c.name = fieldText(q.name);
+            c.kind = q.type == V4L2_CTRL_TYPE_INTEGER   ? V4l2Control::Integer
+                     : q.type == V4L2_CTRL_TYPE_BOOLEAN ? V4l2Control::Boolean
+                                                        : V4l2Control::Menu;
+            c.minimum = q.minimum;
+            c.maximum = q.maximum;
+            c.step = std::max(1, q.step);
+            c.inactive = (q.flags & V4L2_CTRL_FLAG_INACTIVE) != 0;
+            v4l2_control value{};
+            value.id = id;
+            c.value = xioctl(io, fd, VIDIOC_G_CTRL, &value) == 0 ? value.value : q.default_value;
+            if (c.kind == V4l2Control::Menu) {
+                for (std::int32_t i = q.minimum; i <= q.maximum && i - q.minimum < 64; ++i) {
+                    v4l2_querymenu m{};
+                    m.id = id;
+                    m.index = static_cast<std::uint32_t>(i);
+                    if (xioctl(io, fd, VIDIOC_QUERYMENU, &m) == 0) {
+                        c.menu.emplace_back(i, fieldText(m.name));
+                    }
+                }
+                if (c.menu.empty()) c.kind = V4l2Control::Integer;
+            }
+            out.push_back(std::move(c));
+        }
+        q.id = id | V4L2_CTRL_FLAG_NEXT_CTRL;
+    }
+    return out;
+}
+
 bool V4l2Driver::sourceDialog(QWidget* parent) {
     if (d->fd < 0) return false;
     QDialog dlg(parent);
     dlg.setWindowTitle(QStringLiteral("Video Source: ") + d->dev.card);
     auto* form = new QFormLayout(&dlg);
     const int fd = d->fd;
-    v4l2_queryctrl q{};
-    q.id = V4L2_CTRL_FLAG_NEXT_CTRL;
-    while (xioctl(fd, VIDIOC_QUERYCTRL, &q) == 0) {
-        const std::uint32_t id = q.id;
-        if (!(q.flags & (V4L2_CTRL_FLAG_DISABLED | V4L2_CTRL_FLAG_READ_ONLY))) {
-            v4l2_control c{};
-            c.id = id;
-            xioctl(fd, VIDIOC_G_CTRL, &c);
-            const QString label = QString::fromUtf8(reinterpret_cast<const char*>(q.name));
-            if (q.type == V4L2_CTRL_TYPE_INTEGER) {
-                auto* s = new QSlider(Qt::Horizontal, &dlg);
-                s->setRange(q.minimum, q.maximum);
-                s->setSingleStep(std::max(1, q.step));
-                s->setValue(c.value);
-                s->setMinimumWidth(240);
-                QObject::connect(s, &QSlider::valueChanged, &dlg, [fd, id](int v) {
-                    v4l2_control set{id, v};
-                    xioctl(fd, VIDIOC_S_CTRL, &set);
-                });
-                form->addRow(label, s);
-            } else if (q.type == V4L2_CTRL_TYPE_BOOLEAN) {
-                auto* b = new QCheckBox(&dlg);
-                b->setChecked(c.value != 0);
-                QObject::connect(b, &QCheckBox::toggled, &dlg, [fd, id](bool on) {
-                    v4l2_control set{id, on ? 1 : 0};
-                    xioctl(fd, VIDIOC_S_CTRL, &set);
-                });
-                form->addRow(label, b);
+    const std::shared_ptr<V4l2Io> io = d->io;
+    auto set = [io, fd](std::uint32_t id, std::int32_t v) {
+        v4l2_control c{};
+        c.id = id;
+        c.value = v;
+        xioctl(*io, fd, VIDIOC_S_CTRL, &c);
+    };
+    for (const V4l2Control& c : readV4l2Controls(*io, fd)) {
+        QWidget* w = nullptr;
+        const std::uint32_t id = c.id;
+        if (c.kind == V4l2Control::Integer) {
+            auto* s = new QSlider(Qt::Horizontal, &dlg);
+            s->setRange(c.minimum, c.maximum);
+            s->setSingleStep(c.step);
+            s->setValue(c.value);
+            s->setMinimumWidth(240);
+            QObject::connect(s, &QSlider::valueChanged, &dlg, [set, id](int v) { set(id, v); });
+            w = s;
+        } else if (c.kind == V4l2Control::Boolean) {
+            auto* b = new QCheckBox(&dlg);
+            b->setChecked(c.value != 0);
+            QObject::connect(b, &QCheckBox::toggled, &dlg,
+                             [set, id](bool on) { set(id, on ? 1 : 0); });
+            w = b;
+        } else {
+            auto* m = new QComboBox(&dlg);
+            for (const auto& [index, text] : c.menu) {
+                m->addItem(text, index);
+                if (index == c.value) m->setCurrentIndex(m->count() - 1);
             }
+            QObject::connect(m, &QComboBox::currentIndexChanged, &dlg,
+                             [set, id, m](int i) { set(id, m->itemData(i).toInt()); });
+            w = m;
         }
-        q.id = id | V4L2_CTRL_FLAG_NEXT_CTRL;
+        w->setEnabled(!c.inactive);
+        form->addRow(c.name, w);
     }
     if (form->rowCount() == 0)
         form->addRow(new QLabel(QStringLiteral("The device has no controls.")));

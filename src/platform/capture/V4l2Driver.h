@@ -5,9 +5,11 @@
 // device ends the stream: nextFrame() reports Failed with the reason.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/capture/CaptureDriver.h"
@@ -19,6 +21,22 @@ struct V4l2DeviceInfo {
     QString card;     // the device's card name
     QString version;  // the driver's name and version, "uvcvideo 6.1.0"
 };
+
+// The calls the driver makes on a device node: libv4l2's by default; tests hand in a recorded
+// device. Each returns as the system call does (-1 with errno set; mmap: MAP_FAILED). The file
+// descriptor from open() must be pollable for readable frames.
+class V4l2Io {
+public:
+    virtual ~V4l2Io() = default;
+    virtual int open(const char* path, int flags) = 0;
+    virtual int close(int fd) = 0;
+    virtual int ioctl(int fd, unsigned long request, void* arg) = 0;
+    virtual void* mmap(std::size_t length, int fd, std::int64_t offset) = 0;
+    virtual int munmap(void* start, std::size_t length) = 0;
+};
+
+// libv4l2's calls (format conversion for layouts the device alone cannot give).
+std::shared_ptr<V4l2Io> libv4l2Io();
 
 // Video-capture devices in `devDir`, sorted by their number.
 std::vector<V4l2DeviceInfo> listV4l2Devices(const QString& devDir = QStringLiteral("/dev"));
@@ -32,6 +50,11 @@ struct V4l2FormatOffer {
     bool operator==(const V4l2FormatOffer&) const = default;
 };
 
+// The layouts and frame sizes a device offers: VIDIOC_ENUM_FMT with VIDIOC_ENUM_FRAMESIZES
+// (discrete sizes, or the common sizes inside a stepwise range). A device that cannot list its
+// sizes is asked about the common sizes with VIDIOC_TRY_FMT, else its current size is taken.
+std::vector<V4l2FormatOffer> readV4l2Offers(V4l2Io& io, int fd);
+
 // The offer to request for a wanted size: the exact size if offered (else the smallest larger
 // size, else the largest), and among its formats the device's own, preferring layouts that are
 // converted cheaply (YUYV/UYVY/NV12/YUV420/GREY, then RGB/BGR, then Motion JPEG, then any).
@@ -40,6 +63,27 @@ std::optional<V4l2FormatOffer> chooseV4l2Format(const std::vector<V4l2FormatOffe
 
 // Whether frames in this V4L2 layout can be converted here (else libv4l2 must convert).
 bool v4l2LayoutSupported(std::uint32_t pixelFormat);
+
+// The bytes of one row of the first plane: the device's `reported` value, or the least a row
+// of this layout takes when the device reports less (0 for compressed layouts).
+int v4l2BytesPerLine(std::uint32_t pixelFormat, int width, std::uint32_t reported);
+
+// One control of a device as its Video Source dialog shows it.
+struct V4l2Control {
+    enum Kind { Integer, Boolean, Menu };
+    std::uint32_t id = 0;
+    QString name;
+    Kind kind = Integer;
+    std::int32_t minimum = 0;
+    std::int32_t maximum = 0;
+    std::int32_t step = 1;
+    std::int32_t value = 0;  // the device's value, or its default when it cannot be read
+    bool inactive = false;   // shown but not changeable now (for example under an automatic mode)
+    std::vector<std::pair<std::int32_t, QString>> menu;  // Menu: index and text of each item
+};
+
+// The controls that can be shown: integers, booleans and menus that can be read and written.
+std::vector<V4l2Control> readV4l2Controls(V4l2Io& io, int fd);
 
 // Converts one captured buffer into a DIB of format `dst`. Reuses its decoder and scaler.
 class V4l2FrameConverter {
@@ -58,7 +102,8 @@ private:
 
 class V4l2Driver : public CaptureDriver {
 public:
-    explicit V4l2Driver(V4l2DeviceInfo device);
+    // `io` null: libv4l2Io().
+    explicit V4l2Driver(V4l2DeviceInfo device, std::shared_ptr<V4l2Io> io = nullptr);
     ~V4l2Driver() override;
 
     QString name() const override;

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "support/MediaTools.h"
 #include "platform/capture/V4l2Driver.h"
+#include "support/MediaTools.h"
 
 namespace tarnwick {
 namespace {
@@ -107,6 +107,13 @@ TEST(V4l2Convert, MotionJpegFramesAreDecoded) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
     V4l2FrameConverter conv;
+    // An empty buffer (a camera's dropped frame) is refused and leaves the decoder usable.
+    {
+        std::vector<std::uint8_t> dib(DibFormat{64, 48, 24}.imageBytes());
+        EXPECT_FALSE(conv.convert(V4L2_PIX_FMT_MJPEG, 64, 48, 0,
+                                  reinterpret_cast<const std::uint8_t*>(bytes.constData()), 0,
+                                  DibFormat{64, 48, 24}, dib.data(), nullptr));
+    }
     for (const DibFormat dst : {DibFormat{64, 48, 24}, DibFormat{32, 24, 32}}) {
         std::vector<std::uint8_t> dib(dst.imageBytes());
         QString err;
@@ -125,6 +132,26 @@ TEST(V4l2Convert, MotionJpegFramesAreDecoded) {
     EXPECT_FALSE(conv.convert(V4L2_PIX_FMT_MJPEG, 64, 48, 0,
                               reinterpret_cast<const std::uint8_t*>(bytes.constData()), 20,
                               DibFormat{64, 48, 24}, dib.data(), &err));
+}
+
+// Row length of the first plane: the device's value, or the least the layout needs when the
+// device reports none or too little.
+TEST(V4l2Convert, BytesPerLineFallsBackToTheLayoutsLeast) {
+    struct Case {
+        std::uint32_t layout;
+        std::uint32_t reported;
+        int expected;
+    };
+    const Case cases[] = {
+        {V4L2_PIX_FMT_YUYV, 0, 1280},   {V4L2_PIX_FMT_YUYV, 1300, 1300},
+        {V4L2_PIX_FMT_YUYV, 640, 1280}, {V4L2_PIX_FMT_GREY, 0, 640},
+        {V4L2_PIX_FMT_NV12, 0, 640},    {V4L2_PIX_FMT_YUV420, 704, 704},
+        {V4L2_PIX_FMT_RGB24, 0, 1920},  {V4L2_PIX_FMT_MJPEG, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(v4l2BytesPerLine(c.layout, 640, c.reported), c.expected)
+            << c.layout << " " << c.reported;
+    }
 }
 
 TEST(V4l2Devices, ListsNothingFromAFolderWithoutDevices) {
