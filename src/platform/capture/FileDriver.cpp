@@ -76,13 +76,20 @@ struct FileDriver::Impl {
     std::condition_variable stopCv;
     bool stopFlag = false;
     std::atomic<bool> interrupt{false};
+    // A read was cut off by a stop: the demuxer is reopened before the next start.
+    std::atomic<bool> interrupted{false};
+    // Something has been read since the source was opened or rewound.
+    bool consumed = false;
     FrameExchange exchange;
     std::function<void()> notify;
     std::uint64_t number = 0;
     QString lastError;
 
     static int interruptCb(void* opaque) {
-        return static_cast<Impl*>(opaque)->interrupt.load() ? 1 : 0;
+        auto* self = static_cast<Impl*>(opaque);
+        if (!self->interrupt.load()) return 0;
+        self->interrupted = true;
+        return 1;
     }
 
     std::string pathText() const { return source.toStdString(); }
@@ -110,6 +117,8 @@ struct FileDriver::Impl {
         };
         fmt = avformat_alloc_context();
         interrupt = false;
+        interrupted = false;
+        consumed = false;
         fmt->interrupt_callback.callback = &Impl::interruptCb;
         fmt->interrupt_callback.opaque = this;
         AVDictionary* opts = nullptr;
@@ -157,6 +166,7 @@ struct FileDriver::Impl {
                 return Decoded::Failed;
             }
             if (inputEnded) return Decoded::End;
+            consumed = true;
             r = av_read_frame(fmt, pkt);
             if (r == AVERROR_EOF) {
                 inputEnded = true;
@@ -357,9 +367,10 @@ void FileDriver::start() {
         d->exchange.finish(true, d->openError);
         return;
     }
-    // Every start plays from the beginning.
-    if (d->number == 0 && (d->loopOffsetUs != 0 || d->lastPtsUs != 0)) {
-        if (!d->rewind()) {
+    // Every start plays from the beginning (the first frame's time may well be 0, so what tells
+    // is whether anything was read). After a read cut off by a stop the source is opened anew.
+    if (d->consumed) {
+        if (d->interrupted || !d->rewind()) {
             try {
                 d->openInput();
             } catch (const AppError& e) {
@@ -369,6 +380,7 @@ void FileDriver::start() {
         }
         d->loopOffsetUs = 0;
         d->lastPtsUs = 0;
+        d->consumed = false;
     }
     if (d->pacing == Pacing::RealTime) {
         d->stopFlag = false;

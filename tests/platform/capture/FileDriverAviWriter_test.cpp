@@ -6,12 +6,12 @@
 #include <cstring>
 #include <vector>
 
-#include "support/MediaTools.h"
 #include "platform/AppError.h"
 #include "platform/MemorySettingsStore.h"
 #include "platform/capture/AviWriter.h"
 #include "platform/capture/FileDriver.h"
 #include "platform/capture/TestCamera.h"
+#include "support/MediaTools.h"
 
 namespace tarnwick {
 namespace {
@@ -134,6 +134,30 @@ TEST_F(FileDriverTest, RealTimePlaysAtTheFileRateAndLoops) {
         lastNumber = f.number;
     }
     EXPECT_GE(lastPts, 200000);  // beyond the first pass
+}
+
+// A start after a stop plays from the first frame again, however little was read before
+// (the first frame's time is 0, so the time read so far cannot tell), in both pacings.
+TEST_F(FileDriverTest, EveryStartPlaysFromTheFirstFrame) {
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=1", "-c:v",
+                        "mpeg4", path("clip.avi")}));
+    FileDriver drv(nullptr);
+    drv.setSource(path("clip.avi"));
+    drv.open();
+    DriverFrame f;
+    for (Pacing pacing : {Pacing::AsFastAsRead, Pacing::RealTime}) {
+        drv.setPacing(pacing);
+        for (int reads : {1, 0, 3, 1}) {
+            drv.start();
+            for (int i = 0; i < reads; ++i) ASSERT_EQ(drv.nextFrame(f, 2000ms), FrameWait::Frame);
+            drv.stop();
+            drv.start();
+            ASSERT_EQ(drv.nextFrame(f, 2000ms), FrameWait::Frame) << drv.lastError().toStdString();
+            EXPECT_EQ(f.number, 0u) << "after reading " << reads;
+            EXPECT_EQ(f.ptsMicros, 0) << "after reading " << reads;
+            drv.stop();
+        }
+    }
 }
 
 TEST_F(FileDriverTest, MissingOrBrokenSourceIsReportedWithItsPath) {
