@@ -249,6 +249,8 @@ void AviWriter::write(const std::uint8_t* dib) {
         if (r0 < 0) throw d->fail(IDS_CAP_COMPRESSOR_ERROR, averr(r0));
         sws_scale(d->sws, src, lines, 0, f.height, d->frame->data, d->frame->linesize);
         d->frame->pts = d->n;
+        // Encoders with a fixed quantiser take it from each frame, not from the context.
+        d->frame->quality = d->enc->global_quality;
         const int r = avcodec_send_frame(d->enc, d->frame);
         if (r < 0) throw d->fail(IDS_CAP_COMPRESSOR_ERROR, averr(r));
         d->drain(false);
@@ -276,6 +278,9 @@ std::string AviWriter::close() {
             if (d->oc->pb->error < 0 && error.empty()) {
                 error = "Error writing '" + d->path + "': " + averr(d->oc->pb->error);
             }
+            // The system's close can report a late write error (network file systems, quotas).
+            const int c = avio_closep(&d->oc->pb);
+            if (c < 0 && error.empty()) error = "Error writing '" + d->path + "': " + averr(c);
         }
     }
     d->release();

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstring>
 #include <vector>
@@ -262,6 +263,28 @@ INSTANTIATE_TEST_SUITE_P(Formats, AviWriterTest,
                                            AviCase{16, "", "rawvideo", "rgb555le"},
                                            AviCase{8, "", "rawvideo", "pal8"},
                                            AviCase{24, "mjpeg", "mjpeg", "yuvj420p"}));
+
+// The quality setting reaches the Motion JPEG encoder: a lower quality gives a smaller file
+// whose frames differ more from the source.
+TEST(AviWriter, MotionJpegQualityChangesTheFrames) {
+    QTemporaryDir dir;
+    const DibFormat fmt{160, 120, 24};
+    std::vector<std::uint8_t> dib(fmt.imageBytes());
+    std::vector<qint64> sizes;
+    for (int quality : {5, 95}) {
+        const QString file = dir.filePath(QStringLiteral("q%1.avi").arg(quality));
+        AviWriter w;
+        w.open(file.toStdString(), fmt, 15, 1, AviCompression{"mjpeg", quality});
+        for (int n = 0; n < 4; ++n) {
+            renderTestCameraFrame(TestCameraScene{}, {160, 120}, n, fmt.topRow(dib.data(), 0),
+                                  -fmt.stride());
+            w.write(dib.data());
+        }
+        EXPECT_EQ(w.close(), "");
+        sizes.push_back(QFileInfo(file).size());
+    }
+    EXPECT_LT(sizes[0] * 2, sizes[1]) << sizes[0] << " " << sizes[1];
+}
 
 TEST(AviWriter, UnwritablePlacesNameTheFileAndTheReason) {
     QTemporaryDir dir;
