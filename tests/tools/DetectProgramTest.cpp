@@ -307,6 +307,9 @@ class DetectFailure : public DetectProgram, public ::testing::WithParamInterface
 TEST_P(DetectFailure, ExitsWithItsCodeAndAClearMessage) {
     std::string clip = MakeStillClip(dir_);
     std::ofstream(dir_ / "bad.ini") << "[Motion%20Monitor]\nEdgeDetectLevel=99999\n";
+    // A video file with a video stream and not one frame in it.
+    Shell("ffmpeg -v error -y -f lavfi -i testsrc=s=64x48:r=5 -frames:v 0 -c:v mpeg4 " +
+          Quote(dir_ / "noframes.avi"));
     auto expand = [&](std::string text) {
         for (auto [from, to] :
              {std::pair<std::string, std::string>{"CLIP", clip}, {"DIR", dir_.path().string()}}) {
@@ -338,6 +341,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {"EdgeDetectLevel", "abc"}},
         FailureCase{{"--settings", "DIR/bad.ini", "CLIP"}, 2, {"EdgeDetectLevel", "99999"}},
         FailureCase{{"--settings", "DIR/none.ini", "CLIP"}, 2, {"DIR/none.ini"}},
+        FailureCase{{"--settings", "DIR/empty.ini", "DIR/noframes.avi"},
+                    1,
+                    {"DIR/noframes.avi", "no video frames"}},
         FailureCase{
             {"--settings", "DIR/empty.ini", "--set", "NoSuchKey=1", "CLIP"}, 2, {"NoSuchKey"}},
         FailureCase{{"--settings", "DIR/empty.ini", "--record", "DIR/nofolder", "CLIP"},

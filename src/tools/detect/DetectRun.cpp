@@ -88,12 +88,16 @@ public:
         DateTime firstTime = 0;
         Clock::time_point lastFrameAt = Clock::now();
         std::int64_t index = 0;
+        bool endOfStream = false;
         while (!StopRequested()) {
             if (options_.frames && index >= *options_.frames) break;
             Clock::time_point waitStart = Clock::now();
             FrameWait wait = driver.nextFrame(frame, kWaitSlice);
             stats_.sourceSeconds += SecondsSince(waitStart);
-            if (wait == FrameWait::EndOfStream) break;
+            if (wait == FrameWait::EndOfStream) {
+                endOfStream = true;
+                break;
+            }
             if (wait == FrameWait::Failed) {
                 throw AppError(
                     kExitSourceOrOutput, "tarnwick-detect",
@@ -140,6 +144,11 @@ public:
         if (active_) EndActivity();
         if (csv_) csv_->Close();
         stats_.totalSeconds = SecondsSince(loopStart);
+        // A source that ends before its first frame was read is as unreadable as a missing one.
+        if (endOfStream && index == 0) {
+            throw AppError(kExitSourceOrOutput, "tarnwick-detect",
+                           "cannot read " + source_.name + ": it holds no video frames");
+        }
     }
 
 private:
