@@ -29,10 +29,14 @@ public:
         }
         switch (buttons) {
             case MsgButtons::YesNo:
-            case MsgButtons::YesNoCancel: return MsgAnswer::Yes;
-            case MsgButtons::RetryCancel: return MsgAnswer::Retry;
-            case MsgButtons::AbortRetryIgnore: return MsgAnswer::Abort;
-            default: return MsgAnswer::Ok;
+            case MsgButtons::YesNoCancel:
+                return MsgAnswer::Yes;
+            case MsgButtons::RetryCancel:
+                return MsgAnswer::Retry;
+            case MsgButtons::AbortRetryIgnore:
+                return MsgAnswer::Abort;
+            default:
+                return MsgAnswer::Ok;
         }
     }
 
