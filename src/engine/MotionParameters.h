@@ -38,6 +38,45 @@ struct MotionParameters {
     bool DoCapture = false;
     std::int16_t FPS_Capture = 0;
     bool CaptureRestorePreview = false;
+
+    bool operator==(const MotionParameters&) const = default;
 };
+
+// What LoadMonitorSettings gives for an empty "Motion Monitor" section (its own defaults,
+// which differ from the parameters dialog's for a few keys). For tools and benchmarks that run
+// the engine without a settings store; a settings test keeps the two in step.
+inline MotionParameters LoaderDefaultParameters() {
+    MotionParameters p;
+    p.MotionTimes_Attention = 2;
+    p.Seconds_KeepAttention = 3;
+    p.VideoGamma = 1.0f;
+    p.EdgeDetectLevel = 10;
+    p.EdgeLevelRelative = true;
+    p.EdgeDetectMinLevel = 5;
+    p.LumaDetectLevel = 10;
+    p.LumaLevelRelative = true;
+    p.LumaDetectMinLevel = 5;
+    p.EdgePointsAround = 3;
+    p.EdgeDiffPointsAround = 3;
+    p.LumaDiffPointsAround = 3;
+    p.DetectEdgeArea = true;
+    p.PerCents_EdgeAreaDetect = 10;
+    p.DetectEdgeSize = true;
+    p.PerCents_EdgeSizeDetect = 10;
+    p.DetectLumaArea = true;
+    p.PerCents_LumaAreaDetect = 10;
+    p.DetectLumaSize = true;
+    p.PerCents_LumaSizeDetect = 10;
+    p.DetectLumaMinDelta = true;
+    p.LumaMinDelta = 20;
+    p.DoSound = true;
+    p.SoundType = 0;
+    p.Seconds_RepeatSound = 0;
+    p.Seconds_KeepSound = 60;
+    p.DoCapture = true;
+    p.FPS_Capture = 5;
+    p.CaptureRestorePreview = true;
+    return p;
+}
 
 }  // namespace tarnwick

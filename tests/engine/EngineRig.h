@@ -12,30 +12,7 @@ namespace tarnwick::test {
 
 // The parameters that the settings loader gives when the store is empty.
 inline MotionParameters LoaderDefaults() {
-    MotionParameters p;
-    p.MotionTimes_Attention = 2;
-    p.Seconds_KeepAttention = 3;
-    p.VideoGamma = 1.0f;
-    p.EdgeDetectLevel = 10;
-    p.EdgeLevelRelative = true;
-    p.EdgeDetectMinLevel = 5;
-    p.LumaDetectLevel = 10;
-    p.LumaLevelRelative = true;
-    p.LumaDetectMinLevel = 5;
-    p.EdgePointsAround = 3;
-    p.EdgeDiffPointsAround = 3;
-    p.LumaDiffPointsAround = 3;
-    p.DetectEdgeArea = true;
-    p.PerCents_EdgeAreaDetect = 10;
-    p.DetectEdgeSize = true;
-    p.PerCents_EdgeSizeDetect = 10;
-    p.DetectLumaArea = true;
-    p.PerCents_LumaAreaDetect = 10;
-    p.DetectLumaSize = true;
-    p.PerCents_LumaSizeDetect = 10;
-    p.DetectLumaMinDelta = true;
-    p.LumaMinDelta = 20;
-    return p;
+    return LoaderDefaultParameters();
 }
 
 // Every test and every relative level off, gamma 1: nothing is computed unless asked.

@@ -110,6 +110,7 @@ TEST(LoadMonitorSettings, EmptyStoreGivesLoaderDefaults) {
         EXPECT_TRUE(flag);
     }
     EXPECT_EQ(store.size(), 0) << "the loader writes nothing";
+    EXPECT_EQ(p, LoaderDefaultParameters()) << "the engine-side copy of the loader defaults";
 }
 
 TEST(LoadMonitorSettings, ReadsWhatTheDialogWroteWithItsDefaults) {
