@@ -18,6 +18,28 @@ inline std::uint8_t AbsDiff(std::uint8_t a, std::uint8_t b) {
     return static_cast<std::uint8_t>(a > b ? a - b : b - a);
 }
 
+// Points per block: one AVX2 vector, two SSE2 vectors.
+constexpr int kBlock = 32;
+
+// Runs span(from, to) over begin .. end - 1 in whole blocks: first over the largest
+// multiple of the block, then, when points are left, over the last block of the range,
+// which overlaps the one before. So rows whose width is not a multiple of the block need
+// no point-by-point tail. Only for kernels whose output points depend on their inputs alone
+// (no in-place work). Ranges shorter than a block go through span in one piece.
+template <class Span>
+__attribute__((always_inline)) inline void WholeBlocks(int begin, int end, Span span) {
+    const int count = end - begin;
+    if (count < kBlock) {
+        span(begin, end);
+        return;
+    }
+    const int full = begin + count / kBlock * kBlock;
+    span(begin, full);
+    if (full < end) {
+        span(end - kBlock, end);
+    }
+}
+
 }  // namespace
 
 TW_KERNEL void FirstBytesRow(const std::uint8_t* __restrict source, std::uint8_t* __restrict luma,
@@ -84,13 +106,18 @@ TW_KERNEL void ContourRow(const std::uint8_t* __restrict row, const std::uint8_t
         std::fill(out, out + last, std::uint8_t{0});
     } else {
         const std::uint8_t lv = static_cast<std::uint8_t>(level);
-        for (int x = 0; x < last; ++x) {
+        const auto point = [&](int x) {
             const std::uint8_t a = row[x];
             const std::uint8_t dr = AbsDiff(a, row[x + 1]);
             const std::uint8_t db = AbsDiff(a, below[x]);
             const std::uint8_t d = dr > db ? dr : db;
             out[x] = d >= lv ? 255 : 0;
-        }
+        };
+        WholeBlocks(0, last, [&](int from, int to) {
+            for (int x = from; x < to; ++x) {
+                point(x);
+            }
+        });
     }
     out[last] = 0;
 }
@@ -116,14 +143,21 @@ TW_KERNEL bool FilterRow(const std::uint8_t* __restrict up, const std::uint8_t* 
     }
     // n > minimum - 1 with n in 0..4 fits signed bytes; a point of value 0 stays 0 anyway.
     const std::int8_t below = static_cast<std::int8_t>(minimum - 1);
-    for (int x = 1; x < end; ++x) {
+    const auto point = [&](int x) {
         const std::uint8_t v = mid[x];
         const std::int8_t n = static_cast<std::int8_t>((up[x] != 0) + (down[x] != 0) +
                                                        (mid[x - 1] != 0) + (mid[x + 1] != 0));
         const std::uint8_t kept = n > below ? v : 0;
         out[x] = kept;
-        any |= kept;
-    }
+        return kept;
+    };
+    WholeBlocks(1, end, [&](int from, int to) {
+        std::uint8_t set = 0;
+        for (int x = from; x < to; ++x) {
+            set |= point(x);
+        }
+        any |= set;
+    });
     return any != 0;
 }
 
@@ -138,15 +172,22 @@ TW_KERNEL bool FilterMaskRow(const std::uint8_t* __restrict up, const std::uint8
     // minus their count, and the point stays when that sum is below 1 - minimum.
     const std::int8_t limit = static_cast<std::int8_t>(1 - minimum);
     std::uint8_t any = 0;
-    for (int x = 1; x < end; ++x) {
+    const auto point = [&](int x) {
         const std::uint8_t v = mid[x];
         const std::int8_t sum = static_cast<std::int8_t>(
             static_cast<std::int8_t>(up[x]) + static_cast<std::int8_t>(down[x]) +
             static_cast<std::int8_t>(mid[x - 1]) + static_cast<std::int8_t>(mid[x + 1]));
         const std::uint8_t kept = sum < limit ? v : 0;
         out[x] = kept;
-        any |= kept;
-    }
+        return kept;
+    };
+    WholeBlocks(1, end, [&](int from, int to) {
+        std::uint8_t set = 0;
+        for (int x = from; x < to; ++x) {
+            set |= point(x);
+        }
+        any |= set;
+    });
     return any != 0;
 }
 
