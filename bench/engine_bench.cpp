@@ -33,33 +33,6 @@ struct Size {
 constexpr Size kSizes[] = {{640, 480}, {768, 576}, {1920, 1080}};
 constexpr int kDepths[] = {8, 24};
 
-MotionParameters LoaderDefaults() {
-    MotionParameters p;
-    p.MotionTimes_Attention = 2;
-    p.Seconds_KeepAttention = 3;
-    p.VideoGamma = 1.0f;
-    p.EdgeDetectLevel = 10;
-    p.EdgeLevelRelative = true;
-    p.EdgeDetectMinLevel = 5;
-    p.LumaDetectLevel = 10;
-    p.LumaLevelRelative = true;
-    p.LumaDetectMinLevel = 5;
-    p.EdgePointsAround = 3;
-    p.EdgeDiffPointsAround = 3;
-    p.LumaDiffPointsAround = 3;
-    p.DetectEdgeArea = true;
-    p.PerCents_EdgeAreaDetect = 10;
-    p.DetectEdgeSize = true;
-    p.PerCents_EdgeSizeDetect = 10;
-    p.DetectLumaArea = true;
-    p.PerCents_LumaAreaDetect = 10;
-    p.DetectLumaSize = true;
-    p.PerCents_LumaSizeDetect = 10;
-    p.DetectLumaMinDelta = true;
-    p.LumaMinDelta = 20;
-    return p;
-}
-
 // Bottom-up device-independent bitmaps of a textured, noisy background that people-sized
 // objects cross.
 struct Clip {
@@ -116,7 +89,7 @@ const Clip& GetClip(int width, int height, int bits) {
 }
 
 struct EngineHolder {
-    MotionParameters pars = LoaderDefaults();
+    MotionParameters pars = LoaderDefaultParameters();
     VideoFrameFormat format;
     std::array<bool, 5> shown{};
     DateTime now = 1'800'000'000;
