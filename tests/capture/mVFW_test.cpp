@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "platform/capture/TestCamera.h"
@@ -219,6 +220,10 @@ struct FrameCase {
     int height;
 };
 
+void PrintTo(const FrameCase& c, std::ostream* os) {
+    *os << c.width << "x" << c.height << "x" << c.bitCount;
+}
+
 class CaptureFrames : public CaptureOps, public ::testing::WithParamInterface<FrameCase> {};
 
 // A grabbed frame reaches the frame callback as a bottom-up DIB of the chosen format.
@@ -324,6 +329,10 @@ struct SequenceCase {
     int fps;
     int seconds;
 };
+
+void PrintTo(const SequenceCase& c, std::ostream* os) {
+    *os << c.codec << " " << c.fps << " fps " << c.seconds << " s";
+}
 
 class CaptureSequence : public CaptureOps, public ::testing::WithParamInterface<SequenceCase> {};
 

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstring>
+#include <ostream>
 #include <vector>
 
 #include "platform/AppError.h"
@@ -194,6 +195,10 @@ struct AviCase {
     const char* codecName;
     const char* pixFmt;  // as FFmpeg decodes it
 };
+
+void PrintTo(const AviCase& c, std::ostream* os) {
+    *os << c.bitCount << " bits " << c.codecName;
+}
 
 class AviWriterTest : public ::testing::TestWithParam<AviCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <set>
 #include <vector>
 
@@ -24,6 +25,10 @@ struct DepthCase {
     int bitCount;
     int width;
 };
+
+void PrintTo(const DepthCase& c, std::ostream* os) {
+    *os << c.bitCount << " bits, " << c.width << " wide";
+}
 
 class TestCameraFormat : public ::testing::TestWithParam<DepthCase> {};
 
