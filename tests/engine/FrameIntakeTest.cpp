@@ -20,24 +20,19 @@ struct GammaCase {
 
 TEST(GammaTable, WorkedEntries) {
     const GammaCase cases[] = {
-        {0.5f, 16, 1}, {0.5f, 64, 16},  {0.5f, 128, 64},  {0.5f, 192, 145}, {0.5f, 255, 255},
-        {2.0f, 1, 16}, {2.0f, 64, 128}, {2.0f, 128, 181}, {2.0f, 255, 255}, {2.0f, 0, 0},
-    };
-    for (const GammaCase& c : cases) {
-        EngineRig rig(Quiet(), 320, 240, 8, EngineRig::Whole(4, 4));
-        float gamma = c.gamma;
-        rig.engine.BuildGammaTable(gamma);
-        EXPECT_EQ(rig.engine.GammaTable[c.index], c.value)
-            << "gamma " << c.gamma << " i " << c.index;
-        EXPECT_EQ(gamma, c.gamma);
-    }
-}
-
-// 255^(1/gamma) is the exact power rounded once to single precision. A single-precision
-// power routine may miss that by one unit in the last place, which moves these entries,
-// whose exact values lie within 1e-5 of a half, to the other side.
-TEST(GammaTable, PowerOf255IsRoundedOnceToSinglePrecision) {
-    const GammaCase cases[] = {
+        {0.5f, 16, 1},
+        {0.5f, 64, 16},
+        {0.5f, 128, 64},
+        {0.5f, 192, 145},
+        {0.5f, 255, 255},
+        {2.0f, 1, 16},
+        {2.0f, 64, 128},
+        {2.0f, 128, 181},
+        {2.0f, 255, 255},
+        {2.0f, 0, 0},
+        // 255^(1/gamma) is the exact power rounded once to single precision. A
+        // single-precision power routine may miss that by one unit in the last place, which
+        // moves these entries, whose exact values lie within 1e-5 of a half, to the other side.
         {1.33039105f, 70, 97},
         {1.90047705f, 163, 202},
         {5.17048788f, 214, 246},
@@ -49,6 +44,7 @@ TEST(GammaTable, PowerOf255IsRoundedOnceToSinglePrecision) {
         rig.engine.BuildGammaTable(gamma);
         EXPECT_EQ(rig.engine.GammaTable[c.index], c.value)
             << "gamma " << c.gamma << " i " << c.index;
+        EXPECT_EQ(gamma, c.gamma);
     }
 }
 

@@ -100,6 +100,11 @@ protected:
 
     QWindow* Window() const { return parent_->windowHandle(); }
 
+    // The four edge lines in the box's order: top, left, right, bottom.
+    std::array<frmLine*, 4> Lines() const {
+        return {box_->TopLine(), box_->LeftLine(), box_->RightLine(), box_->BottomLine()};
+    }
+
     // Press on the line, move the pointer to a screen point along the line's axis, release.
     void Drag(frmLine* line, int screenCoordinate) {
         const QPoint grip = Grip(line);

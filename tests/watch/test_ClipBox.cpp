@@ -254,8 +254,7 @@ TEST_F(ClipBoxTest, PropertiesReachTheFourLines) {
     box_->setEnabled(true);
     EXPECT_EQ(box_->BoxColor(), 0x00FF8000u);
     EXPECT_TRUE(box_->Enabled());
-    for (frmLine* line :
-         {box_->TopLine(), box_->LeftLine(), box_->RightLine(), box_->BottomLine()}) {
+    for (frmLine* line : Lines()) {
         EXPECT_EQ(line->ParentForm(), parent_.get());
         EXPECT_EQ(line->parentWidget(), parent_.get());
         EXPECT_EQ(line->LineColor(), QColor(0, 128, 255));
@@ -263,8 +262,7 @@ TEST_F(ClipBoxTest, PropertiesReachTheFourLines) {
     }
     box_->setEnabled(false);
     EXPECT_FALSE(box_->Enabled());
-    for (frmLine* line :
-         {box_->TopLine(), box_->LeftLine(), box_->RightLine(), box_->BottomLine()}) {
+    for (frmLine* line : Lines()) {
         EXPECT_FALSE(line->isEnabled());
     }
 }
@@ -274,13 +272,11 @@ TEST_F(ClipBoxTest, NoLineIsShownBeforeTheFirstSetBoxPlacesIt) {
     ShowParent();
     box_->setVisible(true);
     EXPECT_TRUE(box_->Visible());
-    for (frmLine* line :
-         {box_->TopLine(), box_->LeftLine(), box_->RightLine(), box_->BottomLine()}) {
+    for (frmLine* line : Lines()) {
         EXPECT_FALSE(line->isVisible());
     }
     box_->SetRegionSize(320, 240);
-    for (frmLine* line :
-         {box_->TopLine(), box_->LeftLine(), box_->RightLine(), box_->BottomLine()}) {
+    for (frmLine* line : Lines()) {
         EXPECT_TRUE(line->isVisible());
     }
 }
@@ -295,15 +291,13 @@ TEST_F(ClipBoxTest, VisibleShowsAndHidesTheLinesAndFocusesAVisibleParent) {
     // Without a parent form the lines show and no focus moves.
     box_->setVisible(true);
     EXPECT_TRUE(box_->Visible());
-    for (frmLine* line :
-         {box_->TopLine(), box_->LeftLine(), box_->RightLine(), box_->BottomLine()}) {
+    for (frmLine* line : Lines()) {
         EXPECT_TRUE(line->isVisible());
     }
     EXPECT_TRUE(edit->hasFocus());
     box_->setVisible(false);
     EXPECT_FALSE(box_->Visible());
-    for (frmLine* line :
-         {box_->TopLine(), box_->LeftLine(), box_->RightLine(), box_->BottomLine()}) {
+    for (frmLine* line : Lines()) {
         EXPECT_FALSE(line->isVisible());
     }
 
@@ -314,8 +308,7 @@ TEST_F(ClipBoxTest, VisibleShowsAndHidesTheLinesAndFocusesAVisibleParent) {
     EXPECT_TRUE(box_->LeftLine()->isVisible());
     EXPECT_TRUE(parent_->hasFocus());
     box_->setVisible(false);
-    for (frmLine* line :
-         {box_->TopLine(), box_->LeftLine(), box_->RightLine(), box_->BottomLine()}) {
+    for (frmLine* line : Lines()) {
         EXPECT_FALSE(line->isVisible());
     }
 }
