@@ -15,14 +15,14 @@
 #include <cmath>
 #include <limits>
 
-#include "capture/WindowMetrics.h"
 #include "commands/frmAbout.h"
+#include "core/AppError.h"
 #include "monitor/mMonitor.h"
-#include "platform/AppError.h"
 #include "platform/MessageBoxes.h"
 #include "platform/NumberRules.h"
 #include "platform/SettingsStore.h"
 #include "platform/SysInfoDialog.h"
+#include "platform/WindowMetrics.h"
 #include "watch/ClipBox.h"
 
 namespace tarnwick {
@@ -251,6 +251,18 @@ void frmMain::SetWindowSize(int outerWidth, int outerHeight) {
 
 bool frmMain::IsNormalState() const {
     return !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+
+void frmMain::FitWatchRegion(int w, int h) {
+    ClipBox& box = Box();
+    try {
+        if (!(box.RegionWidth() == 2 && box.RegionHeight() == 2)) box.SaveBox();
+        box.SetRegionSize(static_cast<std::int16_t>(std::min(w, 32767)),
+                          static_cast<std::int16_t>(std::min(h, 32767)));
+        box.RestoreBox();
+    } catch (const AppError&) {
+        // An image too small for a region (under 2 x 2) leaves the box as it was.
+    }
 }
 
 ClipBox& frmMain::Box() {

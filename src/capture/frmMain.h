@@ -34,7 +34,7 @@ struct MainWindowDeps {
     CapAppModule& capApp;
 };
 
-class frmMain : public QMainWindow {
+class frmMain : public QMainWindow, public CapAppForm {
     Q_OBJECT
 public:
     explicit frmMain(MainWindowDeps deps);
@@ -45,17 +45,17 @@ public:
     // The load handler: splash, colour, position, drivers, capture window, watch box.
     void Form_Load();
     // The layout that the resize and paint handlers run.
-    void Form_Resize();
+    void Form_Resize() override;
 
     // The capture window (null while there is none) and the driver chosen at load.
     CapHwnd capwnd = nullptr;
     std::int32_t DriverIndex = 0;
 
     // Window metrics in pixels, read from the real window.
-    int MenuHeight() const;
-    int XBorder() const;
-    int YBorder() const;
-    int CaptionHeight() const;
+    int MenuHeight() const override;
+    int XBorder() const override;
+    int YBorder() const override;
+    int CaptionHeight() const override;
 
     // The one watch box, made on first use and released when the window closes.
     ClipBox& Box();
@@ -64,9 +64,9 @@ public:
     // The size of the client area (the window below its menu bar), in pixels.
     QSize ClientSize() const;
     // Sets the window's outer size (frame included), in pixels.
-    void SetWindowSize(int outerWidth, int outerHeight);
+    void SetWindowSize(int outerWidth, int outerHeight) override;
     // True when the window is neither minimised nor maximised (nor full screen).
-    bool IsNormalState() const;
+    bool IsNormalState() const override;
 
     const MainWindowDeps& deps() const { return deps_; }
     // The splash window while the load handler runs (null otherwise).
@@ -96,12 +96,7 @@ public:
     QAction* mnuPaste = nullptr;
     QAction* mnuPreferences = nullptr;
     QAction* mnuAudioFmt = nullptr;
-    QAction* mnuFormat = nullptr;
-    QAction* mnuSource = nullptr;
-    QAction* mnuDisplay = nullptr;
     QAction* mnuCompression = nullptr;
-    QAction* mnuPreview = nullptr;
-    QAction* mnuOverlay = nullptr;
     QAction* mnuMonitor = nullptr;
     QAction* mnuFramesShow = nullptr;
     QAction* mnuSourceBrightContr = nullptr;
@@ -111,11 +106,11 @@ public:
     QAction* mnuCapPal = nullptr;
     QAction* mnuAbout = nullptr;
     QAction* mnuSysInfo = nullptr;
-    // The driver item array: element index -> item. Element 0 always exists; the others
-    // exist for the indices at which a driver was found, so the indices may have gaps.
-    std::map<int, QAction*> mnuDriver;
-    // Makes driver element `index` (above 0) at its place among the others.
-    QAction* LoadDriverItem(int index);
+    // The driver items, mnuFormat, mnuSource, mnuDisplay, mnuOverlay and mnuPreview are held
+    // by CapAppForm. Makes driver element `index` (above 0) at its place among the others.
+    QAction* LoadDriverItem(int index) override;
+    CaptureService& CapService() override { return deps_.capture; }
+    void FitWatchRegion(int w, int h) override;
 
     // Commands.
     void mnuDriver_Click(int index);

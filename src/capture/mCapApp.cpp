@@ -3,10 +3,6 @@
 #include <QAction>
 #include <QStandardPaths>
 
-#include "capture/frmMain.h"
-#include "platform/AppError.h"
-#include "watch/ClipBox.h"
-
 namespace tarnwick {
 
 QString DefaultCaptureTarget() {
@@ -15,12 +11,12 @@ QString DefaultCaptureTarget() {
     return folder + QStringLiteral("/MONITOR.AVI");
 }
 
-int ListCaptureDrivers(frmMain& form) {
+int ListCaptureDrivers(CapAppForm& form) {
     int count = 0;
     for (int index = 0; index <= kLastDriverIndex; ++index) {
         char name[128] = {};
         char version[128] = {};
-        if (!capGetDriverDescriptionA(form.deps().capture, index, name, sizeof name, version,
+        if (!capGetDriverDescriptionA(form.CapService(), index, name, sizeof name, version,
                                       sizeof version))
             continue;
         QAction* item = index > 0 ? form.LoadDriverItem(index) : form.mnuDriver.at(0);
@@ -34,7 +30,7 @@ int ListCaptureDrivers(frmMain& form) {
     return count;
 }
 
-bool ConnectDriver(frmMain& form, CapHwnd capwnd, int index) {
+bool ConnectDriver(CapAppForm& form, CapHwnd capwnd, int index) {
     if (!capDriverConnect(capwnd, index)) return false;
     CAPDRIVERCAPS caps{};
     if (capDriverGetCaps(capwnd, &caps, sizeof caps)) {
@@ -57,7 +53,7 @@ bool ConnectDriver(frmMain& form, CapHwnd capwnd, int index) {
     return true;
 }
 
-void ResizeToVideo(frmMain& form, CapHwnd capwnd) {
+void ResizeToVideo(CapAppForm& form, CapHwnd capwnd) {
     CAPSTATUS status{};
     if (capwnd != nullptr && capGetStatus(capwnd, &status, sizeof status)) {
         int w = static_cast<int>(status.uiImageWidth);
@@ -67,15 +63,7 @@ void ResizeToVideo(frmMain& form, CapHwnd capwnd) {
                                h + 2 * form.YBorder() + form.MenuHeight() + form.CaptionHeight());
         }
         capwnd->resize(w, h);
-        ClipBox& box = form.Box();
-        try {
-            if (!(box.RegionWidth() == 2 && box.RegionHeight() == 2)) box.SaveBox();
-            box.SetRegionSize(static_cast<std::int16_t>(std::min(w, 32767)),
-                              static_cast<std::int16_t>(std::min(h, 32767)));
-            box.RestoreBox();
-        } catch (const AppError&) {
-            // An image too small for a region (under 2 x 2) leaves the box as it was.
-        }
+        form.FitWatchRegion(w, h);
     }
     form.Form_Resize();
 }

@@ -7,8 +7,8 @@
 #include <new>
 #include <utility>
 
+#include "core/AppError.h"
 #include "engine/EngineKernels.h"
-#include "platform/AppError.h"
 
 namespace tarnwick {
 

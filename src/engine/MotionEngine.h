@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/Rounding.h"
 #include "engine/MotionParameters.h"
 #include "engine/Plane.h"
-#include "engine/Rounding.h"
 #include "engine/RunLabeller.h"
 
 namespace tarnwick {

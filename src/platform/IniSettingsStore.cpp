@@ -14,7 +14,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "platform/AppError.h"
+#include "core/AppError.h"
 
 namespace tarnwick {
 

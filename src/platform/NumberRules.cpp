@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "platform/AppError.h"
+#include "core/AppError.h"
 
 namespace tarnwick {
 

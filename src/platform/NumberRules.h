@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "engine/Rounding.h"
+#include "core/Rounding.h"
 
 namespace tarnwick {
 

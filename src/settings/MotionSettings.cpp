@@ -2,7 +2,7 @@
 
 #include <QStandardPaths>
 
-#include "platform/AppError.h"
+#include "core/AppError.h"
 #include "platform/NumberRules.h"
 
 namespace tarnwick {

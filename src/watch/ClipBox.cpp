@@ -5,7 +5,7 @@
 #include <limits>
 #include <optional>
 
-#include "platform/AppError.h"
+#include "core/AppError.h"
 #include "platform/NumberRules.h"
 #include "platform/SettingsStore.h"
 

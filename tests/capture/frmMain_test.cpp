@@ -11,9 +11,9 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
-#include "capture/WindowMetrics.h"
+#include "core/AppError.h"
 #include "frmMainTestSupport.h"
-#include "platform/AppError.h"
+#include "platform/WindowMetrics.h"
 
 namespace tarnwick::testing {
 namespace {

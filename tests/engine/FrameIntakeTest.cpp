@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "EngineRig.h"
-#include "platform/AppError.h"
+#include "core/AppError.h"
 
 namespace tarnwick::test {
 namespace {

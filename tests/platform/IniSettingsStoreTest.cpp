@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 
-#include "platform/AppError.h"
+#include "core/AppError.h"
 #include "platform/IniSettingsStore.h"
 
 namespace tarnwick {

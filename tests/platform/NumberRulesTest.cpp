@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/AppError.h"
+#include "core/AppError.h"
 #include "platform/NumberRules.h"
 
 namespace tarnwick {

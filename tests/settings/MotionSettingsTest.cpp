@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "platform/AppError.h"
+#include "core/AppError.h"
 #include "platform/IniSettingsStore.h"
 #include "platform/MemorySettingsStore.h"
 #include "settings/MotionSettings.h"

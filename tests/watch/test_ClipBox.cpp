@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "WatchFixture.h"
-#include "platform/AppError.h"
+#include "core/AppError.h"
 
 namespace tarnwick::testing {
 namespace {

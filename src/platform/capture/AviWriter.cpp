@@ -12,7 +12,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "platform/AppError.h"
+#include "core/AppError.h"
 #include "platform/capture/CaptureRecords.h"
 #include "platform/capture/DibConverter.h"
 

@@ -1,7 +1,7 @@
 #include <QDir>
 #include <algorithm>
 
-#include "platform/AppError.h"
+#include "core/AppError.h"
 #include "platform/SettingsStore.h"
 #include "platform/capture/CaptureDriver.h"
 #include "platform/capture/CaptureWindow.h"

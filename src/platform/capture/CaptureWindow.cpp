@@ -24,7 +24,7 @@
 #include <cstring>
 #include <numeric>
 
-#include "platform/AppError.h"
+#include "core/AppError.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SettingsStore.h"
 

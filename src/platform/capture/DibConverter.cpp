@@ -8,7 +8,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "platform/AppError.h"
+#include "core/AppError.h"
 
 namespace tarnwick {
 

@@ -21,7 +21,7 @@ extern "C" {
 #include <libavutil/avutil.h>
 }
 
-#include "platform/AppError.h"
+#include "core/AppError.h"
 #include "platform/SettingsStore.h"
 #include "platform/capture/DibConverter.h"
 #include "platform/capture/FrameExchange.h"

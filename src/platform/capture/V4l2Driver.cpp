@@ -31,7 +31,7 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
-#include "platform/AppError.h"
+#include "core/AppError.h"
 #include "platform/capture/DibConverter.h"
 #include "platform/capture/FrameExchange.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/AppError.h"
+#include "core/AppError.h"
 
 namespace tarnwick::detect {
 

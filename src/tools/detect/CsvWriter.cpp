@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "platform/AppError.h"
+#include "core/AppError.h"
 
 namespace tarnwick::detect {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <optional>
 
+#include "core/AppError.h"
 #include "engine/MotionEngine.h"
-#include "platform/AppError.h"
 #include "platform/IniSettingsStore.h"
 #include "tools/detect/ActivityRecorder.h"
 #include "tools/detect/CsvWriter.h"

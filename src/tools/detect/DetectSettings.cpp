@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "platform/AppError.h"
+#include "core/AppError.h"
 #include "platform/IniSettingsStore.h"
 #include "settings/MotionSettings.h"
 #include "tools/detect/DetectOptions.h"

@@ -1,6 +1,6 @@
 #include "tools/detect/DetectSource.h"
 
-#include "platform/AppError.h"
+#include "core/AppError.h"
 #include "platform/capture/FileDriver.h"
 #include "platform/capture/TestCamera.h"
 #include "platform/capture/V4l2Driver.h"

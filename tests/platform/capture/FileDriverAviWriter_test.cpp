@@ -8,7 +8,7 @@
 #include <ostream>
 #include <vector>
 
-#include "platform/AppError.h"
+#include "core/AppError.h"
 #include "platform/MemorySettingsStore.h"
 #include "platform/capture/AviWriter.h"
 #include "platform/capture/FileDriver.h"

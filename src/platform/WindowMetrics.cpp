@@ -1,4 +1,4 @@
-#include "capture/WindowMetrics.h"
+#include "platform/WindowMetrics.h"
 
 #include <QGuiApplication>
 #include <QMenuBar>
