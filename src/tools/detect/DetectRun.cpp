@@ -8,6 +8,7 @@
 
 #include "core/AppError.h"
 #include "engine/MotionEngine.h"
+#include "monitor/DetectorStep.h"
 #include "platform/IniSettingsStore.h"
 #include "tools/detect/ActivityRecorder.h"
 #include "tools/detect/CsvWriter.h"
@@ -70,12 +71,19 @@ public:
             recorder_.emplace(*options_.recordDir, options_.codec, dib,
                               source_.driver->frameRate());
         }
-        engine_ = std::make_unique<MotionEngine>(
-            params_, format_, [this] { return box_; },
+        // The same per-frame step as the program's frame callback; no alarm sound here.
+        step_ = std::make_unique<DetectorStep>(
+            params_, [this] { return box_; },
             [this](int view) { return view >= 0 && view < 5 && options_.viewShown[view]; },
-            [this] { return now_; }, [] {});
-        engine_->SetWatchArea();
-        engine_->ClearAttention();
+            [this] { return now_; }, nullptr);
+        step_->SetFormat(format_);
+        step_->SetAfterDecision([this] {
+            const Clock::time_point start = Clock::now();
+            if (csv_) csv_->Write(Row(index_, now_ - firstTime_));
+            Activity(index_, frameData_);
+            outputSeconds_ += SecondsSince(start);
+        });
+        step_->Start();
     }
 
     // Runs to the end of the source, the frame or time limit, or a stop signal.
@@ -85,7 +93,6 @@ public:
         CaptureDriver& driver = *source_.driver;
         DriverFrame frame;
         std::int64_t firstPts = 0;
-        DateTime firstTime = 0;
         Clock::time_point lastFrameAt = Clock::now();
         std::int64_t index = 0;
         bool endOfStream = false;
@@ -124,20 +131,14 @@ public:
                 break;
             }
             now_ = source_.live ? std::time(nullptr) : scanStart + FloorSeconds(frame.ptsMicros);
-            if (index == 0) firstTime = now_;
+            if (index == 0) firstTime_ = now_;
 
-            Clock::time_point engineStart = Clock::now();
-            engine_->CopyFrameToLuma(engine_->Current(), frame.data);
-            engine_->ProcessFrame();
-            engine_->UpdateAttention();
-            double engineTime = SecondsSince(engineStart);
-
-            if (csv_) csv_->Write(Row(index, now_ - firstTime));
-            Activity(index, frame.data);
-
-            engineStart = Clock::now();
-            engine_->SwapFrameImages();
-            stats_.engineSeconds += engineTime + SecondsSince(engineStart);
+            index_ = index;
+            frameData_ = frame.data;
+            outputSeconds_ = 0;
+            const Clock::time_point engineStart = Clock::now();
+            step_->Step(frame.data, frame.bytes);
+            stats_.engineSeconds += SecondsSince(engineStart) - outputSeconds_;
             ++index;
             stats_.frames = index;
         }
@@ -153,7 +154,7 @@ public:
 
 private:
     CsvRow Row(std::int64_t index, std::int64_t time) const {
-        const MotionEngine& e = *engine_;
+        const MotionEngine& e = step_->Engine();
         const FrameImages& slot = e.FrameSlots[e.CurrentSlot];
         return CsvRow{index,
                       time,
@@ -179,7 +180,7 @@ private:
     }
 
     void Activity(std::int64_t index, const std::uint8_t* dib) {
-        if (engine_->AttentionOn) {
+        if (step_->Engine().AttentionOn) {
             if (!active_) {
                 active_ = true;
                 ++stats_.activities;
@@ -217,7 +218,12 @@ private:
     std::uint32_t frameBytes_ = 0;
     WatchRect box_;
     DateTime now_ = 0;
-    std::unique_ptr<MotionEngine> engine_;
+    DateTime firstTime_ = 0;
+    // The frame in the step, for the after-decision hook.
+    std::int64_t index_ = 0;
+    const std::uint8_t* frameData_ = nullptr;
+    double outputSeconds_ = 0;
+    std::unique_ptr<DetectorStep> step_;
     std::optional<CsvWriter> csv_;
     std::optional<ActivityRecorder> recorder_;
     bool active_ = false;
