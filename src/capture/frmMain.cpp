@@ -23,6 +23,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/SysInfoDialog.h"
 #include "platform/WindowMetrics.h"
+#include "views/DetectorViews.h"
 #include "watch/ClipBox.h"
 
 namespace tarnwick {
@@ -97,6 +98,10 @@ frmMain::frmMain(MainWindowDeps deps) : QMainWindow(nullptr), deps_(deps) {
     setCentralWidget(client_);
     menuBar()->setNativeMenuBar(false);
     BuildMenus();
+    views_ = std::make_unique<DetectorViews>(*this, deps_.settings, deps_.messages, [this] {
+        return box_ ? QSize(box_->BoxWidth(), box_->BoxHeight()) : QSize();
+    });
+    UnloadDetectorViews = [this] { views_->UnloadDetectorViews(); };
     SetWindowSize(static_cast<int>(RoundHalfEven(kInitialWidthTwips / TwipsPerPixelX(*this))),
                   static_cast<int>(RoundHalfEven(kInitialHeightTwips / TwipsPerPixelY(*this))));
 }
@@ -107,6 +112,7 @@ frmMain::~frmMain() {
         capDestroyCaptureWindow(capwnd);
         capwnd = nullptr;
     }
+    views_.reset();
     box_.reset();
 }
 
@@ -187,6 +193,7 @@ void frmMain::BuildMenus() {
     checkItem(mnuMonitor, [] {});
     mnuFramesShow = AddItem(mnuMotion, QStringLiteral("Показать &Окна датчика") +
                                            QString(6, QLatin1Char(' ')) + QStringLiteral("ESC"));
+    checkItem(mnuFramesShow, [this] { views_->mnuFramesShow_Click(*mnuFramesShow); });
     mnuSourceBrightContr = AddItem(mnuMotion, QStringLiteral("&Яркость/контрастность"));
     plainItem(mnuSourceBrightContr, &frmMain::mnuSourceBrightContr_Click);
 

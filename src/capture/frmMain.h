@@ -20,6 +20,7 @@ class QMenu;
 namespace tarnwick {
 
 class ClipBox;
+class DetectorViews;
 class MessageBoxes;
 class SettingsStore;
 struct MonitorModule;
@@ -60,6 +61,8 @@ public:
     // The one watch box, made on first use and released when the window closes.
     ClipBox& Box();
     ClipBox* BoxIfAny() const { return box_.get(); }
+    // The five detector views, made with the window and handed to the detector.
+    DetectorViews& Views() { return *views_; }
 
     // The size of the client area (the window below its menu bar), in pixels.
     QSize ClientSize() const;
@@ -142,6 +145,7 @@ private:
     MainWindowDeps deps_;
     QWidget* client_ = nullptr;
     std::unique_ptr<ClipBox> box_;
+    std::unique_ptr<DetectorViews> views_;
     QPointer<frmAbout> splash_;
     QAction* driverSeparator_ = nullptr;
     bool inLayout_ = false;
