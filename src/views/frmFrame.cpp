@@ -80,6 +80,9 @@ void frmFrame::NoteFrameMetrics() {
     views_.frameX_ = own.xBorder;
     views_.frameY_ = own.yBorder;
     views_.caption_ = own.captionHeight;
+    if (sized_ && !(placedWith_ == Margins{own.xBorder, own.yBorder, own.captionHeight})) {
+        SetSizePosition(sizedW_, sizedH_);
+    }
 }
 
 int frmFrame::XBorder() const {
@@ -116,12 +119,16 @@ void frmFrame::PlaceTwips(double left, double top, double width, double height) 
     const double tppY = TwipsPerPixelY(*this);
     const QRect scr = ScreenRect();
     const Margins m = FrameMetrics();
+    placedWith_ = m;
     move(scr.left() + ToPixels(left, tppX), scr.top() + ToPixels(top, tppY));
     resize(std::max(1, ToPixels(width, tppX) - 2 * m.x),
            std::max(1, ToPixels(height, tppY) - m.caption - 2 * m.y));
 }
 
 void frmFrame::SetSizePosition(std::int16_t w, std::int16_t h) {
+    sized_ = true;
+    sizedW_ = w;
+    sizedH_ = h;
     const double tppX = TwipsPerPixelX(*this);
     const double tppY = TwipsPerPixelY(*this);
     const QRect scr = ScreenRect();
@@ -284,11 +291,33 @@ void frmFrame::Print(const QString& text) {
 }
 
 void frmFrame::Line(QPoint from, QPoint to, std::uint32_t colour, bool dotted) {
-    QPainter p(&picture_);
-    QPen pen(QColor::fromRgb(ToQRgb(colour)), 1, Qt::SolidLine, Qt::FlatCap);
-    if (dotted) pen.setDashPattern({1.0, 1.0});
-    p.setPen(pen);
-    p.drawLine(from, to);
+    // Stepped from the start point with the end point left out, as the window system draws a
+    // line: joined segments then meet without one drawing the other's point, whichever way
+    // they run. A dotted line sets every other point.
+    const QRgb c = ToQRgb(colour);
+    int x = from.x();
+    int y = from.y();
+    const int dx = std::abs(to.x() - x);
+    const int dy = -std::abs(to.y() - y);
+    const int sx = x < to.x() ? 1 : -1;
+    const int sy = y < to.y() ? 1 : -1;
+    int err = dx + dy;
+    bool on = true;
+    while (x != to.x() || y != to.y()) {
+        if (on && x >= 0 && y >= 0 && x < picture_.width() && y < picture_.height()) {
+            reinterpret_cast<QRgb*>(picture_.scanLine(y))[x] = c;
+        }
+        if (dotted) on = !on;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
 }
 
 void frmFrame::Outline(const ObjectBox& box, std::uint32_t colour) {

@@ -90,6 +90,7 @@ protected:
 private:
     struct Margins {
         int x = 0, y = 0, caption = 0;
+        bool operator==(const Margins&) const = default;
     };
     Margins FrameMetrics() const;
     void NoteFrameMetrics();
@@ -100,6 +101,12 @@ private:
     DetectorViews& views_;
     QPointer<QWidget> owner_;
     QImage picture_;
+    // The frame that the last placement assumed, and the inner size it was asked for: a view
+    // placed before its frame was known is placed again once the frame shows.
+    Margins placedWith_;
+    bool sized_ = false;
+    std::int16_t sizedW_ = 0;
+    std::int16_t sizedH_ = 0;
 };
 
 }  // namespace tarnwick
