@@ -1,9 +1,11 @@
 // Tarnwick: the desktop program. It makes the program-wide objects, shows the main window and
 // runs until the main window has closed.
 #include <QApplication>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/AppOptions.h"
 #include "capture/frmMain.h"
 #include "capture/mCapApp.h"
 #include "monitor/mMonitor.h"
@@ -20,6 +22,16 @@ bool Empty(const char* value) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // --help and --version answer without a display.
+    const tarnwick::app::AppOptions early = tarnwick::app::ParseAppOptions(argc, argv);
+    if (early.help) {
+        std::fputs(tarnwick::app::AppUsage().c_str(), stdout);
+        return 0;
+    }
+    if (early.version) {
+        std::fputs("tarnwick " TARNWICK_VERSION "\n", stdout);
+        return 0;
+    }
     if (Empty(std::getenv("QT_QPA_PLATFORM")) && Empty(std::getenv("DISPLAY")) &&
         Empty(std::getenv("WAYLAND_DISPLAY"))) {
         std::fputs(
@@ -31,8 +43,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication app(argc, argv);
+    // What is left once Qt has taken its own options out.
+    const tarnwick::app::AppOptions options = tarnwick::app::ParseAppOptions(argc, argv);
+    if (!options.unknown.empty()) {
+        std::fprintf(stderr, "tarnwick: unknown option \"%s\"\nTry 'tarnwick --help'.\n",
+                     options.unknown.front().c_str());
+        return 2;
+    }
     QApplication::setApplicationName(tarnwick::kAppTitle);
     QApplication::setApplicationVersion(QStringLiteral(TARNWICK_VERSION));
+    // Lets a Wayland desktop match the window with the menu entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tarnwick.Tarnwick"));
 
     tarnwick::IniSettingsStore settings;
     tarnwick::QtMessageBoxes messages;
@@ -43,5 +64,7 @@ int main(int argc, char** argv) {
     tarnwick::frmMain form({settings, messages, capture, monitor, capApp});
     messages.setParentWindow(&form);
     form.Start();
+    // The same close as the window's close box, once the event loop runs.
+    if (options.quitAfterStart) QTimer::singleShot(0, &form, &QWidget::close);
     return app.exec();
 }

@@ -104,6 +104,10 @@ DetectOptions ParseDetectOptions(const std::vector<std::string>& args) {
             options.help = true;
             continue;
         }
+        if (arg == "--version") {
+            options.version = true;
+            continue;
+        }
         // --name=value is accepted as well as --name value.
         std::string value;
         bool inlineValue = false;
@@ -170,7 +174,7 @@ DetectOptions ParseDetectOptions(const std::vector<std::string>& args) {
             }
         }
     }
-    if (!haveSource && !options.help) throw UsageError("no source given");
+    if (!haveSource && !options.help && !options.version) throw UsageError("no source given");
     return options;
 }
 
@@ -203,6 +207,7 @@ Runs the motion detector over a video source without a window.
   --csv FILE        write one CSV row per frame; "-" for standard output
   --record DIR      record every activity into its own AVI file in DIR
   --codec NAME      codec of recordings: mjpeg (default) or raw
+  --version         print the version and exit
   -h, --help        show this help
 
 Exit status: 0 done; 1 the source could not be opened or read, or an output could not be

@@ -44,6 +44,7 @@ struct DetectOptions {
     std::optional<std::string> recordDir;
     RecordCodec codec = RecordCodec::Mjpeg;
     bool help = false;
+    bool version = false;
 };
 
 // Parses the arguments after the program name. Throws UsageError naming the option and text.

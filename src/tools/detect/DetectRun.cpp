@@ -248,6 +248,10 @@ int RunDetect(const std::vector<std::string>& args, std::FILE* out, std::FILE* e
         std::fputs(DetectUsage().c_str(), out);
         return kExitDone;
     }
+    if (options.version) {
+        std::fputs("tarnwick-detect " TARNWICK_VERSION "\n", out);
+        return kExitDone;
+    }
     std::FILE* activityOut = options.csv && *options.csv == "-" ? err : out;
 
     try {
