@@ -4,8 +4,8 @@ include(GNUInstallDirs)
 
 set(TARNWICK_APP_ID org.tarnwick.Tarnwick)
 set(TARNWICK_MAINTAINER "Tarnwick maintainers <maintainers@users.noreply.c-seed-ccbfa31f.example>")
-set(TARNWICK_SCREENSHOT_URL "https://tarnwick.org/screenshots/main-window.png"
-    CACHE STRING "Address of the main-window screenshot named by the AppStream metainfo")
+set(TARNWICK_SCREENSHOT_URL "https://tarnwick.org/screenshots/main-window.jpg"
+    CACHE STRING "Address of the screenshot that the AppStream metainfo names (dist/screenshots/)")
 set(TARNWICK_SYSTEMD_UNIT_DIR "lib/systemd/system"
     CACHE STRING "Folder of the systemd unit, relative to the install prefix")
 set(TARNWICK_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/tarnwick)
