@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <limits>
 
 #include "commands/frmAbout.h"
@@ -89,7 +90,8 @@ QIcon ProgramIcon() {
 
 }  // namespace
 
-frmMain::frmMain(MainWindowDeps deps) : QMainWindow(nullptr), deps_(deps) {
+frmMain::frmMain(MainWindowDeps deps, DetectorDeps detector)
+    : QMainWindow(nullptr), deps_(deps), detector_(std::move(detector)) {
     setWindowTitle(kAppTitle);
     setWindowIcon(ProgramIcon());
     client_ = new QWidget(this);
@@ -102,6 +104,7 @@ frmMain::frmMain(MainWindowDeps deps) : QMainWindow(nullptr), deps_(deps) {
         return box_ ? QSize(box_->BoxWidth(), box_->BoxHeight()) : QSize();
     });
     UnloadDetectorViews = [this] { views_->UnloadDetectorViews(); };
+    MakeMonitor();
     SetWindowSize(static_cast<int>(RoundHalfEven(kInitialWidthTwips / TwipsPerPixelX(*this))),
                   static_cast<int>(RoundHalfEven(kInitialHeightTwips / TwipsPerPixelY(*this))));
 }
@@ -190,7 +193,7 @@ void frmMain::BuildMenus() {
         AddItem(mnuMotion, QStringLiteral("&Датчик движения") + QString(16, QLatin1Char(' ')) +
                                QStringLiteral("ENTER/ESC"));
     // The detector's start command checks and unchecks it itself.
-    checkItem(mnuMonitor, [] {});
+    checkItem(mnuMonitor, [this] { monitor_->mnuMonitor_Click(); });
     mnuFramesShow = AddItem(mnuMotion, QStringLiteral("Показать &Окна датчика") +
                                            QString(6, QLatin1Char(' ')) + QStringLiteral("ESC"));
     checkItem(mnuFramesShow, [this] { views_->mnuFramesShow_Click(*mnuFramesShow); });
@@ -228,6 +231,33 @@ QAction* frmMain::LoadDriverItem(int index) {
     mnuOptions->insertAction(before, a);
     mnuDriver[index] = a;
     return a;
+}
+
+void frmMain::MakeMonitor() {
+    MonitorServices services{
+        deps_.settings,
+        deps_.messages,
+        QLocale::system(),
+        detector_.clock ? detector_.clock
+                        : [] { return static_cast<std::int64_t>(std::time(nullptr)); },
+        detector_.alarmSound ? detector_.alarmSound : [] { QApplication::beep(); },
+        detector_.parametersDialog};
+    MonitorWindow window{this,
+                         [this] { return capwnd; },
+                         [this] { return box_.get(); },
+                         mnuMonitor,
+                         {mnuFile, mnuEdit, mnuOptions, mnuCapture, mnuHelp}};
+    monitor_ = std::make_unique<MotionMonitor>(deps_.monitor, std::move(services),
+                                               std::move(window), MonitorViews{});
+    monitor_->SetViews(MonitorViews{
+        [this] { views_->SaveDetectorViewPositions(); },
+        [this] { views_->ResizeDetectorViews(); },
+        [this] { views_->RefreshDetectorViews(); },
+        [this] { views_->mnuFramesShow_Click(*mnuFramesShow); },
+        views_->ShownQuery(),
+    });
+    views_->Attach(&monitor_->Engine(), &deps_.monitor.Parameters);
+    StopDetector = [this] { monitor_->StopDetector(); };
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -474,7 +504,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
     MonitorModule& mon = deps_.monitor;
     // 1.
     bool insideFrameCallback = mon.FrameProcBusy;
-    if (mon.FrameProcBusy) {
+    if (mon.FrameProcBusy || mon.RecordingRuns) {
         if (!mon.AppUnloadIsAsked) {
             mon.AppUnloadIsAsked = true;
             event->ignore();
@@ -482,6 +512,16 @@ void frmMain::closeEvent(QCloseEvent* event) {
         }
         deps_.messages.show(QStringLiteral("Loop while unload"), QStringLiteral("Error"),
                             MsgIcon::Critical, MsgButtons::Ok);
+        // Nothing is torn down under a running activity recording: it is told to end, and the
+        // monitor loop closes the window once it has returned.
+        if (mon.RecordingRuns) {
+            try {
+                if (StopDetector) StopDetector();
+            } catch (...) {
+            }
+            event->ignore();
+            return;
+        }
     }
     // 2.
     mon.AppUnloadIsAsked = false;

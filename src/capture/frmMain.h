@@ -21,6 +21,7 @@ namespace tarnwick {
 
 class ClipBox;
 class DetectorViews;
+class MotionMonitor;
 class MessageBoxes;
 class SettingsStore;
 struct MonitorModule;
@@ -35,10 +36,18 @@ struct MainWindowDeps {
     CapAppModule& capApp;
 };
 
+// The detector's clock (local wall-clock seconds), its alarm sound and its parameters dialog
+// (true when it ended with OK); left empty, the program's own are used.
+struct DetectorDeps {
+    std::function<std::int64_t()> clock;
+    std::function<void()> alarmSound;
+    std::function<bool()> parametersDialog;
+};
+
 class frmMain : public QMainWindow, public CapAppForm {
     Q_OBJECT
 public:
-    explicit frmMain(MainWindowDeps deps);
+    explicit frmMain(MainWindowDeps deps, DetectorDeps detector = {});
     ~frmMain() override;
 
     // Runs the load handler, then shows the window.
@@ -78,6 +87,8 @@ public:
     // Hooks that the detector and its views install: switching the detector to state 0 and
     // closing the detector views, both run by the close handler.
     std::function<void()> StopDetector;
+    // The motion monitor, made with the window.
+    MotionMonitor& Monitor() { return *monitor_; }
     std::function<void()> UnloadDetectorViews;
 
     // Top menus.
@@ -137,15 +148,18 @@ protected:
 
 private:
     void BuildMenus();
+    void MakeMonitor();
     QAction* AddItem(QMenu* menu, const QString& caption);
     void ApplyBackColor();
     void PlaceFromSettings();
     void SaveWindowPosition();
 
     MainWindowDeps deps_;
+    DetectorDeps detector_;
     QWidget* client_ = nullptr;
     std::unique_ptr<ClipBox> box_;
     std::unique_ptr<DetectorViews> views_;
+    std::unique_ptr<MotionMonitor> monitor_;
     QPointer<frmAbout> splash_;
     QAction* driverSeparator_ = nullptr;
     bool inLayout_ = false;

@@ -1,11 +1,119 @@
 #include "monitor/mMonitor.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QWidget>
 
+#include "core/AppError.h"
+#include "core/Rounding.h"
+#include "monitor/ActivityFile.h"
+#include "platform/MessageBoxes.h"
+#include "platform/NumberRules.h"
 #include "platform/SettingsStore.h"
-#include "platform/capture/CaptureWindow.h"
+#include "settings/MotionSettings.h"
+#include "watch/ClipBox.h"
 
 namespace tarnwick {
+
+namespace {
+
+constexpr int kPreviewRateMs = 40;
+const char* const kMotionSource = "mMotion";
+
+std::string FormatError(const char* second) {
+    return std::string("Get_VideoFormatFrameProperties:\r\n") + second;
+}
+
+}  // namespace
+
+// The main window sees every key before its children: an application-wide filter that takes
+// the keys sent to the main window, to any widget inside it, or to a tool window it owns (a
+// detector view), before they reach them.
+class MonitorKeyFilter : public QObject {
+public:
+    MonitorKeyFilter(MotionMonitor& monitor, QWidget* mainWindow)
+        : monitor_(monitor), main_(mainWindow) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || main_.isNull() || !watched->isWidgetType()) {
+            return false;
+        }
+        const QWidget* top = static_cast<QWidget*>(watched)->window();
+        const bool ours = top == main_ || (top->windowType() == Qt::Tool && top->parentWidget() &&
+                                           top->parentWidget()->window() == main_);
+        if (!ours) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+            return false;
+        }
+        int code = 0;
+        switch (key->key()) {
+            case Qt::Key_Escape:
+                code = 27;
+                break;
+            case Qt::Key_Space:
+                code = 32;
+                break;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                code = 13;
+                break;
+            default:
+                return false;
+        }
+        // No exception may leave the event loop.
+        try {
+            return monitor_.KeyPress(code);
+        } catch (...) {
+            return true;
+        }
+    }
+
+private:
+    MotionMonitor& monitor_;
+    QPointer<QWidget> main_;
+};
+
+std::int32_t MicroSecPerFrame(std::int16_t fps) {
+    if (fps == 0) return 0;
+    return static_cast<std::int32_t>(RoundHalfEven(1000000.0 / fps));
+}
+
+bool Get_VideoFormatFrameProperties(CapHwnd hwnd, BITMAPINFOHEADER& format) {
+    if (capGetVideoFormatSize(hwnd) <= 0) {
+        throw AppError(kErrNotConnected, kMotionSource,
+                       FormatError("Video Driver is not connected to Capture window"));
+    }
+    if (capGetVideoFormat(hwnd, &format, 40) <= 0) {
+        throw AppError(kErrFormatUnreadable, kMotionSource,
+                       FormatError("Error retrieving Frame Bitmap Format"));
+    }
+    CheckVideoFormat(format);
+    return true;
+}
+
+void CheckVideoFormat(const BITMAPINFOHEADER& format) {
+    if (format.biBitCount >= 8 && format.biBitCount <= 32 && format.biPlanes == 1 &&
+        format.biCompression == BI_RGB) {
+        return;
+    }
+    throw AppError(kErrFormatUnsupported, kMotionSource,
+                   "Get_VideoFormatFrameProperties:\r\n\r\n"
+                   "The mode of video driver output is not supported by Motion\r\n"
+                   "biPlanes=" +
+                       std::to_string(format.biPlanes) +
+                       "\r\n"
+                       "biBitCount=" +
+                       std::to_string(format.biBitCount) +
+                       "\r\n"
+                       "biCompression=" +
+                       std::to_string(format.biCompression));
+}
 
 int StatusProc(CaptureWindow* hwnd, int nID, const QString& text) {
     if (nID == 0 || hwnd == nullptr) return 1;
@@ -17,6 +125,354 @@ int StatusProc(CaptureWindow* hwnd, int nID, const QString& text) {
 
 int ErrorProc(CaptureWindow* /*hwnd*/, int /*nID*/, const QString& /*text*/) {
     return 1;
+}
+
+MotionMonitor::MotionMonitor(MonitorModule& state, MonitorServices services, MonitorWindow window,
+                             MonitorViews views)
+    : s_(state),
+      services_(std::move(services)),
+      window_(std::move(window)),
+      views_(std::move(views)),
+      step_(
+          s_.Parameters,
+          [this] {
+              const ClipBox* box = Box();
+              if (box == nullptr) return WatchRect{};
+              return WatchRect{box->BoxLeft(), box->BoxTop(), box->BoxWidth(), box->BoxHeight()};
+          },
+          [this](int view) { return views_.IsShown && views_.IsShown(view); },
+          [this] { return services_.clock ? services_.clock() : DateTime{0}; },
+          [this] {
+              if (services_.beep) services_.beep();
+          }) {
+    step_.SetAfterDecision([this] {
+        EndRecordingIfDue();
+        if (window_.mainWindow != nullptr) window_.mainWindow->repaint();
+    });
+    step_.SetBeforeSwap([this] {
+        if (views_.RefreshDetectorViews) views_.RefreshDetectorViews();
+    });
+    if (window_.mainWindow != nullptr && qApp != nullptr) {
+        keys_ = std::make_unique<MonitorKeyFilter>(*this, window_.mainWindow);
+        qApp->installEventFilter(keys_.get());
+    }
+}
+
+MotionMonitor::~MotionMonitor() {
+    if (keys_ && qApp != nullptr) qApp->removeEventFilter(keys_.get());
+}
+
+CapHwnd MotionMonitor::Cap() const {
+    return window_.captureWindow ? window_.captureWindow() : nullptr;
+}
+
+ClipBox* MotionMonitor::Box() const {
+    return window_.watchBox ? window_.watchBox() : nullptr;
+}
+
+void MotionMonitor::SetBox(bool enabled, std::uint32_t colour) {
+    ClipBox* box = Box();
+    if (box == nullptr) return;
+    if (box->Enabled() != enabled) box->setEnabled(enabled);
+    if (box->BoxColor() != colour) box->setBoxColor(colour);
+}
+
+void MotionMonitor::SetMonitorChecked(bool checked) {
+    if (window_.mnuMonitor != nullptr) window_.mnuMonitor->setChecked(checked);
+}
+
+void MotionMonitor::ShowError(const QString& text, const QString& title) {
+    services_.messages.show(text, title, MsgIcon::Critical, MsgButtons::Ok);
+}
+
+void MotionMonitor::ProcessMessagesOnce() {
+    QCoreApplication::processEvents();
+}
+
+void MotionMonitor::WaitForEvents() {
+    // A pass that grabbed no frame sleeps until the next event (a preview frame comes every
+    // 40 ms), so that the loop never spins.
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void MotionMonitor::RestoreAndShowMainWindow(bool raise) {
+    QWidget* main = window_.mainWindow;
+    if (main == nullptr) return;
+    if (main->isMinimized()) {
+        main->setWindowState((main->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    }
+    main->show();
+    if (raise) {
+        main->raise();
+        main->activateWindow();
+    }
+}
+
+void MotionMonitor::SetMenusVisible(bool visible) {
+    for (QMenu* menu : window_.topMenus) {
+        if (menu != nullptr) menu->menuAction()->setVisible(visible);
+    }
+}
+
+void MotionMonitor::SetActivityCaptureParms() {
+    CAPTUREPARMS& p = s_.ActivityCaptureParms;
+    CapHwnd cap = Cap();
+    capCaptureGetSetup(cap, &p, sizeof p);
+    p.dwRequestMicroSecPerFrame = static_cast<DWORD>(MicroSecPerFrame(s_.Parameters.FPS_Capture));
+    p.fMakeUserHitOKToCapture = 0;
+    p.wPercentDropForError = 100;
+    p.fYield = 0;
+    p.dwIndexSize = 34952;
+    p.wChunkGranularity = 512;
+    p.fUsingDOSMemory = 0;
+    p.wNumVideoRequested = 1;
+    p.fCaptureAudio = 0;
+    p.wNumAudioRequested = 4;
+    p.fAbortLeftMouse = 0;
+    p.fAbortRightMouse = 0;
+    p.fLimitEnabled = 0;
+    p.wTimeLimit = 0;
+    p.fMCIControl = 0;
+    p.fStepCaptureAt2x = 0;
+    p.wStepCaptureAverageFrames = 1;
+    p.dwAudioBufferSize = 1;
+    p.fDisableWriteCache = 1;
+    p.AVStreamMaster = AVSTREAMMASTER_NONE;
+    capCaptureSetSetup(cap, &p, sizeof p);
+}
+
+int MotionMonitor::FrameProc(CapHwnd /*hwnd*/, VIDEOHDR* frame) {
+    s_.FrameProcBusy = true;
+    struct Done {
+        bool& busy;
+        ~Done() { busy = false; }
+    } done{s_.FrameProcBusy};
+    // The routine reports nothing; no exception may reach the capture service.
+    try {
+        if (frame != nullptr) step_.Step(frame->lpData, frame->dwBytesUsed);
+        // While recording, the one point at which the user interface reacts.
+        if (s_.MonitorState != kMonitorWatching) ProcessMessagesOnce();
+    } catch (...) {
+    }
+    return 1;
+}
+
+void MotionMonitor::EndRecordingIfDue() {
+    if (s_.MonitorState == kMonitorRecording &&
+        (!step_.Engine().AttentionOn || s_.AppUnloadIsAsked)) {
+        capCaptureStop(Cap());
+    }
+}
+
+bool MotionMonitor::Set_MonitorState(std::int32_t next) {
+    if (next == kMonitorStopped && s_.RecordingRuns) {
+        // The recording ends only after the running callback returns, so a stop asked for now
+        // cannot wait for it: the recording is told to end and the monitor loop switches to
+        // state 0 once it has returned.
+        capCaptureStop(Cap());
+        s_.StopIsAsked = true;
+        return true;
+    }
+    const std::int32_t old = s_.MonitorState;
+    const MotionParameters& pars = s_.Parameters;
+    if (old != next) {
+        if (old == kMonitorStopped) {
+            const BITMAPINFOHEADER& f = s_.VideoFormat;
+            step_.SetFormat(
+                VideoFrameFormat{f.biWidth, f.biHeight, static_cast<std::int16_t>(f.biBitCount)});
+            // SetWatchArea, and activity and alarm cleared.
+            step_.Start();
+            raised_ = false;
+            if (pars.CaptureRestorePreview) {
+                capOverlay(Cap(), true);
+                ProcessMessagesOnce();
+            }
+            capPreviewRate(Cap(), kPreviewRateMs);
+            capPreview(Cap(), true);
+            SetMenusVisible(false);
+        } else if (old == kMonitorWatching) {
+            capSetCallbackOnFrame(Cap(), {});
+        } else if (old == kMonitorRecording) {
+            capCaptureStop(Cap());
+            do {
+                ProcessMessagesOnce();
+                s_.CaptureStatus = CAPSTATUS{};
+                s_.CaptureStatusOk =
+                    capGetStatus(Cap(), &s_.CaptureStatus, sizeof s_.CaptureStatus);
+            } while (s_.CaptureStatusOk && s_.CaptureStatus.fCapturingNow != 0);
+            capSetCallbackOnVideoStream(Cap(), {});
+            if (!s_.CaptureStatusOk) {
+                ShowError(
+                    QStringLiteral("Ошибка вызова capGetStatus при ожидании завершения Capture"),
+                    kAppTitle);
+            }
+            if (pars.CaptureRestorePreview) {
+                capOverlay(Cap(), true);
+                ProcessMessagesOnce();
+            }
+            capPreviewRate(Cap(), kPreviewRateMs);
+            capPreview(Cap(), true);
+            ProcessMessagesOnce();
+            // No frame callback is installed now: these only refresh the picture.
+            capGrabFrameNoStop(Cap());
+            capGrabFrameNoStop(Cap());
+        }
+    }
+    ProcessMessagesOnce();
+    s_.MonitorState = next;
+    auto frameProc = [this](CaptureWindow* hwnd, VIDEOHDR* frame) {
+        return FrameProc(hwnd, frame);
+    };
+    if (next == kMonitorStopped) {
+        SetBox(true, kBoxRed);
+        step_.Alarm.SoundOn = false;
+        services_.messages.show(QStringLiteral("Датчик движения остановлен"), kAppTitle,
+                                MsgIcon::Warning, MsgButtons::Ok);
+        SetMonitorChecked(false);
+        SetMenusVisible(true);
+    } else if (next == kMonitorWatching) {
+        SetBox(false, kBoxYellow);
+        capSetCallbackOnFrame(Cap(), frameProc);
+    } else if (next == kMonitorRecording) {
+        SetBox(false, kBoxGreen);
+        capSetCallbackOnVideoStream(Cap(), frameProc);
+        StartRecording();
+    }
+    ProcessMessagesOnce();
+    return true;
+}
+
+void MotionMonitor::StartRecording() {
+    std::string captureFile;
+    {
+        char name[kCapFilePathSize] = {};
+        if (capFileGetCaptureFile(Cap(), name, sizeof name)) captureFile = name;
+    }
+    QString target = QString::fromStdString(captureFile);
+    if (s_.FilePerActivity) {
+        try {
+            target = CreateActivityFile(target, services_.clock ? services_.clock() : 0);
+        } catch (const AppError& e) {
+            // Nothing is recorded; the monitor loop finds no recording running and stops.
+            ShowError(QString::fromStdString(e.description()), kAppTitle);
+            return;
+        }
+        capFileSetCaptureFile(Cap(), target.toUtf8().constData());
+    }
+    lastRecording_ = target;
+    s_.RecordingRuns = true;
+    capCaptureSequence(Cap());
+    s_.RecordingRuns = false;
+    if (s_.FilePerActivity) {
+        capFileSetCaptureFile(Cap(), captureFile.c_str());
+        // A recording that could not write a single byte leaves no empty file behind.
+        if (QFileInfo(target).size() == 0) QFile::remove(target);
+    }
+}
+
+void MotionMonitor::Monitor_Loop() {
+    for (;;) {
+        if (s_.StopIsAsked && !s_.RecordingRuns) {
+            s_.StopIsAsked = false;
+            if (s_.MonitorState != kMonitorStopped) Set_MonitorState(kMonitorStopped);
+        }
+        if (s_.MonitorState == kMonitorStopped || s_.AppUnloadIsAsked) {
+            if (s_.AppUnloadIsAsked && window_.mainWindow != nullptr) window_.mainWindow->close();
+            return;
+        }
+        bool grabbed = false;
+        if (s_.MonitorState == kMonitorWatching) {
+            if (step_.Engine().AttentionOn) {
+                RestoreAndShowMainWindow(!raised_);
+                raised_ = true;
+                if (s_.Parameters.DoCapture) {
+                    Set_MonitorState(kMonitorRecording);
+                } else {
+                    SetBox(false, kBoxBlue);
+                }
+            } else {
+                raised_ = false;
+                SetBox(false, kBoxYellow);
+                grabbed = capGrabFrameNoStop(Cap());
+            }
+        } else if (s_.MonitorState == kMonitorRecording) {
+            if (step_.Engine().AttentionOn) {
+                s_.CaptureStatus = CAPSTATUS{};
+                s_.CaptureStatusOk =
+                    capGetStatus(Cap(), &s_.CaptureStatus, sizeof s_.CaptureStatus);
+                if (!s_.CaptureStatusOk || s_.CaptureStatus.fCapturingNow == 0) {
+                    Set_MonitorState(kMonitorStopped);
+                }
+            } else {
+                Set_MonitorState(kMonitorWatching);
+            }
+        }
+        if (s_.MonitorState == kMonitorWatching && !grabbed) {
+            WaitForEvents();
+        } else {
+            ProcessMessagesOnce();
+        }
+    }
+}
+
+void MotionMonitor::mnuMonitor_Click() {
+    try {
+        if (window_.mnuMonitor != nullptr && window_.mnuMonitor->isChecked()) {
+            Set_MonitorState(kMonitorStopped);
+            // A stop put off until the recording has returned keeps the item checked until then.
+            if (!s_.StopIsAsked) SetMonitorChecked(false);
+            return;
+        }
+        Get_VideoFormatFrameProperties(Cap(), s_.VideoFormat);
+        const bool ok = services_.showParameters && services_.showParameters();
+        if (window_.mainWindow != nullptr) window_.mainWindow->repaint();
+        if (!ok) return;
+        SetMonitorChecked(true);
+        LoadMonitorSettings(services_.settings, services_.locale, s_.Parameters);
+        s_.FilePerActivity = SecondOptionFromText(services_.settings.GetSetting(
+            kAppTitle, kMotionSection, QStringLiteral("CaptureType"), QStringLiteral("0")));
+        SetActivityCaptureParms();
+        if (views_.SaveDetectorViewPositions) views_.SaveDetectorViewPositions();
+        if (views_.ResizeDetectorViews) views_.ResizeDetectorViews();
+        Set_MonitorState(kMonitorWatching);
+        Monitor_Loop();
+    } catch (const AppError& e) {
+        if (s_.MonitorState == kMonitorStopped) SetMonitorChecked(false);
+        ShowError(QString::fromStdString(e.description()), QString::fromStdString(e.source()));
+    } catch (const std::exception& e) {
+        if (s_.MonitorState == kMonitorStopped) SetMonitorChecked(false);
+        ShowError(QString::fromUtf8(e.what()), kAppTitle);
+    }
+}
+
+void MotionMonitor::StopDetector() {
+    if (s_.MonitorState != kMonitorStopped) Set_MonitorState(kMonitorStopped);
+}
+
+bool MotionMonitor::KeyPress(int key) {
+    switch (key) {
+        case 27:
+            if (s_.MonitorState == kMonitorWatching) {
+                Set_MonitorState(kMonitorStopped);
+                return true;
+            }
+            if (s_.MonitorState == kMonitorStopped) {
+                if (views_.ShowHideCommand) views_.ShowHideCommand();
+                return true;
+            }
+            return false;
+        case 32:
+            step_.Alarm.SoundOn = false;
+            return true;
+        case 13:
+            if (s_.MonitorState == kMonitorStopped) {
+                mnuMonitor_Click();
+                return true;
+            }
+            return false;
+        default:
+            return false;
+    }
 }
 
 }  // namespace tarnwick

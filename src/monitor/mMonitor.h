@@ -1,24 +1,126 @@
-// The motion monitor's program-wide state, one object created by the program and handed to
-// the main window and to the detector code. The capture window's status and error callbacks
-// live here too.
+// The motion monitor: the frame callback, the alarm, the three run states and the switch between
+// them, the monitor loop, the start command, the keys, the video format check and the capture
+// parameters of an activity recording. Its state is one object (MonitorModule) created by the
+// program; the operations (MotionMonitor) are made by the main window, which hands them what
+// they need of it (its widget, the capture window, the watch box, its menus, the views and the
+// parameters dialog). The capture window's status and error callbacks live here too.
 #pragma once
 
+#include <QLocale>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "capture/mVFW.h"
+#include "engine/MotionParameters.h"
+#include "monitor/DetectorStep.h"
+
+class QAction;
+class QMenu;
+class QWidget;
 
 namespace tarnwick {
 
-class CaptureWindow;
+class ClipBox;
+class MessageBoxes;
+class SettingsStore;
+
+// The run states.
+inline constexpr std::int32_t kMonitorStopped = 0;
+inline constexpr std::int32_t kMonitorWatching = 1;
+inline constexpr std::int32_t kMonitorRecording = 2;
+
+// Watch box colours, 0x00BBGGRR.
+inline constexpr std::uint32_t kBoxRed = 0x0000FFu;
+inline constexpr std::uint32_t kBoxYellow = 0x00FFFFu;
+inline constexpr std::uint32_t kBoxGreen = 0x00FF00u;
+inline constexpr std::uint32_t kBoxBlue = 0xFF0000u;
+
+// Numbers of the video format errors (source "mMotion").
+inline constexpr std::int32_t kErrNotConnected = 520;
+inline constexpr std::int32_t kErrFormatUnreadable = 521;
+inline constexpr std::int32_t kErrFormatUnsupported = 522;
 
 struct MonitorModule {
     // 0 stopped, 1 watching, 2 recording activity.
     std::int32_t MonitorState = 0;
     // True while the frame callback runs; a close of the main window is put off meanwhile.
     bool FrameProcBusy = false;
-    // A close of the main window was asked for while the frame callback ran and has been put
-    // off; the monitor loop closes the window when it sees it.
+    // A close of the main window was asked for while the frame callback or a recording ran and
+    // has been put off; the monitor loop closes the window when it sees it.
     bool AppUnloadIsAsked = false;
+    // The activity recording's capture sequence runs (inside the switch to state 2). Nothing is
+    // torn down and nothing waits for the recording meanwhile.
+    bool RecordingRuns = false;
+    // A stop asked for while the recording ran: the recording was told to end, and the monitor
+    // loop switches to state 0 as soon as it has returned.
+    bool StopIsAsked = false;
+    // The monitor's copy of the capture status and whether the last query succeeded.
+    CAPSTATUS CaptureStatus;
+    bool CaptureStatusOk = false;
+    // The capture parameters of an activity recording.
+    CAPTUREPARMS ActivityCaptureParms;
+    // The capture's video format, read and checked at every start.
+    BITMAPINFOHEADER VideoFormat;
+    // The detector's working parameters, loaded at every start.
+    MotionParameters Parameters;
+    // "CaptureType" 1: every activity is recorded into a new file of its own.
+    bool FilePerActivity = false;
 };
+
+// What the monitor needs of the main window; the main window fills it when it makes the monitor.
+struct MonitorWindow {
+    // The main window: keys sent to it or to its children reach the key handler first; it is
+    // repainted, restored, raised and closed by the monitor and owns its dialogs.
+    QWidget* mainWindow = nullptr;
+    // The capture window (null while there is none) and the watch box (null while none).
+    std::function<CapHwnd()> captureWindow;
+    std::function<ClipBox*()> watchBox;
+    // The detector menu's start item, checked while the detector runs.
+    QAction* mnuMonitor = nullptr;
+    // The top menus that the detector hides while it runs (all but the detector menu).
+    std::vector<QMenu*> topMenus;
+};
+
+// The detector views as the monitor uses them.
+struct MonitorViews {
+    std::function<void()> SaveDetectorViewPositions;
+    std::function<void()> ResizeDetectorViews;
+    std::function<void()> RefreshDetectorViews;
+    // The show/hide command of the views (the ESC key while the detector is stopped).
+    std::function<void()> ShowHideCommand;
+    // Whether view N (0..4) is shown.
+    std::function<bool(int)> IsShown;
+};
+
+// What the program hands the monitor besides the main window.
+struct MonitorServices {
+    SettingsStore& settings;
+    MessageBoxes& messages;
+    // The user's number rules (QLocale::system() in the program).
+    QLocale locale;
+    // The local wall-clock date-time in whole seconds (the engine's and the alarm's clock).
+    std::function<DateTime()> clock;
+    // Sounds the default alarm sound once.
+    std::function<void()> beep;
+    // Shows the parameters dialog modally over the main window; true when it ended with OK
+    // (its tag "OK"). May throw AppError, shown by the start command.
+    std::function<bool()> showParameters;
+};
+
+// MicroSecPerFrame: 0 for the rate 0, else 1,000,000 / fps rounded half-even.
+std::int32_t MicroSecPerFrame(std::int16_t fps);
+
+// Reads the capture window's video format into `format` and checks that the detector can read
+// it (uncompressed, one plane, 8 to 32 bits per pixel). Throws AppError 520, 521 or 522 with
+// source "mMotion".
+bool Get_VideoFormatFrameProperties(CapHwnd hwnd, BITMAPINFOHEADER& format);
+// The check of its last step: throws AppError 522 unless the format is uncompressed RGB of one
+// plane and 8 to 32 bits per pixel.
+void CheckVideoFormat(const BITMAPINFOHEADER& format);
 
 // The capture window's status callback: the main window's caption shows the service's status
 // texts and goes back to the application title at the end of a capture (number 301); number 0
@@ -26,5 +128,70 @@ struct MonitorModule {
 int StatusProc(CaptureWindow* hwnd, int nID, const QString& text);
 // The capture window's error callback: errors reported this way are not shown. Returns 1.
 int ErrorProc(CaptureWindow* hwnd, int nID, const QString& text);
+
+class MonitorKeyFilter;
+
+class MotionMonitor {
+public:
+    MotionMonitor(MonitorModule& state, MonitorServices services, MonitorWindow window,
+                  MonitorViews views);
+    ~MotionMonitor();
+    MotionMonitor(const MotionMonitor&) = delete;
+    MotionMonitor& operator=(const MotionMonitor&) = delete;
+
+    // The views' hooks, when the views are made after the monitor.
+    void SetViews(MonitorViews views) { views_ = std::move(views); }
+
+    // The frame callback of states 1 and 2. Returns 1.
+    int FrameProc(CapHwnd hwnd, VIDEOHDR* frame);
+    // Switches the detector to state 0, 1 or 2. A stop asked for while the activity recording
+    // runs only tells the recording to end; the monitor loop finishes the switch once it has
+    // returned. Returns true.
+    bool Set_MonitorState(std::int32_t state);
+    // Keeps the detector running until it stops or the main window is to close.
+    void Monitor_Loop();
+    // The start command (mnuMonitor and ENTER): stops a running detector, or checks the format,
+    // shows the parameters dialog and runs the detector until it stops. Failures are shown in
+    // a message box titled with their source.
+    void mnuMonitor_Click();
+    // Shows or hides the top menus but the detector menu.
+    void SetMenusVisible(bool visible);
+    // Prepares the capture parameters of an activity recording and sets them.
+    void SetActivityCaptureParms();
+    // The close handler's hook: stops a running detector.
+    void StopDetector();
+    // The key handler: ESC, space and ENTER by state. True when the key was acted on.
+    bool KeyPress(int key);
+    // Sounds the alarm once (SoundType 0 only); also the parameters dialog's test button.
+    void SoundAlarm() { step_.SoundAlarm(); }
+
+    DetectorStep& Step() noexcept { return step_; }
+    MotionEngine& Engine() noexcept { return step_.Engine(); }
+    MonitorModule& State() noexcept { return s_; }
+    // The file of the last activity recording (empty before the first).
+    const QString& LastRecording() const { return lastRecording_; }
+
+private:
+    CapHwnd Cap() const;
+    ClipBox* Box() const;
+    void SetBox(bool enabled, std::uint32_t colour);
+    void SetMonitorChecked(bool checked);
+    void ProcessMessagesOnce();
+    void WaitForEvents();
+    void RestoreAndShowMainWindow(bool raise);
+    void EndRecordingIfDue();
+    void StartRecording();
+    void ShowError(const QString& text, const QString& title);
+
+    MonitorModule& s_;
+    MonitorServices services_;
+    MonitorWindow window_;
+    MonitorViews views_;
+    DetectorStep step_;
+    std::unique_ptr<MonitorKeyFilter> keys_;
+    // The activity has raised the main window already.
+    bool raised_ = false;
+    QString lastRecording_;
+};
 
 }  // namespace tarnwick

@@ -1,0 +1,182 @@
+// The world of a detector run in tests: the main window over an in-memory store, the test
+// camera whose object crosses the picture when told, recorded message boxes and alarm sounds,
+// a temporary capture file, and a script that watches the run from inside the monitor loop.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "capture/frmMain.h"
+#include "capture/mCapApp.h"
+#include "monitor/mMonitor.h"
+#include "platform/MemorySettingsStore.h"
+#include "platform/capture/TestCamera.h"
+#include "support/RecordingMessageBoxes.h"
+#include "watch/ClipBox.h"
+
+namespace tarnwick::testing {
+
+// The test camera, quiet until told to send one object across the picture (or one every
+// `period` seconds).
+class CrossingCamera : public TestCameraDriver {
+public:
+    CrossingCamera() : TestCameraDriver(nullptr, Quiet()) {}
+
+    static TestCameraScene Quiet() {
+        TestCameraScene s;
+        s.crossingPeriodSeconds = 0;
+        s.objectSpeed = 400;
+        return s;
+    }
+    FrameWait nextFrame(DriverFrame& out, std::chrono::milliseconds timeout) override {
+        const FrameWait r = TestCameraDriver::nextFrame(out, timeout);
+        if (r == FrameWait::Frame) last_ = out.number;
+        return r;
+    }
+    // An object enters a few frames from now and crosses at 400 pixels a second; with a
+    // period, another one follows every period.
+    void Cross(double period = 1000) {
+        TestCameraScene s = scene();
+        s.crossingPeriodSeconds = period;
+        s.firstCrossingSeconds = static_cast<double>(last_.load() + 3) / s.framesPerSecond;
+        setScene(s);
+    }
+
+private:
+    std::atomic<std::uint64_t> last_{0};
+};
+
+class MonitorRig : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        captureFile = dir.filePath(QStringLiteral("MONITOR.AVI"));
+        Put("Motion Monitor", "CaptureTarget", captureFile);
+        Put("Motion Monitor", "Seconds_KeepAttention", "1");
+        Put("Motion Monitor", "FPS_Capture", "5");
+        Put("Motion Monitor", "Seconds_RepeatSound", "0");
+    }
+    void Start() {
+        service = std::make_unique<CaptureService>(
+            &settings, &boxes,
+            std::vector<DriverEntry>{
+                {TestCameraDriver::driverName(), TestCameraDriver::driverVersion(), [this] {
+                     auto cam = std::make_unique<CrossingCamera>();
+                     camera = cam.get();
+                     return cam;
+                 }}});
+        DetectorDeps detector;
+        detector.alarmSound = [this] { ++bells; };
+        detector.parametersDialog = [this] {
+            ++dialogs;
+            return dialogAnswer;
+        };
+        form = std::make_unique<frmMain>(MainWindowDeps{settings, boxes, *service, monitor, capApp},
+                                         std::move(detector));
+        form->Start();
+        Settle(100);
+    }
+    void TearDown() override {
+        form.reset();
+        service.reset();
+    }
+    void Put(const QString& section, const QString& key, const QString& value) {
+        settings.SaveSetting(kAppTitle, section, key, value);
+    }
+    static void Settle(int ms) {
+        QElapsedTimer t;
+        t.start();
+        do {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        } while (t.elapsed() < ms);
+    }
+    void Key(int key) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(form.get(), &press);
+    }
+    bool TopMenusShown() const {
+        for (QMenu* m :
+             {form->mnuFile, form->mnuEdit, form->mnuOptions, form->mnuCapture, form->mnuHelp}) {
+            if (!m->menuAction()->isVisible()) return false;
+        }
+        return true;
+    }
+    bool OnlyDetectorMenu() const {
+        for (QMenu* m :
+             {form->mnuFile, form->mnuEdit, form->mnuOptions, form->mnuCapture, form->mnuHelp}) {
+            if (m->menuAction()->isVisible()) return false;
+        }
+        return form->mnuMotion->menuAction()->isVisible();
+    }
+    std::uint32_t BoxColour() const { return form->BoxIfAny() ? form->BoxIfAny()->BoxColor() : 0; }
+    bool BoxEnabled() const { return form->BoxIfAny() && form->BoxIfAny()->Enabled(); }
+    bool Attention() { return form->Monitor().Engine().AttentionOn; }
+    // The distinct states of a run in their order (the stopped state before the start left out).
+    static void Track(std::vector<int>& states, int state) {
+        if (states.empty() ? state != 0 : states.back() != state) states.push_back(state);
+    }
+    // Frames written by the running (or last) capture sequence.
+    unsigned FramesRecorded() const {
+        CAPSTATUS status{};
+        return form->capwnd && capGetStatus(form->capwnd, &status, sizeof status)
+                   ? status.dwCurrentVideoFrame
+                   : 0;
+    }
+    int StopMessages() const {
+        int n = 0;
+        for (const RecordedBox& b : boxes.boxes) n += b.text == "Датчик движения остановлен";
+        return n;
+    }
+
+    // Runs `command` (which returns when the detector has stopped) while `script` is called
+    // every 10 ms from inside the run; the script returns true when it is done with the run.
+    // A run that lasts longer than the deadline is stopped and fails the test.
+    void RunWithScript(const std::function<void()>& command, const std::function<void()>& script,
+                       int deadlineMs = 60000) {
+        QElapsedTimer clock;
+        clock.start();
+        QTimer timer;
+        timer.setInterval(10);
+        bool overdue = false;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (clock.elapsed() > deadlineMs) {
+                if (!overdue) {
+                    overdue = true;
+                    ADD_FAILURE() << "the run did not end within " << deadlineMs << " ms";
+                }
+                form->Monitor().StopDetector();
+                return;
+            }
+            script();
+        });
+        timer.start();
+        command();
+        timer.stop();
+    }
+
+    QTemporaryDir dir;
+    QString captureFile;
+    MemorySettingsStore settings;
+    RecordingMessageBoxes boxes;
+    MonitorModule monitor;
+    CapAppModule capApp;
+    std::unique_ptr<CaptureService> service;
+    std::unique_ptr<frmMain> form;
+    CrossingCamera* camera = nullptr;
+    int bells = 0;
+    int dialogs = 0;
+    bool dialogAnswer = true;
+};
+
+}  // namespace tarnwick::testing

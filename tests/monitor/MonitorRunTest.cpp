@@ -1,0 +1,351 @@
+// Whole detector runs through the main window with the test camera: watching, activity,
+// recording, watching again and stopping, and the ways a run ends.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include "core/AppError.h"
+#include "monitor/MonitorRig.h"
+#include "support/MediaTools.h"
+
+namespace tarnwick::testing {
+namespace {
+
+// The object's centre column in each frame of a recording (-1 where it is not seen), read at
+// 160 x 120 by ffmpeg. The object is the test camera's red square.
+std::vector<double> ObjectColumns(const QString& file) {
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"),
+            {"-v", "error", "-i", file, "-vf", "scale=160:120:flags=neighbor", "-f", "rawvideo",
+             "-pix_fmt", "rgb24", "-"});
+    p.waitForFinished(60000);
+    const QByteArray data = p.readAllStandardOutput();
+    constexpr int kW = 160;
+    constexpr int kH = 120;
+    std::vector<double> columns;
+    for (qsizetype at = 0; at + kW * kH * 3 <= data.size(); at += kW * kH * 3) {
+        const auto* px = reinterpret_cast<const unsigned char*>(data.constData() + at);
+        double sum = 0;
+        int count = 0;
+        for (int i = 0; i < kW * kH; ++i) {
+            if (px[3 * i] > 170 && px[3 * i + 1] < 100 && px[3 * i + 2] < 90) {
+                sum += i % kW;
+                ++count;
+            }
+        }
+        columns.push_back(count > 20 ? sum / count : -1);
+    }
+    return columns;
+}
+
+// The recording holds the crossing: every frame shows the object, further right each time.
+void ExpectCrossing(const QString& file) {
+    const QMap<QString, QString> v = probeVideo(file);
+    EXPECT_EQ(v.value("width"), "640") << file.toStdString();
+    EXPECT_EQ(v.value("height"), "480");
+    const std::vector<double> columns = ObjectColumns(file);
+    ASSERT_GE(columns.size(), 3u) << file.toStdString();
+    EXPECT_EQ(v.value("nb_read_frames").toULongLong(), columns.size());
+    int seen = 0;
+    double last = -1;
+    for (double c : columns) {
+        if (c < 0) continue;
+        EXPECT_GT(c, last) << "the object moves to the right";
+        last = c;
+        ++seen;
+    }
+    EXPECT_GE(seen, 2);
+}
+
+TEST_F(MonitorRig, WatchAlarmRecordWatchAgainAndStop) {
+    Start();
+    ASSERT_NE(camera, nullptr);
+    std::vector<int> states;
+    int phase = 0;
+    RunWithScript([&] { Key(Qt::Key_Return); },
+                  [&] {
+                      const int st = monitor.MonitorState;
+                      Track(states, st);
+                      if (phase == 0 && st == 1) {
+                          EXPECT_EQ(BoxColour(), kBoxYellow);
+                          EXPECT_FALSE(BoxEnabled());
+                          EXPECT_TRUE(OnlyDetectorMenu());
+                          EXPECT_TRUE(form->mnuMonitor->isChecked());
+                          form->showMinimized();
+                          camera->Cross();
+                          phase = 1;
+                      } else if (phase == 1 && st == 2) {
+                          EXPECT_FALSE(form->isMinimized()) << "restored when activity began";
+                          EXPECT_EQ(BoxColour(), kBoxGreen);
+                          EXPECT_FALSE(BoxEnabled());
+                          phase = 2;
+                      } else if (phase == 2 && st == 1 && !Attention()) {
+                          CAPSTATUS status{};
+                          ASSERT_TRUE(capGetStatus(form->capwnd, &status, sizeof status));
+                          EXPECT_TRUE(status.fLiveWindow) << "the preview is back";
+                          EXPECT_FALSE(status.fCapturingNow);
+                          Key(Qt::Key_Escape);
+                          phase = 3;
+                      }
+                  });
+    EXPECT_EQ(phase, 3);
+    Track(states, monitor.MonitorState);
+    EXPECT_EQ(states, (std::vector<int>{1, 2, 1, 0}));
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_GE(bells, 1) << "the alarm sounded";
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "Датчик движения остановлен");
+    EXPECT_EQ(boxes.boxes[0].title, "Tarnwick");
+    EXPECT_EQ(boxes.boxes[0].icon, MsgIcon::Warning);
+    EXPECT_TRUE(TopMenusShown());
+    EXPECT_FALSE(form->mnuMonitor->isChecked());
+    EXPECT_EQ(BoxColour(), kBoxRed);
+    EXPECT_TRUE(BoxEnabled());
+    EXPECT_EQ(form->Monitor().LastRecording(), captureFile);
+    ExpectCrossing(captureFile);
+}
+
+TEST_F(MonitorRig, CaptureTypeOneRecordsEachActivityIntoANewFile) {
+    Put("Motion Monitor", "CaptureType", "1");
+    {
+        QFile old(captureFile);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("kept");
+    }
+    Start();
+    // With CaptureType 1 the startup leaves the capture file alone; the user chose this one.
+    ASSERT_TRUE(capFileSetCaptureFile(form->capwnd, captureFile.toUtf8().constData()));
+    int returns = 0;
+    int phase = 0;
+    std::vector<QString> recordings;
+    RunWithScript([&] { Key(Qt::Key_Return); },
+                  [&] {
+                      const int st = monitor.MonitorState;
+                      if (phase == 0 && st == 1) {
+                          camera->Cross(4.0);
+                          phase = 1;
+                      } else if (phase == 1 && st == 2) {
+                          phase = 2;
+                      } else if (phase == 2 && st == 1) {
+                          recordings.push_back(form->Monitor().LastRecording());
+                          phase = ++returns == 2 ? 3 : 1;
+                          if (phase == 3) Key(Qt::Key_Escape);
+                      }
+                  });
+    ASSERT_EQ(phase, 3);
+    ASSERT_EQ(recordings.size(), 2u);
+    EXPECT_NE(recordings[0], recordings[1]);
+    const QStringList made =
+        QDir(dir.path()).entryList({QStringLiteral("MONITOR-*.avi")}, QDir::Files, QDir::Name);
+    EXPECT_EQ(made.size(), 2);
+    for (const QString& file : recordings) {
+        EXPECT_TRUE(QFileInfo(file).fileName().startsWith("MONITOR-")) << file.toStdString();
+        EXPECT_EQ(QFileInfo(file).path(), dir.path());
+        ExpectCrossing(file);
+    }
+    QFile old(captureFile);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "kept");
+    char name[kCapFilePathSize] = {};
+    ASSERT_TRUE(capFileGetCaptureFile(form->capwnd, name, sizeof name));
+    EXPECT_EQ(QString::fromUtf8(name), captureFile) << "the capture file is the chosen one again";
+}
+
+TEST_F(MonitorRig, WithoutRecordingTheBoxTurnsBlueAndNothingIsWritten) {
+    Put("Motion Monitor", "DoCapture", "0");
+    Start();
+    std::vector<int> states;
+    int phase = 0;
+    RunWithScript([&] { Key(Qt::Key_Return); },
+                  [&] {
+                      const int st = monitor.MonitorState;
+                      Track(states, st);
+                      if (phase == 0 && st == 1) {
+                          form->showMinimized();
+                          camera->Cross();
+                          phase = 1;
+                      } else if (phase == 1 && BoxColour() == kBoxBlue) {
+                          EXPECT_TRUE(Attention());
+                          EXPECT_FALSE(form->isMinimized());
+                          phase = 2;
+                      } else if (phase == 2 && !Attention() && BoxColour() == kBoxYellow) {
+                          Key(Qt::Key_Escape);
+                          phase = 3;
+                      }
+                  });
+    EXPECT_EQ(phase, 3);
+    Track(states, monitor.MonitorState);
+    EXPECT_EQ(states, (std::vector<int>{1, 0}));
+    EXPECT_FALSE(QFileInfo::exists(captureFile));
+    EXPECT_GE(bells, 1);
+}
+
+TEST_F(MonitorRig, CloseWhileRecordingEndsTheRecordingThenCloses) {
+    Start();
+    int phase = 0;
+    RunWithScript(
+        [&] { Key(Qt::Key_Return); },
+        [&] {
+            const int st = monitor.MonitorState;
+            if (phase == 0 && st == 1) {
+                camera->Cross();
+                phase = 1;
+            } else if (phase == 1 && st == 2 && monitor.RecordingRuns && FramesRecorded() >= 2) {
+                // The first request is put off, the second says so; neither tears
+                // anything down under the recording.
+                EXPECT_FALSE(form->close());
+                EXPECT_TRUE(monitor.AppUnloadIsAsked);
+                EXPECT_FALSE(form->close());
+                EXPECT_TRUE(form->isVisible());
+                EXPECT_NE(form->capwnd, nullptr);
+                phase = 2;
+            }
+        });
+    EXPECT_EQ(phase, 2);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->capwnd, nullptr);
+    EXPECT_EQ(monitor.MonitorState, 0);
+    EXPECT_EQ(StopMessages(), 1);
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_EQ(boxes.boxes[0].text, "Loop while unload");
+    // The recording is complete: a readable file whose frames show the object.
+    const QMap<QString, QString> v = probeVideo(captureFile);
+    EXPECT_GE(v.value("nb_read_frames").toInt(), 2);
+}
+
+TEST_F(MonitorRig, StopCommandWhileRecordingStopsOnceTheRecordingHasReturned) {
+    Start();
+    std::vector<int> states;
+    int phase = 0;
+    RunWithScript(
+        [&] { Key(Qt::Key_Return); },
+        [&] {
+            const int st = monitor.MonitorState;
+            Track(states, st);
+            if (phase == 0 && st == 1) {
+                camera->Cross();
+                phase = 1;
+            } else if (phase == 1 && st == 2 && monitor.RecordingRuns && FramesRecorded() >= 2) {
+                form->mnuMonitor->trigger();
+                // Nothing waited: the recording was only told to end.
+                EXPECT_EQ(monitor.MonitorState, 2);
+                EXPECT_TRUE(monitor.StopIsAsked);
+                EXPECT_TRUE(form->mnuMonitor->isChecked());
+                phase = 2;
+            }
+        });
+    EXPECT_EQ(phase, 2);
+    Track(states, monitor.MonitorState);
+    EXPECT_EQ(states, (std::vector<int>{1, 2, 0}));
+    EXPECT_FALSE(monitor.StopIsAsked);
+    EXPECT_FALSE(form->mnuMonitor->isChecked());
+    EXPECT_EQ(StopMessages(), 1);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_GE(probeVideo(captureFile).value("nb_read_frames").toInt(), 2);
+}
+
+TEST_F(MonitorRig, RecordingEndedByTheServiceDuringActivityStopsTheDetector) {
+    Start();
+    std::vector<int> states;
+    int phase = 0;
+    RunWithScript(
+        [&] { Key(Qt::Key_Return); },
+        [&] {
+            const int st = monitor.MonitorState;
+            Track(states, st);
+            if (phase == 0 && st == 1) {
+                camera->Cross();
+                phase = 1;
+            } else if (phase == 1 && st == 2 && monitor.RecordingRuns && FramesRecorded() >= 2) {
+                // The capture window's abort key (ESC, left as it was) ends it.
+                Key(Qt::Key_Escape);
+                phase = 2;
+            }
+        });
+    EXPECT_EQ(phase, 2);
+    Track(states, monitor.MonitorState);
+    EXPECT_EQ(states, (std::vector<int>{1, 2, 0}));
+    EXPECT_EQ(StopMessages(), 1);
+}
+
+TEST_F(MonitorRig, CancelInTheDialogChangesNothing) {
+    dialogAnswer = false;
+    Start();
+    Key(Qt::Key_Return);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(monitor.MonitorState, 0);
+    EXPECT_FALSE(form->mnuMonitor->isChecked());
+    EXPECT_TRUE(TopMenusShown());
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(BoxColour(), kBoxRed);
+    EXPECT_TRUE(BoxEnabled());
+}
+
+TEST_F(MonitorRig, UnconnectedDriverIsReportedUnderMMotionAndNothingStarts) {
+    Start();
+    ASSERT_TRUE(capDriverDisconnect(form->capwnd));
+    form->mnuMonitor->trigger();
+    EXPECT_EQ(dialogs, 0);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text,
+              "Get_VideoFormatFrameProperties:\r\nVideo Driver is not connected to Capture window");
+    EXPECT_EQ(boxes.boxes[0].title, "mMotion");
+    EXPECT_EQ(boxes.boxes[0].icon, MsgIcon::Critical);
+    EXPECT_EQ(monitor.MonitorState, 0);
+    EXPECT_FALSE(form->mnuMonitor->isChecked());
+    EXPECT_TRUE(TopMenusShown());
+}
+
+TEST_F(MonitorRig, ActivityCaptureParametersAreSetAsTheTableSays) {
+    Start();
+    CAPTUREPARMS before{};
+    ASSERT_TRUE(capCaptureGetSetup(form->capwnd, &before, sizeof before));
+    monitor.Parameters.FPS_Capture = 7;
+    form->Monitor().SetActivityCaptureParms();
+    CAPTUREPARMS p{};
+    ASSERT_TRUE(capCaptureGetSetup(form->capwnd, &p, sizeof p));
+    EXPECT_EQ(p.dwRequestMicroSecPerFrame, 142857u);
+    EXPECT_EQ(p.fMakeUserHitOKToCapture, 0);
+    EXPECT_EQ(p.wPercentDropForError, 100u);
+    EXPECT_EQ(p.fYield, 0);
+    EXPECT_EQ(p.dwIndexSize, 34952u);
+    EXPECT_EQ(p.wChunkGranularity, 512u);
+    EXPECT_EQ(p.fUsingDOSMemory, 0);
+    EXPECT_EQ(p.wNumVideoRequested, 1u);
+    EXPECT_EQ(p.fCaptureAudio, 0);
+    EXPECT_EQ(p.wNumAudioRequested, 4u);
+    EXPECT_EQ(p.vKeyAbort, before.vKeyAbort);
+    EXPECT_EQ(p.fAbortLeftMouse, 0);
+    EXPECT_EQ(p.fAbortRightMouse, 0);
+    EXPECT_EQ(p.fLimitEnabled, 0);
+    EXPECT_EQ(p.wTimeLimit, 0u);
+    EXPECT_EQ(p.fMCIControl, 0);
+    EXPECT_EQ(p.fStepMCIDevice, before.fStepMCIDevice);
+    EXPECT_EQ(p.dwMCIStartTime, before.dwMCIStartTime);
+    EXPECT_EQ(p.dwMCIStopTime, before.dwMCIStopTime);
+    EXPECT_EQ(p.fStepCaptureAt2x, 0);
+    EXPECT_EQ(p.wStepCaptureAverageFrames, 1u);
+    EXPECT_EQ(p.dwAudioBufferSize, 1u);
+    EXPECT_EQ(p.fDisableWriteCache, 1);
+    EXPECT_EQ(p.AVStreamMaster, AVSTREAMMASTER_NONE);
+}
+
+TEST_F(MonitorRig, KeysReachTheHandlerBeforeTheWindowsChildren) {
+    Start();
+    form->Monitor().Step().Alarm.SoundOn = true;
+    // Space, sent to the capture window inside the main window, silences the alarm.
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    EXPECT_TRUE(QApplication::sendEvent(form->capwnd, &space));
+    EXPECT_FALSE(form->Monitor().Step().Alarm.SoundOn);
+    // ESC while stopped is the views' show/hide command; other keys pass on.
+    int toggles = 0;
+    MonitorViews views;
+    views.ShowHideCommand = [&] { ++toggles; };
+    form->Monitor().SetViews(views);
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(toggles, 1);
+    EXPECT_FALSE(form->Monitor().KeyPress('A'));
+}
+
+}  // namespace
+}  // namespace tarnwick::testing
