@@ -76,6 +76,13 @@ TEST_F(DebianPackage, InstallsAndPurgesWithAptInAScratchRoot) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root, for a private mount namespace and chroot";
     if (!HaveTool(QStringLiteral("unshare")) || !HaveTool(QStringLiteral("apt-get")))
         GTEST_SKIP() << "needs unshare and apt-get";
+    // Containers often forbid new mount namespaces even to root.
+    ProgramRun probe =
+        RunProgram(QStringLiteral("unshare"), {QStringLiteral("--mount"), QStringLiteral("true")});
+    if (probe.status != 0) {
+        GTEST_SKIP() << "this machine gives no private mount namespace (unshare --mount): "
+                     << probe.err.trimmed().toStdString();
+    }
     QTemporaryDir scratch;
     ASSERT_TRUE(scratch.isValid());
     const QStringList args{QStringLiteral("--mount"),
