@@ -494,10 +494,12 @@ void frmMain::SaveWindowPosition() {
     auto twips = [](int px, double tpp) {
         return CanonicalIntegerText(static_cast<std::int64_t>(RoundHalfEven(px * tpp)));
     };
+    SettingsBatch batch(deps_.settings);
     deps_.settings.SaveSetting(kAppTitle, QStringLiteral("preferences"), QStringLiteral("left"),
                                twips(pos.x(), TwipsPerPixelX(*this)));
     deps_.settings.SaveSetting(kAppTitle, QStringLiteral("preferences"), QStringLiteral("top"),
                                twips(pos.y(), TwipsPerPixelY(*this)));
+    batch.Commit();
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

@@ -10,8 +10,10 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryFile>
+#include <QUuid>
 #include <QVariant>
-#include <cerrno>
+#include <map>
 #include <utility>
 
 #include "core/AppError.h"
@@ -23,10 +25,11 @@ namespace {
 constexpr mode_t kFileMode = 0600;
 constexpr mode_t kFolderMode = 0700;
 
-ino_t FileInode(const QString& path) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return 0;
-    return st.st_ino;
+// A value as GetSetting gives it: an unquoted text with commas comes back from QSettings as
+// a list.
+QString TextOf(const QVariant& value) {
+    if (value.typeId() == QMetaType::QStringList) return value.toStringList().join(u',');
+    return value.toString();
 }
 
 }  // namespace
@@ -42,48 +45,123 @@ QString IniSettingsStore::DefaultFilePath() {
 
 QString IniSettingsStore::GetSetting(const QString& /*app*/, const QString& section,
                                      const QString& key, const QString& defaultValue) const {
+    // The open batch's latest value for the key, if it has one.
+    for (auto it = pending_.rbegin(); it != pending_.rend(); ++it) {
+        if (it->section == section && it->key == key) return it->value;
+    }
     QSettings settings(filePath_, QSettings::IniFormat);
     settings.beginGroup(section);
     const QVariant value = settings.value(key);
     if (settings.status() == QSettings::FormatError) malformedSeen_ = true;
     if (!value.isValid()) return defaultValue;
-    // An unquoted text with commas in a hand-edited file comes back as a list.
-    if (value.typeId() == QMetaType::QStringList) return value.toStringList().join(u',');
-    return value.toString();
+    return TextOf(value);
 }
 
 void IniSettingsStore::SaveSetting(const QString& /*app*/, const QString& section,
                                    const QString& key, const QString& value) {
-    PrepareFile();
-    QSettings settings(filePath_, QSettings::IniFormat);
-    settings.allKeys();
-    if (settings.status() == QSettings::FormatError) malformedSeen_ = true;
+    if (batchDepth_ > 0) {
+        pending_.push_back({section, key, value});
+        return;
+    }
+    Write({{section, key, value}});
+}
+
+void IniSettingsStore::CommitBatch() {
+    if (batchDepth_ == 0 || --batchDepth_ > 0) return;
+    std::vector<Entry> entries;
+    entries.swap(pending_);
+    if (!entries.empty()) Write(entries);
+}
+
+void IniSettingsStore::AbandonBatch() {
+    if (batchDepth_ == 0) return;
+    pending_.clear();
+    --batchDepth_;
+}
+
+void IniSettingsStore::Write(const std::vector<Entry>& entries) {
+    PrepareFolder();
+    // What the file must hold afterwards: everything that it holds now, as QSettings reads it,
+    // with the new values over it.
+    std::map<QString, QString> expected;
+    QByteArray original;
+    if (QFileInfo::exists(filePath_)) {
+        QFile file(filePath_);
+        if (!file.open(QIODevice::ReadOnly)) ThrowWriteError(QStringLiteral("нет доступа к файлу"));
+        original = file.readAll();
+        QSettings current(filePath_, QSettings::IniFormat);
+        for (const QString& key : current.allKeys()) expected[key] = TextOf(current.value(key));
+        if (current.status() == QSettings::FormatError) malformedSeen_ = true;
+    }
+    for (const Entry& entry : entries) expected[entry.section + u'/' + entry.key] = entry.value;
     if (malformedSeen_) {
         // QSettings rewrites a file that it could not fully parse with the entries it
         // understood: keep the user's file beside it first.
         KeepMalformedCopy();
         malformedSeen_ = false;
     }
-    const ino_t before = FileInode(filePath_);
-    settings.beginGroup(section);
-    settings.setValue(key, value);
-    settings.endGroup();
-    settings.sync();
-    switch (settings.status()) {
-        case QSettings::NoError:
-            break;
-        case QSettings::AccessError:
+
+    // QSettings writes a new file and renames it over the old one, but it does not check its
+    // writes: on a full disk it would put a cut-off file in place of the user's. So it writes a
+    // staging copy, which must read back whole before it replaces the file.
+    QTemporaryFile staging(UniqueTemplate());
+    if (!staging.open()) ThrowWriteError(QStringLiteral("не удалось создать временный файл"));
+    if (staging.write(original) != original.size() || !staging.flush()) {
+        ThrowWriteError(QStringLiteral("файл не записан"));
+    }
+    staging.close();
+    {
+        QSettings settings(staging.fileName(), QSettings::IniFormat);
+        for (const Entry& entry : entries) {
+            settings.beginGroup(entry.section);
+            settings.setValue(entry.key, entry.value);
+            settings.endGroup();
+        }
+        settings.sync();
+        if (settings.status() == QSettings::AccessError) {
             ThrowWriteError(QStringLiteral("нет доступа к файлу"));
-        default:
-            // QSettings keeps the first error it met, here the one from reading the file,
-            // which hides a failed write. A written file is always a new file renamed over
-            // the old one, so an unchanged inode means that nothing was written.
-            if (FileInode(filePath_) == before) {
-                ThrowWriteError(QStringLiteral("файл не записан"));
-            }
-            break;
+        }
+    }
+    if (ReadBack(staging.fileName()) != expected) {
+        ThrowWriteError(QStringLiteral("файл записан не полностью (нет места на диске?)"));
+    }
+    const QByteArray stagedPath = QFile::encodeName(staging.fileName());
+    const int fd = ::open(stagedPath.constData(), O_RDONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!synced ||
+        ::rename(stagedPath.constData(), QFile::encodeName(filePath_).constData()) != 0) {
+        ThrowWriteError(QStringLiteral("файл не записан"));
+    }
+    const int folder = ::open(QFile::encodeName(QFileInfo(filePath_).absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
     }
     EnforceFileMode();
+}
+
+QString IniSettingsStore::UniqueTemplate() const {
+    // QSettings keeps the files it has read in a cache keyed by their names: a staging or
+    // check file never reuses a name.
+    return filePath_ + u'.' + QUuid::createUuid().toString(QUuid::Id128) +
+           QStringLiteral(".XXXXXX");
+}
+
+std::map<QString, QString> IniSettingsStore::ReadBack(const QString& path) const {
+    QFile written(path);
+    if (!written.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = written.readAll();
+    QTemporaryFile check(UniqueTemplate());
+    if (!check.open() || check.write(bytes) != bytes.size() || !check.flush()) {
+        ThrowWriteError(QStringLiteral("не удалось проверить записанный файл"));
+    }
+    check.close();
+    QSettings settings(check.fileName(), QSettings::IniFormat);
+    std::map<QString, QString> values;
+    for (const QString& key : settings.allKeys()) values[key] = TextOf(settings.value(key));
+    return values;
 }
 
 void IniSettingsStore::KeepMalformedCopy() const {
@@ -95,25 +173,13 @@ void IniSettingsStore::KeepMalformedCopy() const {
     ::chmod(QFile::encodeName(copy).constData(), kFileMode);
 }
 
-void IniSettingsStore::PrepareFile() const {
-    const QFileInfo info(filePath_);
-    const QString folder = info.absolutePath();
+void IniSettingsStore::PrepareFolder() const {
+    const QString folder = QFileInfo(filePath_).absolutePath();
     if (!QFileInfo::exists(folder)) {
         if (!QDir().mkpath(folder)) {
             ThrowWriteError(QStringLiteral("не удалось создать папку"));
         }
         ::chmod(QFile::encodeName(folder).constData(), kFolderMode);
-    }
-    if (!info.exists()) {
-        // Create the file empty and private before QSettings writes it: the temporary file
-        // of each later write takes over the mode of the existing file.
-        const int fd = ::open(QFile::encodeName(filePath_).constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
-        if (fd >= 0) {
-            ::close(fd);
-        } else if (errno != EEXIST) {
-            ThrowWriteError(QStringLiteral("не удалось создать файл"));
-        }
     }
 }
 

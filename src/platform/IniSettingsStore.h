@@ -8,10 +8,14 @@
 //   unquoted "0,5") is read back as the text with its commas.
 // - Reads never fail: a missing, unreadable or malformed file gives the named default for
 //   every key that it does not hold.
-// - Every write is committed to disk at once through QSettings, which writes a temporary
-//   file beside the real one and renames it over it (QSaveFile), so a crash never leaves a
-//   half-written file. The file is created with mode 0600 and its mode is checked and put
-//   back to 0600 after every write. The folder is created with mode 0700 when missing.
+// - A batch (SettingsBatch) holds its values back and writes them all in one write when it
+//   commits: the file has either every value of a save or none. Outside a batch every
+//   SaveSetting is a write of its own.
+// - Every write is committed to disk at once: QSettings writes a staging copy beside the real
+//   file, which must read back with every value before it is synced and renamed over the real
+//   file, so neither a crash nor a full disk ever leaves a half-written file. The file is created
+//   with mode 0600 and its mode is checked and put back to 0600 after every write. The folder is
+//   created with mode 0700 when missing.
 // - A file that QSettings cannot fully parse (hand-broken, binary, not INI) is rewritten by
 //   the next write with the entries that could be read; its former content is first kept
 //   beside it as "<file>.bad" (mode 0600), so nothing the user wrote is lost unseen.
@@ -20,13 +24,12 @@
 #pragma once
 
 #include <QString>
-#include <cstdint>
+#include <map>
+#include <vector>
 
 #include "platform/SettingsStore.h"
 
 namespace tarnwick {
-
-inline constexpr std::int32_t kErrSettingsWrite = 532;
 
 class IniSettingsStore : public SettingsStore {
 public:
@@ -43,8 +46,23 @@ public:
     void SaveSetting(const QString& app, const QString& section, const QString& key,
                      const QString& value) override;
 
+protected:
+    void BeginBatch() override { ++batchDepth_; }
+    void CommitBatch() override;
+    void AbandonBatch() override;
+
 private:
-    void PrepareFile() const;
+    struct Entry {
+        QString section;
+        QString key;
+        QString value;
+    };
+    // One write of the given values: a new file renamed over the old one.
+    void Write(const std::vector<Entry>& entries);
+    void PrepareFolder() const;
+    QString UniqueTemplate() const;
+    // The values of an INI file as QSettings reads it from disk.
+    std::map<QString, QString> ReadBack(const QString& path) const;
     void EnforceFileMode() const;
     void KeepMalformedCopy() const;
     [[noreturn]] void ThrowWriteError(const QString& reason) const;
@@ -52,6 +70,9 @@ private:
     QString filePath_;
     // Set when a read found the file malformed; the next write keeps a copy first.
     mutable bool malformedSeen_ = false;
+    // The values saved in the open batch, in order, and how deep the batches nest.
+    std::vector<Entry> pending_;
+    int batchDepth_ = 0;
 };
 
 }  // namespace tarnwick

@@ -246,6 +246,8 @@ void ClipBox::SetRegionSize(std::int16_t RegionWidth, std::int16_t RegionHeight)
 
 void ClipBox::SaveBox() {
     const QString section = Section();
+    // The six values are one write: a crash or a failed write never leaves a box of two saves.
+    SettingsBatch batch(settings_);
     settings_.SaveSetting(kAppTitle, section, QStringLiteral("RegionWidth"),
                           QString::number(regionWidth_));
     settings_.SaveSetting(kAppTitle, section, QStringLiteral("RegionHeight"),
@@ -257,6 +259,7 @@ void ClipBox::SaveBox() {
                           QString::number(boxWidth_));
     settings_.SaveSetting(kAppTitle, section, QStringLiteral("BoxHeight"),
                           QString::number(boxHeight_));
+    batch.Commit();
 }
 
 void ClipBox::RestoreBox() {

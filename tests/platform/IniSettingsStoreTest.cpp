@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
 #include <cstdlib>
 
 #include "core/AppError.h"
@@ -143,6 +145,108 @@ TEST_F(IniSettingsStoreTest, WritesReplaceTheFileWholeAndLeaveNothingBehind) {
             QString::number(i));
     }
     EXPECT_EQ(FileMode(path_), 0600u);
+}
+
+TEST_F(IniSettingsStoreTest, BatchIsOneWriteThatReadsSeeBeforeItLands) {
+    IniSettingsStore store(path_);
+    store.SaveSetting(kAppTitle, "ClipBox_", "BoxLeft", "1");
+    const QByteArray before = ReadFile(path_);
+    const ino_t first = FileInode(path_);
+    {
+        SettingsBatch batch(store);
+        store.SaveSetting(kAppTitle, "ClipBox_", "BoxLeft", "10");
+        store.SaveSetting(kAppTitle, "ClipBox_", "BoxTop", "20");
+        {
+            // A nested batch commits into the outer one.
+            SettingsBatch inner(store);
+            store.SaveSetting(kAppTitle, "preferences", "left", "300");
+            inner.Commit();
+        }
+        store.SaveSetting(kAppTitle, "ClipBox_", "BoxLeft", "11");
+        EXPECT_EQ(FileInode(path_), first);
+        EXPECT_EQ(ReadFile(path_), before);
+        EXPECT_EQ(store.GetSetting(kAppTitle, "ClipBox_", "BoxLeft", ""), "11");
+        EXPECT_EQ(store.GetSetting(kAppTitle, "preferences", "left", ""), "300");
+        batch.Commit();
+    }
+    EXPECT_NE(FileInode(path_), first);
+    IniSettingsStore reopened(path_);
+    EXPECT_EQ(reopened.GetSetting(kAppTitle, "ClipBox_", "BoxLeft", ""), "11");
+    EXPECT_EQ(reopened.GetSetting(kAppTitle, "ClipBox_", "BoxTop", ""), "20");
+    EXPECT_EQ(reopened.GetSetting(kAppTitle, "preferences", "left", ""), "300");
+    EXPECT_EQ(FileMode(path_), 0600u);
+}
+
+TEST_F(IniSettingsStoreTest, AbandonedBatchWritesNothing) {
+    IniSettingsStore store(path_);
+    store.SaveSetting(kAppTitle, "ClipBox_", "BoxLeft", "1");
+    const QByteArray before = ReadFile(path_);
+    try {
+        SettingsBatch batch(store);
+        store.SaveSetting(kAppTitle, "ClipBox_", "BoxLeft", "10");
+        throw AppError(1, "test", "a step of the save failed");
+    } catch (const AppError&) {
+    }
+    EXPECT_EQ(ReadFile(path_), before);
+    EXPECT_EQ(store.GetSetting(kAppTitle, "ClipBox_", "BoxLeft", ""), "1");
+    // Later writes are writes of their own again.
+    store.SaveSetting(kAppTitle, "ClipBox_", "BoxTop", "2");
+    EXPECT_EQ(IniSettingsStore(path_).GetSetting(kAppTitle, "ClipBox_", "BoxTop", ""), "2");
+}
+
+// A file size limit makes every write past it fail, for the superuser too (as a full disk).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+TEST_F(IniSettingsStoreTest, FailingBatchLeavesTheOldFileWhole) {
+    IniSettingsStore store(path_);
+    {
+        SettingsBatch batch(store);
+        for (const char* key : {"RegionWidth", "RegionHeight", "BoxLeft", "BoxTop"}) {
+            store.SaveSetting(kAppTitle, "ClipBox_", key, "1");
+        }
+        batch.Commit();
+    }
+    const QByteArray before = ReadFile(path_);
+    {
+        FileSizeLimit limit(static_cast<rlim_t>(before.size()) + 64);
+        SettingsBatch batch(store);
+        for (const char* key : {"RegionWidth", "RegionHeight", "BoxLeft", "BoxTop"}) {
+            store.SaveSetting(kAppTitle, "ClipBox_", key, "2");
+        }
+        store.SaveSetting(kAppTitle, "ClipBox_", "Note", QString(4096, QChar(u'x')));
+        try {
+            batch.Commit();
+            ADD_FAILURE() << "write past the size limit reported as done";
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.number(), kErrSettingsWrite);
+            EXPECT_NE(e.description().find(path_.toStdString()), std::string::npos)
+                << e.description();
+        }
+    }
+    EXPECT_EQ(ReadFile(path_), before);
+    EXPECT_EQ(QDir(QFileInfo(path_).absolutePath())
+                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"Tarnwick.ini"});
+    // Nothing of the failed batch is kept: reads give the file's values.
+    EXPECT_EQ(store.GetSetting(kAppTitle, "ClipBox_", "BoxLeft", ""), "1");
+    EXPECT_EQ(store.GetSetting(kAppTitle, "ClipBox_", "Note", "absent"), "absent");
 }
 
 TEST_F(IniSettingsStoreTest, MissingFileGivesDefaultsAndIsNotCreatedByReads) {

@@ -345,6 +345,7 @@ TEST_F(ClipBoxTest, SaveBoxWritesRegionSizeAndBoxInItsSection) {
         EXPECT_EQ(store_.GetSetting("Tarnwick", section, key, "absent"), value) << key;
     }
     EXPECT_EQ(store_.size(), 6);
+    EXPECT_EQ(store_.writes(), 1);
 
     // A dragged box is saved as the lines show it, under the box's own name.
     box_->setBoxName("Cam");
@@ -352,6 +353,27 @@ TEST_F(ClipBoxTest, SaveBoxWritesRegionSizeAndBoxInItsSection) {
     box_->SaveBox();
     EXPECT_EQ(store_.GetSetting("Tarnwick", "ClipBox_Cam", "BoxLeft", "absent"), "6");
     EXPECT_EQ(store_.GetSetting("Tarnwick", "ClipBox_Cam", "BoxWidth", "absent"), "104");
+}
+
+TEST_F(ClipBoxTest, FailedSaveKeepsTheWholeOldBox) {
+    SetUpRegion();
+    box_->SetBox(10, 20, 100, 50);
+    box_->SaveBox();
+    box_->SetBox(30, 40, 60, 70);
+    store_.setFailWrites(true);
+    try {
+        box_->SaveBox();
+        ADD_FAILURE() << "a failed save reported as done";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.number(), kErrSettingsWrite);
+    }
+    store_.setFailWrites(false);
+    EXPECT_EQ(store_.GetSetting("Tarnwick", "ClipBox_", "BoxLeft", ""), "10");
+    EXPECT_EQ(store_.GetSetting("Tarnwick", "ClipBox_", "BoxHeight", ""), "50");
+    // The store is usable again: the next save writes the new box.
+    box_->SaveBox();
+    EXPECT_EQ(store_.GetSetting("Tarnwick", "ClipBox_", "BoxLeft", ""), "30");
+    EXPECT_EQ(store_.GetSetting("Tarnwick", "ClipBox_", "BoxHeight", ""), "70");
 }
 
 TEST_F(ClipBoxTest, RestoreBoxAppliesOnlyAValidSavedBox) {
