@@ -19,6 +19,7 @@
 #include "commands/frmAbout.h"
 #include "core/AppError.h"
 #include "monitor/mMonitor.h"
+#include "platform/CommandGuard.h"
 #include "platform/MessageBoxes.h"
 #include "platform/NumberRules.h"
 #include "platform/SettingsStore.h"
@@ -127,15 +128,16 @@ QAction* frmMain::AddItem(QMenu* menu, const QString& caption) {
 void frmMain::BuildMenus() {
     QMenuBar* bar = menuBar();
     // Items that are check marks: a click must not toggle them by itself, the command does.
-    auto checkItem = [](QAction* a, std::function<void()> command) {
+    auto checkItem = [this](QAction* a, std::function<void()> command) {
         a->setCheckable(true);
-        QObject::connect(a, &QAction::triggered, a, [a, command] {
+        QObject::connect(a, &QAction::triggered, a, [this, a, command] {
             a->setChecked(!a->isChecked());
-            command();
+            RunCommand(command);
         });
     };
     auto plainItem = [this](QAction* a, void (frmMain::*command)()) {
-        connect(a, &QAction::triggered, this, [this, command] { (this->*command)(); });
+        connect(a, &QAction::triggered, this,
+                [this, command] { RunCommand([this, command] { (this->*command)(); }); });
     };
 
     mnuFile = bar->addMenu(QStringLiteral("&Файл"));
@@ -226,7 +228,7 @@ QAction* frmMain::LoadDriverItem(int index) {
     a->setCheckable(true);
     connect(a, &QAction::triggered, this, [this, a, index] {
         a->setChecked(!a->isChecked());
-        mnuDriver_Click(index);
+        RunCommand([this, index] { mnuDriver_Click(index); });
     });
     mnuOptions->insertAction(before, a);
     mnuDriver[index] = a;
@@ -310,8 +312,17 @@ ClipBox& frmMain::Box() {
 // ---------------------------------------------------------------------------------------------
 // Load
 
+bool frmMain::RunCommand(const std::function<void()>& command) {
+    return tarnwick::RunCommand(deps_.messages, command);
+}
+
 void frmMain::Start() {
-    Form_Load();
+    RunCommand([this] { Form_Load(); });
+    // A load handler that failed part-way has shown why; its splash goes all the same.
+    if (splash_) {
+        splash_->close();
+        delete splash_;
+    }
     show();
 }
 

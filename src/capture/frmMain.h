@@ -54,6 +54,9 @@ public:
     void Start();
     // The load handler: splash, colour, position, drivers, capture window, watch box.
     void Form_Load();
+    // Runs a menu command or dialog behind the command boundary: an error it raises is shown
+    // in a message box (its source as title) and the program goes on. False when it failed.
+    bool RunCommand(const std::function<void()>& command);
     // The layout that the resize and paint handlers run.
     void Form_Resize() override;
 

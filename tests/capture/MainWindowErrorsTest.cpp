@@ -1,0 +1,77 @@
+// The main window's command boundary: a failing settings write inside a menu command or a
+// dialog is shown in a message box and the program goes on.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "frmMainTestSupport.h"
+
+namespace tarnwick::testing {
+namespace {
+
+// Presses OK on the next modal dialog once it is shown.
+void PressOkWhenShown() {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer] {
+        if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        }
+    });
+    timer->start();
+}
+
+class MainWindowErrors : public MainWindowTest {
+protected:
+    // The one box the failed write showed.
+    void ExpectSettingsWriteBox() {
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].title, "Settings");
+        EXPECT_TRUE(boxes.boxes[0].text.startsWith("Не удалось записать настройки"))
+            << boxes.boxes[0].text.toStdString();
+        EXPECT_EQ(boxes.boxes[0].icon, MsgIcon::Critical);
+        EXPECT_TRUE(form->isVisible());
+    }
+};
+
+TEST_F(MainWindowErrors, ChoosingADriverWhoseIndexCannotBeSavedShowsTheErrorAndGoesOn) {
+    Start({FakeEntry("A", 320, 240), FakeEntry("B", 352, 288)});
+    boxes.boxes.clear();
+    settings.setFailWrites(true);
+    form->mnuDriver.at(1)->trigger();
+    ExpectSettingsWriteBox();
+    // The driver itself was connected; only its index was not stored.
+    EXPECT_TRUE(form->mnuDriver.at(1)->isChecked());
+    EXPECT_EQ(Setting("driver", "index"), "<absent>");
+
+    // The program goes on: once the store can be written, the next choice is stored.
+    settings.setFailWrites(false);
+    form->mnuDriver.at(0)->trigger();
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(Setting("driver", "index"), "0");
+}
+
+TEST_F(MainWindowErrors, CompressionDialogOkWithAFailingStoreShowsTheErrorAndGoesOn) {
+    Start({TestCameraEntry()});
+    boxes.boxes.clear();
+    settings.setFailWrites(true);
+    PressOkWhenShown();
+    form->mnuCompression->trigger();
+    ExpectSettingsWriteBox();
+    EXPECT_TRUE(capApp.CompressionDialogOpened);
+
+    settings.setFailWrites(false);
+    PressOkWhenShown();
+    form->mnuCompression->trigger();
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(Setting("capture compression", "encoder"), "<absent>");
+}
+
+}  // namespace
+}  // namespace tarnwick::testing
