@@ -249,7 +249,9 @@ int MotionMonitor::FrameProc(CapHwnd /*hwnd*/, VIDEOHDR* frame) {
     } done{s_.FrameProcBusy};
     // The routine reports nothing; no exception may reach the capture service.
     try {
-        if (frame != nullptr) step_.Step(frame->lpData, frame->dwBytesUsed);
+        if (frame != nullptr && step_.Step(frame->lpData, frame->dwBytesUsed)) {
+            ++s_.FramesProcessed;
+        }
         // While recording, the one point at which the user interface reacts.
         if (s_.MonitorState != kMonitorWatching) ProcessMessagesOnce();
     } catch (...) {

@@ -69,6 +69,8 @@ struct MonitorModule {
     MotionParameters Parameters;
     // "CaptureType" 1: every activity is recorded into a new file of its own.
     bool FilePerActivity = false;
+    // Frames that have gone through the frame callback since the program started.
+    std::uint64_t FramesProcessed = 0;
 };
 
 // What the monitor needs of the main window; the main window fills it when it makes the monitor.
