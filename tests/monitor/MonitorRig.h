@@ -23,6 +23,7 @@
 #include "platform/MemorySettingsStore.h"
 #include "platform/capture/TestCamera.h"
 #include "support/RecordingMessageBoxes.h"
+#include "views/DetectorViews.h"
 #include "watch/ClipBox.h"
 
 namespace tarnwick::testing {

@@ -154,6 +154,9 @@ TEST_F(MonitorRig, CaptureTypeOneRecordsEachActivityIntoANewFile) {
 TEST_F(MonitorRig, WithoutRecordingTheBoxTurnsBlueAndNothingIsWritten) {
     Put("Motion Monitor", "DoCapture", "0");
     Start();
+    // With the five views open, drawn in every frame.
+    Key(Qt::Key_Escape);
+    ASSERT_TRUE(form->Views().IsShown(4));
     std::vector<int> states;
     int phase = 0;
     RunWithScript([&] { Key(Qt::Key_Return); },
@@ -178,6 +181,7 @@ TEST_F(MonitorRig, WithoutRecordingTheBoxTurnsBlueAndNothingIsWritten) {
     EXPECT_EQ(states, (std::vector<int>{1, 0}));
     EXPECT_FALSE(QFileInfo::exists(captureFile));
     EXPECT_GE(bells, 1);
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(form->Views().IsShown(i)) << i;
 }
 
 TEST_F(MonitorRig, CloseWhileRecordingEndsTheRecordingThenCloses) {
@@ -337,13 +341,22 @@ TEST_F(MonitorRig, KeysReachTheHandlerBeforeTheWindowsChildren) {
     QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
     EXPECT_TRUE(QApplication::sendEvent(form->capwnd, &space));
     EXPECT_FALSE(form->Monitor().Step().Alarm.SoundOn);
-    // ESC while stopped is the views' show/hide command; other keys pass on.
-    int toggles = 0;
-    MonitorViews views;
-    views.ShowHideCommand = [&] { ++toggles; };
-    form->Monitor().SetViews(views);
+    // ESC while stopped is the views' show/hide command: the five views open.
     Key(Qt::Key_Escape);
-    EXPECT_EQ(toggles, 1);
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(form->Views().IsShown(i)) << i;
+    // Space sent to a view, or to an edge line of the watch box, reaches the handler too.
+    form->Monitor().Step().Alarm.SoundOn = true;
+    QKeyEvent toView(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    EXPECT_TRUE(QApplication::sendEvent(&form->Views().View(2), &toView));
+    EXPECT_FALSE(form->Monitor().Step().Alarm.SoundOn);
+    form->Monitor().Step().Alarm.SoundOn = true;
+    QKeyEvent toLine(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    EXPECT_TRUE(QApplication::sendEvent(form->Box().TopLine(), &toLine));
+    EXPECT_FALSE(form->Monitor().Step().Alarm.SoundOn);
+    // ESC from a view closes them all again; other keys pass on.
+    QKeyEvent escToView(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&form->Views().View(0), &escToView);
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(form->Views().IsShown(i)) << i;
     EXPECT_FALSE(form->Monitor().KeyPress('A'));
 }
 
