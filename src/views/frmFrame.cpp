@@ -11,11 +11,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/WindowMetrics.h"
 #include "core/AppError.h"
 #include "platform/MessageBoxes.h"
 #include "platform/NumberRules.h"
 #include "platform/SettingsStore.h"
+#include "platform/WindowMetrics.h"
 #include "views/DetectorViews.h"
 #include "views/ViewColours.h"
 #include "views/ViewTexts.h"
@@ -206,6 +206,12 @@ bool frmFrame::event(QEvent* e) {
     switch (e->type()) {
         case QEvent::WindowActivate:
             Form_GotFocus();
+            break;
+        case QEvent::MouseButtonRelease:
+            // A window manager may refuse the hand-back made on activation when it carries
+            // an older time than the click that activated the view; the click's own time
+            // is newer.
+            if (isActiveWindow()) Form_GotFocus();
             break;
         case QEvent::Move:
         case QEvent::Show:

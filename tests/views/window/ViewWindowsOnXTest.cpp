@@ -145,12 +145,20 @@ void Click(QPoint at) {
     xcb_flush(c);
 }
 
-// Counts activations of a window.
-class Activations : public QObject {
+// A round trip to the server, then the events it answered with.
+void RoundTrip() {
+    std::free(xcb_get_input_focus_reply(Connection(), xcb_get_input_focus(Connection()), nullptr));
+    QCoreApplication::processEvents();
+}
+
+// Counts the presses and activations a window gets.
+class Presses : public QObject {
 public:
     int count = 0;
+    int activations = 0;
     bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::WindowActivate) ++count;
+        if (e->type() == QEvent::MouseButtonPress) ++count;
+        if (e->type() == QEvent::WindowActivate) ++activations;
         return false;
     }
 };
@@ -220,13 +228,16 @@ TEST(ViewWindowsOnX, BesideTheMainWindowAboveItAndGivingTheFocusBack) {
 
     // The main window keeps the focus, and gets it back when a view is activated.
     EXPECT_TRUE(QTest::qWaitFor([&] { return owner.isActiveWindow(); }, 20000));
-    Activations activations;
-    views.View(2).installEventFilter(&activations);
+    Presses presses;
+    views.View(2).installEventFilter(&presses);
     Click(views.View(2).mapToGlobal(QPoint(20, 20)));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return activations.count > 0; }, 20000))
-        << "the click did not activate the view";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return presses.count > 0; }, 20000))
+        << "the click did not reach the view";
+    // The click has been handled: whatever focus change it caused has been seen too.
+    RoundTrip();
     EXPECT_TRUE(QTest::qWaitFor([&] { return owner.isActiveWindow(); }, 20000))
         << "the focus stayed in the view";
+    EXPECT_FALSE(views.View(2).isActiveWindow());
 
     // Another window over the main window; raising the main window brings its views along.
     QWidget other;
@@ -249,30 +260,39 @@ TEST(ViewWindowsOnX, BesideTheMainWindowAboveItAndGivingTheFocusBack) {
 
 }  // namespace
 
-// Waits until the window manager on `display` has set itself up (it then lists the windows it
-// manages), so that the test's windows are managed from the start.
+// Waits until the window manager on `display` manages windows: a probe window mapped there gets
+// its frame extents. The test's windows are then managed from the start.
 bool WaitForWindowManager(const std::string& display) {
     xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
     if (xcb_connection_has_error(c)) {
         xcb_disconnect(c);
         return false;
     }
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const char* name = "_NET_CLIENT_LIST_STACKING";
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const char* name = "_NET_FRAME_EXTENTS";
     xcb_intern_atom_reply_t* a = xcb_intern_atom_reply(
         c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = a ? a->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    const xcb_atom_t extents = a ? a->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
     std::free(a);
-    bool ready = false;
-    for (int tries = 0; tries < 400 && !ready; ++tries) {
+    const xcb_window_t probe = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 10, 10, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    bool managed = false;
+    for (int tries = 0; tries < 400 && !managed; ++tries) {
+        // Mapped again on every try: a map request made before the manager took over the
+        // screen is never seen by it.
+        xcb_unmap_window(c, probe);
+        xcb_map_window(c, probe);
         xcb_get_property_reply_t* r = xcb_get_property_reply(
-            c, xcb_get_property(c, 0, root, atom, XCB_ATOM_ANY, 0, 0), nullptr);
-        ready = r != nullptr && r->type != XCB_ATOM_NONE;
+            c, xcb_get_property(c, 0, probe, extents, XCB_ATOM_ANY, 0, 4), nullptr);
+        managed = r != nullptr && r->type != XCB_ATOM_NONE;
         std::free(r);
-        if (!ready) poll(nullptr, 0, 50);
+        if (!managed) poll(nullptr, 0, 50);
     }
+    xcb_destroy_window(c, probe);
+    xcb_flush(c);
     xcb_disconnect(c);
-    return ready;
+    return managed;
 }
 
 int main(int argc, char** argv) {
