@@ -516,7 +516,6 @@ void frmMain::SaveWindowPosition() {
 void frmMain::closeEvent(QCloseEvent* event) {
     MonitorModule& mon = deps_.monitor;
     // 1.
-    bool insideFrameCallback = mon.FrameProcBusy;
     if (mon.FrameProcBusy || mon.RecordingRuns) {
         if (!mon.AppUnloadIsAsked) {
             mon.AppUnloadIsAsked = true;
@@ -562,16 +561,10 @@ void frmMain::closeEvent(QCloseEvent* event) {
         capSetCallbackOnStatus(capwnd, {});
         capSetCallbackOnError(capwnd, {});
         if (capwnd == nullptr) return;
-        if (insideFrameCallback) {
-            // The capture window's own code is still on the stack under the frame callback:
-            // it is hidden now and destroyed (disconnecting its driver) once that code has
-            // returned to the event loop.
-            capwnd->hide();
-            capwnd->deleteLater();
-        } else {
-            capDriverDisconnect(capwnd);
-            capDestroyCaptureWindow(capwnd);
-        }
+        // Also from inside the frame callback: the window stops its sequence, hides, and goes
+        // once its own code has returned.
+        capDriverDisconnect(capwnd);
+        capDestroyCaptureWindow(capwnd);
         capwnd = nullptr;
     });
     // 9. A box that never had a picture under it would overwrite the saved one with 2 x 2.

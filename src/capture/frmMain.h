@@ -60,8 +60,9 @@ public:
     // The layout that the resize and paint handlers run.
     void Form_Resize() override;
 
-    // The capture window (null while there is none) and the driver chosen at load.
-    CapHwnd capwnd = nullptr;
+    // The capture window (null while there is none, also once it has gone) and the driver
+    // chosen at load.
+    QPointer<CaptureWindow> capwnd;
     std::int32_t DriverIndex = 0;
 
     // Window metrics in pixels, read from the real window.

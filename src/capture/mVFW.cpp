@@ -36,17 +36,7 @@ CapHwnd capCreateCaptureWindowA(CaptureService& service, const char* windowName,
 }
 
 void capDestroyCaptureWindow(CapHwnd hwnd) {
-    if (hwnd == nullptr) return;
-    if (hwnd->isCapturing() || hwnd->isInCallback()) {
-        // Called from inside a callback or a running sequence (a callback's message pass): the
-        // sequence ends first, the window goes when control is back in the event loop.
-        hwnd->captureStop();
-        hwnd->hide();
-        hwnd->deleteLater();
-        return;
-    }
-    hwnd->driverDisconnect();
-    delete hwnd;
+    if (hwnd != nullptr) hwnd->destroyWindow();
 }
 
 bool capGetDriverDescriptionA(const CaptureService& service, int index, char* name, int nameSize,

@@ -25,9 +25,9 @@ constexpr std::uint32_t WS_VISIBLE = 0x10000000;
 CapHwnd capCreateCaptureWindowA(CaptureService& service, const char* windowName,
                                 std::uint32_t style, int x, int y, int width, int height,
                                 QWidget* parent, int id);
-// Destroys a window made by capCreateCaptureWindowA (disconnecting its driver first). From
-// inside a callback or a running sequence the sequence is stopped and the window is deleted
-// once control is back in the event loop.
+// Destroys a window made by capCreateCaptureWindowA: a running sequence is stopped and the
+// driver disconnected. From inside a callback, a grab or a sequence the window is hidden and
+// detached at once and deleted when that work has returned (CaptureWindow::destroyWindow).
 void capDestroyCaptureWindow(CapHwnd hwnd);
 
 // Name and version of driver `index` (0..8) into the buffers, cut to their sizes and ended with

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -27,6 +28,17 @@ namespace {
 
 using testing::probeVideo;
 
+// Processes events until `done` holds; false if it does not within a generous deadline.
+bool waitFor(const std::function<bool()>& done, int deadlineMs = 30000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > deadlineMs) return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
+}
+
 // The test camera that fails like an unplugged device after a number of frames.
 class FailingCamera : public TestCameraDriver {
 public:
@@ -44,6 +56,49 @@ private:
     int left_;
 };
 
+// Each frame comes right after the reader has looked and found none: the moment just before a
+// wait for the frame is armed.
+class LateFrames : public CaptureDriver {
+public:
+    QString name() const override { return QStringLiteral("Late frames"); }
+    QString version() const override { return QStringLiteral("1.0"); }
+    void open() override {}
+    void close() override {}
+    bool isOpen() const override { return true; }
+    std::vector<FrameSize> frameSizes() const override { return {{64, 48}}; }
+    DibFormat format() const override { return {64, 48, 24}; }
+    bool setFormat(const DibFormat&) override { return false; }
+    double frameRate() const override { return 25; }
+    void setPacing(Pacing) override {}
+    void start() override { started_ = true; }
+    void stop() override { started_ = false; }
+    bool isStarted() const override { return started_; }
+    FrameWait nextFrame(DriverFrame& out, std::chrono::milliseconds) override {
+        if (ready_) {
+            ready_ = false;
+            out.data = pixels_.data();
+            out.bytes = static_cast<std::uint32_t>(pixels_.size());
+            out.number = number_++;
+            return FrameWait::Frame;
+        }
+        ready_ = true;
+        if (notify_) notify_();
+        return FrameWait::Timeout;
+    }
+    void setFrameReadyNotifier(std::function<void()> notify) override {
+        notify_ = std::move(notify);
+    }
+    QString lastError() const override { return {}; }
+
+private:
+    bool started_ = false;
+    bool ready_ = false;
+    std::uint64_t number_ = 0;
+    std::vector<std::uint8_t> pixels_ =
+        std::vector<std::uint8_t>(DibFormat{64, 48, 24}.imageBytes());
+    std::function<void()> notify_;
+};
+
 struct Events {
     std::vector<std::pair<int, QString>> status;
     std::vector<std::pair<int, QString>> errors;
@@ -59,6 +114,7 @@ protected:
         drivers.push_back(unavailableDriverEntry("Broken camera", "1.0"));
         drivers.push_back({"Failing camera", "1.0",
                            [this] { return std::make_unique<FailingCamera>(scene, failAfter); }});
+        drivers.push_back({"Late frames", "1.0", [] { return std::make_unique<LateFrames>(); }});
         service = std::make_unique<CaptureService>(nullptr, &boxes, std::move(drivers));
         parent = std::make_unique<QWidget>();
         parent->resize(800, 600);
@@ -106,7 +162,7 @@ protected:
     tarnwick::testing::RecordingMessageBoxes boxes;
     std::unique_ptr<CaptureService> service;
     std::unique_ptr<QWidget> parent;
-    CapHwnd hwnd = nullptr;
+    QPointer<CaptureWindow> hwnd;
     Events events;
     QTemporaryDir dir;
 };
@@ -425,6 +481,53 @@ TEST_F(CaptureOps, RateZeroRecordsAtTheSourceRate) {
     const auto probe = probeVideo(file("rate0.avi"));
     EXPECT_EQ(probe.value("nb_read_frames"), "5");
     EXPECT_EQ(probe.value("r_frame_rate"), "50/1");
+}
+
+// Preview wakes the window for frames that the preview has taken already; a sequence at the
+// source's rate takes such a wake-up only as a hint and waits on for the next frame.
+TEST_F(CaptureOps, RateZeroSequenceWithPreviewOnRecordsEveryTime) {
+    connectCamera();  // 50 frames per second
+    ASSERT_TRUE(capPreviewRate(hwnd, 40));
+    ASSERT_TRUE(capPreview(hwnd, true));
+    CAPTUREPARMS p = sequenceParms(25);
+    p.dwRequestMicroSecPerFrame = 0;
+    p.dwIndexSize = 10;
+    capCaptureSetSetup(hwnd, &p, sizeof p);
+    int previewed = 0;
+    capSetCallbackOnFrame(hwnd, [&](CaptureWindow*, VIDEOHDR*) {
+        ++previewed;
+        return 1;
+    });
+    for (int run = 0; run < 10; ++run) {
+        SCOPED_TRACE(run);
+        events = {};
+        setFile(file("rate0preview.avi"));
+        EXPECT_TRUE(capCaptureSequence(hwnd));
+        EXPECT_TRUE(events.errors.empty()) << events.errors.front().second.toStdString();
+        EXPECT_EQ(probeVideo(file("rate0preview.avi")).value("nb_read_frames"), "10");
+        // Preview shows a frame in between, as it does between the detector's recordings.
+        const int before = previewed;
+        EXPECT_TRUE(waitFor([&] { return previewed > before; }));
+    }
+}
+
+// A frame that arrives after the window looked and before it began to wait still ends the
+// wait at once: within a one-second sequence every such frame is taken (an unarmed wait would
+// sleep the whole 2 s of a missing frame and capture none or one).
+TEST_F(CaptureOps, FrameArrivingBeforeTheWaitIsArmedIsTakenAtOnce) {
+    ASSERT_TRUE(capDriverConnect(hwnd, 3));
+    setFile(file("late.avi"));
+    CAPTUREPARMS p = sequenceParms(25);
+    p.dwRequestMicroSecPerFrame = 0;
+    p.fLimitEnabled = 1;
+    p.wTimeLimit = 1;
+    p.dwIndexSize = 5;
+    capCaptureSetSetup(hwnd, &p, sizeof p);
+    EXPECT_TRUE(capCaptureSequence(hwnd));
+    CAPSTATUS st;
+    capGetStatus(hwnd, &st, sizeof st);
+    EXPECT_EQ(st.dwCurrentVideoFrame, 5u);
+    EXPECT_TRUE(events.errors.empty());
 }
 
 // The abort key and the mouse buttons end a sequence when the parameters say so.

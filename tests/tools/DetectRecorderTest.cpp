@@ -33,19 +33,5 @@ TEST(RecordingPath, NamedByStartTimeWithASuffixWhenTaken) {
     EXPECT_EQ(RecordingPath(dir.path().string(), start), dir / "tarnwick-20240307-090502-3.avi");
 }
 
-TEST(FrameRateFraction, KeepsCommonRatesExact) {
-    struct Case {
-        double fps;
-        int num, den;
-    };
-    for (Case c : {Case{25, 25, 1}, Case{30000.0 / 1001, 30000, 1001}, Case{12.5, 12500, 1000},
-                   Case{0, 25, 1}, Case{-3, 25, 1}}) {
-        int num = 0, den = 0;
-        FrameRateFraction(c.fps, num, den);
-        EXPECT_EQ(num, c.num) << c.fps;
-        EXPECT_EQ(den, c.den) << c.fps;
-    }
-}
-
 }  // namespace
 }  // namespace tarnwick::detect::testing

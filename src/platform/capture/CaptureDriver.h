@@ -55,6 +55,10 @@ enum class Pacing {
     AsFastAsRead,
 };
 
+// Where a driver's stream stands. Starting: start() is setting the stream up; Failed: the start
+// or the stream failed (lastError() says why) and stays so until the next stop() and start().
+enum class DriverState { Stopped, Starting, Running, Failed };
+
 class CaptureDriver {
 public:
     virtual ~CaptureDriver() = default;
@@ -82,6 +86,12 @@ public:
     virtual void start() = 0;
     virtual void stop() = 0;
     virtual bool isStarted() const = 0;
+    virtual DriverState state() const {
+        return isStarted() ? DriverState::Running : DriverState::Stopped;
+    }
+    // True while the driver is open without a usable source that its source dialog can choose
+    // (a file driver without a file): it connects, shows no picture and says why.
+    virtual bool needsSource() const { return false; }
 
     // Waits up to `timeout` (0: do not wait) for a frame newer than the last one returned and
     // hands it out. Never returns the same frame twice. Never spins: it sleeps on the source.

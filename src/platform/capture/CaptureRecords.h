@@ -157,5 +157,7 @@ constexpr int IDS_CAP_VIDEO_OPEN_ERROR = 436;    // the driver could not be open
 constexpr int IDS_CAP_SOURCE_LOST = 437;         // the device or stream ended or failed
 constexpr int IDS_CAP_COMPRESSOR_ERROR = 440;    // the chosen encoder failed
 constexpr int IDS_CAP_RECORDING_ERROR = 442;     // too many frames dropped
+constexpr int IDS_CAP_CALLBACK_ERROR = 450;      // a frame, stream or status callback failed
+constexpr int IDS_CAP_DRIVER_MESSAGE = 451;      // the video library reports an error
 
 }  // namespace tarnwick

@@ -17,16 +17,18 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QSlider>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <chrono>
 #include <cstring>
-#include <numeric>
+#include <exception>
 
 #include "core/AppError.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SettingsStore.h"
+#include "platform/capture/CaptureDialogSupport.h"
 
 namespace tarnwick {
 
@@ -35,8 +37,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::int64_t nowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
-        .count();
+    return steadyMs();
 }
 
 // The virtual key code of a Qt key (letters and digits as their upper-case character).
@@ -94,16 +95,28 @@ void CaptureService::setDrivers(std::vector<DriverEntry> drivers) {
 
 // ---- window ----
 
+namespace {
+
+// The text of an exception that a callback let out.
+QString failureText(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AppError& e) {
+        return QString::fromStdString(e.description());
+    } catch (const std::exception& e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+}  // namespace
+
 CaptureWindow::CaptureWindow(CaptureService& service, QWidget* parent)
     : QWidget(parent), service_(service) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     previewTimer_.setTimerType(Qt::CoarseTimer);
     connect(&previewTimer_, &QTimer::timeout, this, &CaptureWindow::previewTick);
-    waitTimer_.setSingleShot(true);
-    waitTimer_.setTimerType(Qt::PreciseTimer);
-    connect(&waitTimer_, &QTimer::timeout, this, [this] {
-        if (waitLoop_ != nullptr) waitLoop_->quit();
-    });
     wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (wakeFd_ >= 0) {
         wakeNotifier_ = new QSocketNotifier(wakeFd_, QSocketNotifier::Read, this);
@@ -131,6 +144,29 @@ CaptureWindow::~CaptureWindow() {
     if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
+void CaptureWindow::destroyWindow() {
+    captureStop();
+    if (busy_ > 0) {
+        // Code of this window is still on the stack: it sees the stop and returns, and the last
+        // of it deletes the window. Until then nothing of it shows, and the parent's own
+        // destruction does not take it along.
+        destroyPending_ = true;
+        previewTimer_.stop();
+        hide();
+        setParent(nullptr);
+        if (waitLoop_ != nullptr) waitLoop_->quit();
+        return;
+    }
+    stopDriverQuietly();
+    delete this;
+}
+
+void CaptureWindow::leaveBusy() {
+    if (--busy_ > 0 || !destroyPending_) return;
+    stopDriverQuietly();
+    deleteLater();
+}
+
 void CaptureWindow::wakeFromDriver() {
     std::uint64_t count = 0;
     [[maybe_unused]] const auto n = ::read(wakeFd_, &count, sizeof count);
@@ -140,6 +176,7 @@ void CaptureWindow::wakeFromDriver() {
 void CaptureWindow::stopDriverQuietly() {
     previewTimer_.stop();
     previewWake_ = false;
+    raw_ = RawFrame{};
     if (driver_) {
         driver_->setFrameReadyNotifier({});
         driver_->close();
@@ -149,45 +186,68 @@ void CaptureWindow::stopDriverQuietly() {
 }
 
 bool CaptureWindow::driverConnect(int index) {
-    if (capturing_ || inCallback_) return false;
+    if (capturing_ || busy_ > 0) return false;
     const auto& list = service_.drivers();
     if (index < 0 || index >= CaptureService::kMaxDrivers ||
         index >= static_cast<int>(list.size()) || !list[index].create) {
         return false;
     }
     std::unique_ptr<CaptureDriver> drv;
+    QString failure;
     try {
         drv = list[index].create();
         if (!drv) return false;
         drv->open();
         drv->setPacing(Pacing::RealTime);
-    } catch (const AppError&) {
+        // Started before the old driver goes: a driver whose stream does not start is not
+        // connected, and the one connected before stays as it was.
+        drv->start();
+        if (drv->state() == DriverState::Failed && !drv->needsSource()) {
+            DriverFrame none;
+            drv->nextFrame(none, std::chrono::milliseconds(0));
+            failure = drv->lastError();
+        }
+    } catch (const std::exception& e) {
+        failure = failureText(std::current_exception());
+    }
+    if (!failure.isEmpty()) {
+        if (drv) drv->close();
         lastError_ = IDS_CAP_VIDEO_OPEN_ERROR;
+        reportError(IDS_CAP_VIDEO_OPEN_ERROR, failure);
         return false;
     }
+    const BITMAPINFOHEADER before = videoFormat();
     const bool wasPreview = preview_;
     stopDriverQuietly();
     driver_ = std::move(drv);
     driverIndex_ = index;
     sourceFailed_ = false;
+    noPicture_.clear();
     driver_->setFrameReadyNotifier([this] {
         if ((wantFrameWake_.load() || previewWake_.load()) && wakeFd_ >= 0) {
             const std::uint64_t one = 1;
             [[maybe_unused]] const auto n = ::write(wakeFd_, &one, sizeof one);
         }
     });
-    driver_->start();
     streamStartMs_ = nowMs();
+    if (driver_->needsSource()) {
+        // Connected so that its source dialog can be reached; no picture until then.
+        sourceFailed_ = true;
+        showNoPicture(driver_->lastError());
+    }
     if (wasPreview) {
         previewWake_ = true;
-        previewTimer_.start(previewRateMs_);
+        if (!sourceFailed_) previewTimer_.start(previewRateMs_);
     }
+    formatMayHaveChanged(before);
     return true;
 }
 
 bool CaptureWindow::driverDisconnect() {
-    if (!driver_ || capturing_ || inCallback_) return false;
+    if (!driver_ || capturing_ || busy_ > 0) return false;
+    const BITMAPINFOHEADER before = videoFormat();
     stopDriverQuietly();
+    formatMayHaveChanged(before);
     return true;
 }
 
@@ -208,7 +268,7 @@ bool CaptureWindow::setPreview(bool on) {
     if (!driver_) return false;
     preview_ = on;
     previewWake_ = on;
-    if (on) {
+    if (on && !sourceFailed_) {
         previewTimer_.start(previewRateMs_);
     } else {
         previewTimer_.stop();
@@ -262,16 +322,35 @@ bool CaptureWindow::setVideoFormat(const BITMAPINFOHEADER& h) {
         !DibFormat::validBitCount(h.biBitCount)) {
         return false;
     }
+    const BITMAPINFOHEADER before = videoFormat();
     const bool ok = driver_->setFormat(DibFormat{h.biWidth, h.biHeight, h.biBitCount});
     if (ok) {
         sourceFailed_ = false;
+        noPicture_.clear();
         streamStartMs_ = nowMs();
+        if (preview_) previewTimer_.start(previewRateMs_);
+    } else if (!driver_->lastError().isEmpty()) {
+        // The driver tried the new format and went back to the old one.
+        reportError(IDS_CAP_VIDEO_OPEN_ERROR, driver_->lastError());
     }
+    formatMayHaveChanged(before);
     return ok;
+}
+
+void CaptureWindow::formatMayHaveChanged(const BITMAPINFOHEADER& before) {
+    const BITMAPINFOHEADER now = videoFormat();
+    if (std::memcmp(&before, &now, sizeof now) == 0) return;
+    raw_ = RawFrame{};
+    emit formatChanged(before, now);
 }
 
 void CaptureWindow::showFrame(const DriverFrame& frame) {
     const DibFormat f = driver_->format();
+    raw_.header = f.header();
+    raw_.bits = frame.data;
+    raw_.bytes = frame.bytes;
+    raw_.number = frame.number;
+    if (frame.bytes < f.imageBytes()) return;  // never read past a short buffer
     const QImage::Format qf = displayFormat(f.bitCount);
     if (shown_.width() != f.width || shown_.height() != f.height || shown_.format() != qf) {
         shown_ = QImage(f.width, f.height, qf);
@@ -293,7 +372,17 @@ void CaptureWindow::showFrame(const DriverFrame& frame) {
                         static_cast<std::size_t>(f.width) * (f.bitCount / 8));
         }
     }
+    noPicture_.clear();
     update(QRect(0, 0, f.width, f.height));
+}
+
+void CaptureWindow::showNoPicture(const QString& reason) {
+    // A blank picture, never the last frame of another source (that looks like a hung camera).
+    shown_ = QImage();
+    raw_ = RawFrame{};
+    noPicture_ = reason;
+    update();
+    reportStatus(IDS_CAP_SOURCE_LOST, reason);
 }
 
 void CaptureWindow::paintEvent(QPaintEvent*) {
@@ -313,41 +402,66 @@ void CaptureWindow::paintEvent(QPaintEvent*) {
     }
 }
 
-void CaptureWindow::deliver(std::shared_ptr<const CapVideoCallback> cb, const DriverFrame& frame,
+bool CaptureWindow::deliver(std::shared_ptr<const CapVideoCallback> cb, const DriverFrame& frame,
                             std::uint32_t timeMs) {
-    if (!cb) return;
+    if (!cb) return true;
     hdr_ = VIDEOHDR{};
     hdr_.lpData = const_cast<BYTE*>(frame.data);
     hdr_.dwBufferLength = frame.bytes;
     hdr_.dwBytesUsed = frame.bytes;
     hdr_.dwTimeCaptured = timeMs;
     hdr_.dwFlags = VHDR_DONE | VHDR_KEYFRAME;
-    // `cb` holds the callback alive even if it replaces itself.
-    inCallback_ = true;
-    (*cb)(this, &hdr_);
-    inCallback_ = false;
+    std::exception_ptr failure;
+    {
+        // `cb` holds the callback alive even if it replaces itself.
+        CallbackScope scope(this);
+        try {
+            (*cb)(this, &hdr_);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!scope.alive()) return false;
+    }
+    // No exception goes on into the event loop: the program hears of it as an error.
+    if (failure) reportError(IDS_CAP_CALLBACK_ERROR, failureText(failure));
+    return true;
 }
 
 void CaptureWindow::reportStatus(int id, const QString& text) {
-    if (const auto call = statusCb_) (*call)(this, id, text);
+    const auto call = statusCb_;
+    if (!call) return;
+    try {
+        (*call)(this, id, text);
+    } catch (...) {
+        // A status callback that fails is not asked again about its own failure.
+    }
 }
 
 void CaptureWindow::reportError(int id, const QString& text) {
     lastError_ = static_cast<DWORD>(id);
-    if (const auto call = errorCb_) (*call)(this, id, text);
+    const auto call = errorCb_;
+    if (!call) return;
+    try {
+        (*call)(this, id, text);
+    } catch (...) {
+        // Nothing is left to report an error callback's own failure to.
+    }
 }
 
 void CaptureWindow::driverFailed(const QString& reason) {
     if (sourceFailed_) return;
     sourceFailed_ = true;
     previewTimer_.stop();
-    reportError(IDS_CAP_SOURCE_LOST,
-                reason.isEmpty() ? QStringLiteral("The video source failed") : reason);
+    const QString why = reason.isEmpty() ? QStringLiteral("The video source failed") : reason;
+    showNoPicture(why);
+    reportError(IDS_CAP_SOURCE_LOST, why);
 }
 
 void CaptureWindow::previewTick() {
-    // Never take a frame while a callback still holds the previous one, nor during a sequence.
-    if (!driver_ || inCallback_ || capturing_ || sourceFailed_) return;
+    // Never take a frame while a callback still holds the previous one, nor during a grab or
+    // a sequence.
+    if (!driver_ || busy_ > 0 || capturing_ || sourceFailed_ || destroyPending_) return;
+    Busy busy(this);
     DriverFrame f;
     const FrameWait r = driver_->nextFrame(f, std::chrono::milliseconds(0));
     if (r == FrameWait::Frame) {
@@ -359,20 +473,53 @@ void CaptureWindow::previewTick() {
     }
 }
 
-bool CaptureWindow::grabFrameNoStop() {
-    if (!driver_ || inCallback_ || capturing_ || sourceFailed_) return false;
-    DriverFrame f;
-    const FrameWait r = driver_->nextFrame(f, std::chrono::milliseconds(2000));
-    if (r == FrameWait::Frame) {
-        showFrame(f);
-        deliver(frameCb_, f, static_cast<std::uint32_t>(nowMs() - streamStartMs_));
-        return true;
+FrameArrival CaptureWindow::waitForFrame(DriverFrame& f, std::int64_t deadlineMs) {
+    // Armed before the first poll: a frame published after the poll always wakes the wait.
+    wantFrameWake_ = true;
+    FrameArrival result = FrameArrival::Timeout;
+    for (;;) {
+        if (!driver_) {
+            result = FrameArrival::Failed;
+            break;
+        }
+        const FrameWait r = driver_->nextFrame(f, std::chrono::milliseconds(0));
+        if (r == FrameWait::Frame) {
+            result = FrameArrival::Frame;
+            break;
+        }
+        if (r != FrameWait::Timeout) {
+            result = FrameArrival::Failed;
+            break;
+        }
+        if (stopRequested_ || destroyPending_) {
+            result = FrameArrival::Stopped;
+            break;
+        }
+        if (nowMs() >= deadlineMs) break;
+        // A wake-up may be stale (preview's, or a frame already taken): poll again.
+        if (!waitUntil(deadlineMs, true)) return FrameArrival::Stopped;
     }
-    if (r == FrameWait::Timeout) {
+    wantFrameWake_ = false;
+    return result;
+}
+
+bool CaptureWindow::grabFrameNoStop() {
+    if (!driver_ || busy_ > 0 || capturing_ || sourceFailed_ || destroyPending_) return false;
+    Busy busy(this);
+    QPointer<CaptureWindow> self(this);
+    DriverFrame f;
+    stopRequested_ = false;
+    const FrameArrival r = waitForFrame(f, nowMs() + 2000);
+    if (!self) return false;
+    if (r == FrameArrival::Frame) {
+        showFrame(f);
+        return deliver(frameCb_, f, static_cast<std::uint32_t>(nowMs() - streamStartMs_));
+    }
+    if (r == FrameArrival::Timeout || r == FrameArrival::Stopped) {
         lastError_ = IDS_CAP_NO_FRAME_CAP_ERROR;
         return false;
     }
-    driverFailed(driver_->lastError());
+    driverFailed(driver_ ? driver_->lastError() : QString());
     return false;
 }
 
@@ -448,7 +595,7 @@ bool CaptureWindow::askToStart() {
 }
 
 bool CaptureWindow::captureSequence() {
-    if (!driver_ || capturing_ || inCallback_) return false;
+    if (!driver_ || capturing_ || busy_ > 0) return false;
     if (parms_.fYield) {
         // Runs from the event loop; the caller goes on.
         QMetaObject::invokeMethod(
@@ -458,267 +605,79 @@ bool CaptureWindow::captureSequence() {
     return sequenceBody();
 }
 
-// Waits, processing events, until `deadline` (ms on the steady clock), a stop, or (when
-// `wakeOnFrame`) a new frame of the driver.
-void CaptureWindow::waitUntil(std::int64_t deadline, bool wakeOnFrame) {
+bool CaptureWindow::waitUntil(std::int64_t deadline, bool wakeOnFrame) {
     const std::int64_t left = deadline - nowMs();
-    if (left <= 0 || stopRequested_) return;
+    if (left <= 0 || stopRequested_ || destroyPending_) return true;
+    QPointer<CaptureWindow> self(this);
     QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QEventLoop* outer = waitLoop_;
     waitLoop_ = &loop;
-    wantFrameWake_ = wakeOnFrame;
-    waitTimer_.start(static_cast<int>(left));
+    const bool wasArmed = wantFrameWake_.exchange(wakeOnFrame);
+    timer.start(static_cast<int>(left));
     loop.exec();
-    waitTimer_.stop();
-    wantFrameWake_ = false;
-    waitLoop_ = nullptr;
+    if (!self) return false;
+    wantFrameWake_ = wasArmed;
+    waitLoop_ = outer;
+    return true;
 }
 
 bool CaptureWindow::sequenceBody() {
-    if (!driver_ || capturing_ || inCallback_) return false;
+    if (!driver_ || capturing_ || busy_ > 0 || destroyPending_) return false;
     if (sourceFailed_) {
         reportError(IDS_CAP_SOURCE_LOST, driver_->lastError());
         return false;
     }
     if (parms_.fMakeUserHitOKToCapture && !askToStart()) return false;
+    if (!driver_ || destroyPending_) return false;  // the question ran an event loop
 
-    const DibFormat format = driver_->format();
-    const std::int64_t periodUs = parms_.dwRequestMicroSecPerFrame;
-    int fpsNum = 0;
-    int fpsDen = 1;
-    if (periodUs > 0) {
-        const std::int64_t g = std::gcd<std::int64_t>(1000000, periodUs);
-        fpsNum = static_cast<int>(1000000 / g);
-        fpsDen = static_cast<int>(periodUs / g);
-    } else {
-        const double rate = driver_->frameRate() > 0 ? driver_->frameRate() : 25.0;
-        fpsNum = static_cast<int>(std::lround(rate * 1000));
-        fpsDen = 1000;
-        const int g = std::gcd(fpsNum, fpsDen);
-        fpsNum /= g;
-        fpsDen /= g;
-    }
-    const QString fileName = QString::fromStdString(captureFile_);
-    AviWriter writer;
-    try {
-        writer.open(captureFile_, format, fpsNum, fpsDen, compression_);
-    } catch (const AppError& e) {
-        reportError(e.number(), QString::fromStdString(e.description()));
-        return false;
-    }
-
+    Busy busy(this);
+    QPointer<CaptureWindow> self(this);
     capturing_ = true;
     stopRequested_ = false;
     lastSequence_ = CAPSTATUS{};
     qApp->installEventFilter(this);
     const bool wasPreview = previewTimer_.isActive();
     previewTimer_.stop();
-    reportStatus(IDS_CAP_BEGIN, QStringLiteral("Capture Start"));
-
-    bool ok = true;
-    const std::int64_t startMs = nowMs();
-    const auto startUs =
-        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch())
-            .count();
-    std::uint64_t ticks = 0;
-    DWORD frames = 0;
-    DWORD dropped = 0;
     // Frames older than the start are not part of the sequence.
     {
         DriverFrame stale;
-        driver_->nextFrame(stale, std::chrono::milliseconds(0));
+        if (driver_->nextFrame(stale, std::chrono::milliseconds(0)) == FrameWait::Frame) {
+            showFrame(stale);
+        }
     }
-    auto elapsedMs = [&] { return static_cast<DWORD>(nowMs() - startMs); };
-    while (!stopRequested_) {
-        if (parms_.fLimitEnabled && elapsedMs() >= parms_.wTimeLimit * 1000ull) break;
-        if (parms_.dwIndexSize > 0 && frames >= parms_.dwIndexSize) break;
-        std::int64_t nextDueMs = 0;
-        if (periodUs > 0) {
-            const std::int64_t dueUs = startUs + static_cast<std::int64_t>(ticks) * periodUs;
-            // A frame due at or after the time limit is not part of the sequence.
-            if (parms_.fLimitEnabled &&
-                dueUs - startUs >= static_cast<std::int64_t>(parms_.wTimeLimit) * 1000000) {
-                break;
-            }
-            waitUntil(dueUs / 1000, false);
-            if (stopRequested_) break;
-            nextDueMs = (dueUs + periodUs) / 1000;
-        }
-        DriverFrame f;
-        FrameWait r = driver_->nextFrame(f, std::chrono::milliseconds(0));
-        if (r == FrameWait::Timeout) {
-            const std::int64_t limit = periodUs > 0 ? nextDueMs : nowMs() + 2000;
-            waitUntil(limit, true);
-            if (stopRequested_) break;
-            r = driver_->nextFrame(f, std::chrono::milliseconds(0));
-        }
-        if (r == FrameWait::Timeout) {
-            if (periodUs > 0) {
-                ++dropped;
-                ++ticks;
-                continue;
-            }
-            reportError(IDS_CAP_NO_FRAME_CAP_ERROR,
-                        QStringLiteral("No frames captured from the video source"));
-            ok = false;
-            break;
-        }
-        if (r != FrameWait::Frame) {
-            driverFailed(driver_->lastError());
-            ok = false;
-            break;
-        }
-        try {
-            writer.write(f.data);
-        } catch (const AppError& e) {
-            reportError(e.number(), QString::fromStdString(e.description()));
-            ok = false;
-            break;
-        }
-        ++frames;
-        ++ticks;
-        lastSequence_.dwCurrentVideoFrame = frames;
-        lastSequence_.dwCurrentVideoFramesDropped = dropped;
-        lastSequence_.dwCurrentTimeElapsedMS = elapsedMs();
+    SequenceHooks hooks;
+    hooks.nowUs = [] {
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+                   Clock::now().time_since_epoch())
+            .count();
+    };
+    hooks.sleepUntil = [this](std::int64_t untilUs) { waitUntil(untilUs / 1000, false); };
+    hooks.waitFrame = [this](DriverFrame& f, std::int64_t deadlineUs) {
+        return waitForFrame(f, deadlineUs / 1000);
+    };
+    hooks.deliver = [this](const DriverFrame& f, DWORD elapsedMs) {
         showFrame(f);
-        deliver(streamCb_, f, lastSequence_.dwCurrentTimeElapsedMS);
-        reportStatus(IDS_CAP_STAT_VIDEOCURRENT,
-                     QStringLiteral("Captured %1 frames (%2 dropped) %3 sec.")
-                         .arg(frames)
-                         .arg(dropped)
-                         .arg(lastSequence_.dwCurrentTimeElapsedMS / 1000.0, 0, 'f', 3));
-        if (periodUs > 0) {
-            // Ticks that have passed while this frame was handled are dropped frames.
-            const auto nowUs = std::chrono::duration_cast<std::chrono::microseconds>(
-                                   Clock::now().time_since_epoch())
-                                   .count();
-            const auto due = static_cast<std::uint64_t>((nowUs - startUs) / periodUs);
-            if (due > ticks) {
-                dropped += static_cast<DWORD>(due - ticks);
-                ticks = due;
-            }
-        }
-    }
-    const std::string closeError = writer.close();
-    if (!closeError.empty()) {
-        reportError(IDS_CAP_FILE_WRITE_ERROR, QString::fromStdString(closeError));
-        ok = false;
-    }
+        deliver(streamCb_, f, elapsedMs);
+    };
+    hooks.stopRequested = [this] { return stopRequested_ || destroyPending_; };
+    hooks.status = [this](int id, const QString& text) { reportStatus(id, text); };
+    hooks.error = [this](int id, const QString& text) { reportError(id, text); };
+    hooks.sourceFailed = [this] { driverFailed(driver_ ? driver_->lastError() : QString()); };
+    SequenceRecorder recorder(std::move(hooks), aviSequenceFile());
+    const SequenceResult res = recorder.run(parms_, captureFile_, driver_->format(),
+                                            driver_->frameRate(), compression_, lastSequence_);
+    // The window is kept alive by `busy` until here, whatever ran in the callbacks.
     qApp->removeEventFilter(this);
-    lastSequence_.dwCurrentVideoFrame = frames;
-    lastSequence_.dwCurrentVideoFramesDropped = dropped;
-    lastSequence_.dwCurrentTimeElapsedMS = elapsedMs();
     capturing_ = false;
     stopRequested_ = false;
-    const DWORD total = frames + dropped;
-    if (ok && total > 0 && parms_.wPercentDropForError < 100 &&
-        dropped * 100 > parms_.wPercentDropForError * total) {
-        reportError(IDS_CAP_RECORDING_ERROR,
-                    QStringLiteral("%1 of %2 frames (%3%) were dropped while capturing to %4.")
-                        .arg(dropped)
-                        .arg(total)
-                        .arg(dropped * 100.0 / total, 0, 'f', 1)
-                        .arg(fileName));
+    if (wasPreview && driver_ && !sourceFailed_ && !destroyPending_) {
+        previewTimer_.start(previewRateMs_);
     }
-    reportStatus(IDS_CAP_STAT_VIDEOONLY,
-                 QStringLiteral("Captured %1 frames (%2 dropped) %3 sec. to %4")
-                     .arg(frames)
-                     .arg(dropped)
-                     .arg(lastSequence_.dwCurrentTimeElapsedMS / 1000.0, 0, 'f', 3)
-                     .arg(fileName));
-    reportStatus(IDS_CAP_END, QStringLiteral("Capture End"));
-    if (wasPreview && driver_) previewTimer_.start(previewRateMs_);
-    return ok;
-}
-
-// ---- dialogs ----
-
-bool CaptureWindow::dialogVideoFormat() {
-    if (!driver_ || capturing_) return false;
-    const DibFormat cur = driver_->format();
-    QDialog dlg(window());
-    dlg.setWindowTitle(QStringLiteral("Video Format"));
-    auto* form = new QFormLayout(&dlg);
-    auto* sizes = new QComboBox(&dlg);
-    std::vector<FrameSize> offered = driver_->frameSizes();
-    if (std::find(offered.begin(), offered.end(), FrameSize{cur.width, cur.height}) ==
-        offered.end()) {
-        offered.push_back({cur.width, cur.height});
-    }
-    for (const FrameSize& s : offered) {
-        sizes->addItem(QStringLiteral("%1 x %2").arg(s.width).arg(s.height));
-        if (s.width == cur.width && s.height == cur.height)
-            sizes->setCurrentIndex(sizes->count() - 1);
-    }
-    auto* depth = new QComboBox(&dlg);
-    const int depths[] = {8, 16, 24, 32};
-    const char* names[] = {"8 bits (grey)", "16 bits (RGB555)", "24 bits (RGB)", "32 bits (RGB)"};
-    for (int i = 0; i < 4; ++i) {
-        depth->addItem(QString::fromLatin1(names[i]), depths[i]);
-        if (depths[i] == cur.bitCount) depth->setCurrentIndex(i);
-    }
-    form->addRow(QStringLiteral("Image size"), sizes);
-    form->addRow(QStringLiteral("Pixel depth"), depth);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
-    connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-    form->addRow(buttons);
-    if (dlg.exec() != QDialog::Accepted || !driver_) return false;
-    const FrameSize s = offered[static_cast<std::size_t>(sizes->currentIndex())];
-    return setVideoFormat(DibFormat{s.width, s.height, depth->currentData().toInt()}.header());
-}
-
-bool CaptureWindow::dialogVideoSource() {
-    if (!driver_ || capturing_ || !driver_->hasSourceDialog()) return false;
-    const bool ok = driver_->sourceDialog(window());
-    if (ok) {
-        sourceFailed_ = false;
-        if (!driver_->isStarted()) driver_->start();
-    }
-    return ok;
-}
-
-bool CaptureWindow::dialogVideoDisplay() {
-    if (!driver_ || !driver_->hasDisplayDialog()) return false;
-    return driver_->displayDialog(window());
-}
-
-bool CaptureWindow::dialogVideoCompression() {
-    if (!driver_ || capturing_) return false;
-    QDialog dlg(window());
-    dlg.setWindowTitle(QStringLiteral("Video Compression"));
-    auto* form = new QFormLayout(&dlg);
-    auto* codec = new QComboBox(&dlg);
-    const std::vector<AviEncoderChoice> choices = aviEncoderChoices();
-    for (const AviEncoderChoice& c : choices) {
-        codec->addItem(QString::fromStdString(c.title), QString::fromStdString(c.encoder));
-        if (c.encoder == compression_.encoder) codec->setCurrentIndex(codec->count() - 1);
-    }
-    auto* quality = new QSlider(Qt::Horizontal, &dlg);
-    quality->setRange(1, 100);
-    quality->setValue(compression_.quality);
-    auto* qualityText = new QLabel(QString::number(compression_.quality), &dlg);
-    connect(quality, &QSlider::valueChanged, qualityText,
-            [qualityText](int v) { qualityText->setNum(v); });
-    auto enableQuality = [codec, quality] { quality->setEnabled(codec->currentIndex() != 0); };
-    connect(codec, &QComboBox::currentIndexChanged, &dlg, enableQuality);
-    enableQuality();
-    form->addRow(QStringLiteral("Compressor"), codec);
-    form->addRow(QStringLiteral("Compression quality"), quality);
-    form->addRow(QString(), qualityText);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
-    connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-    form->addRow(buttons);
-    if (dlg.exec() != QDialog::Accepted) return false;
-    compression_.encoder = codec->currentData().toString().toStdString();
-    compression_.quality = quality->value();
-    if (SettingsStore* st = service_.settings()) {
-        st->SaveSetting(kAppTitle, kCompressionSection, QStringLiteral("encoder"),
-                        QString::fromStdString(compression_.encoder));
-        st->SaveSetting(kAppTitle, kCompressionSection, QStringLiteral("quality"),
-                        QString::number(compression_.quality));
-    }
-    return true;
+    return res.ok;
 }
 
 bool CaptureWindow::editCopy() {

@@ -6,6 +6,7 @@
 
 #include <QEventLoop>
 #include <QImage>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
@@ -18,6 +19,7 @@
 #include "platform/capture/AviWriter.h"
 #include "platform/capture/CaptureDriver.h"
 #include "platform/capture/CaptureRecords.h"
+#include "platform/capture/SequenceRecorder.h"
 
 namespace tarnwick {
 
@@ -53,6 +55,18 @@ private:
     std::vector<DriverEntry> drivers_;
 };
 
+// The frame as the driver delivered it, kept after the callbacks: its header (format) and its
+// pixels. Save-frame, palettes, copy and the detector read it, not the display image. The pixels
+// stay in the driver's buffer (no copy) until the window takes the next frame; a change of
+// driver or format forgets the frame.
+struct RawFrame {
+    BITMAPINFOHEADER header;  // biSize 0: no frame
+    const std::uint8_t* bits = nullptr;
+    std::uint32_t bytes = 0;
+    std::uint64_t number = 0;
+    bool empty() const { return bits == nullptr; }
+};
+
 class CaptureWindow : public QWidget {
     Q_OBJECT
 public:
@@ -61,7 +75,9 @@ public:
 
     CaptureService& service() const { return service_; }
 
-    // Driver. The connected driver is opened, set to the last format chosen, and started.
+    // Driver. The connected driver is opened, set to the last format chosen, and started. A
+    // driver whose stream does not start is not connected (false, and the error callback says
+    // why), except a driver that still needs its source chosen: it connects without a picture.
     bool driverConnect(int index);
     bool driverDisconnect();
     bool isConnected() const { return driver_ != nullptr; }
@@ -69,7 +85,8 @@ public:
     CaptureDriver* driver() const { return driver_.get(); }
     bool driverCaps(CAPDRIVERCAPS& caps) const;
 
-    // An empty function removes the callback. A callback may replace or remove itself.
+    // An empty function removes the callback. A callback may replace or remove itself. A
+    // callback that throws is stopped at the window: the error callback gets its message.
     void setStatusCallback(CapStatusCallback cb) { statusCb_ = share(std::move(cb)); }
     void setErrorCallback(CapErrorCallback cb) { errorCb_ = share(std::move(cb)); }
     void setFrameCallback(CapVideoCallback cb) { frameCb_ = share(std::move(cb)); }
@@ -81,6 +98,8 @@ public:
     bool setPreviewRate(int milliseconds);
     bool isPreviewing() const { return preview_; }
     CAPSTATUS status() const;
+    // Why no picture is shown (no source, a failed source); empty while frames come.
+    QString noPictureReason() const { return noPicture_; }
 
     // Format.
     BITMAPINFOHEADER videoFormat() const;  // biSize 0 when not connected
@@ -100,13 +119,21 @@ public:
     bool captureAbort();  // the same (no audio to discard)
     bool isCapturing() const { return capturing_; }
     bool isInCallback() const { return inCallback_; }  // a frame or stream callback runs
+    // A grab, a sequence or a callback is on the stack (a nested event loop may run).
+    bool isBusy() const { return busy_ > 0; }
+
+    // The one teardown: stops a running sequence, disconnects the driver and deletes the
+    // window; from inside a callback, a grab or a sequence the window is hidden and detached
+    // from its parent at once and deleted when that work has returned.
+    void destroyWindow();
 
     bool setCaptureFile(const std::string& path);  // UTF-8
     std::string captureFile() const { return captureFile_; }
     AviCompression compression() const { return compression_; }
     void setCompression(const AviCompression& c) { compression_ = c; }
 
-    // Dialogs (modal, owned by this window's top-level window).
+    // Dialogs (modal, owned by this window's top-level window). A dialog that changes the
+    // frame size or depth emits formatChanged.
     bool dialogVideoFormat();
     bool dialogVideoSource();
     bool dialogVideoDisplay();
@@ -114,30 +141,77 @@ public:
 
     // The last frame shown (null image when none).
     const QImage& currentImage() const { return shown_; }
+    // The last frame as delivered, with its header.
+    const RawFrame& lastFrame() const { return raw_; }
     bool editCopy();  // the current frame to the clipboard
+
+signals:
+    // The format of the frames has changed (a dialog, a new source, setVideoFormat): frames of
+    // the old size no longer come. Emitted on the UI thread after the change.
+    void formatChanged(const BITMAPINFOHEADER& previous, const BITMAPINFOHEADER& current);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Marks work on the stack during which a nested event loop or a callback may ask for the
+    // window's destruction; the last one to leave carries the destruction out.
+    class Busy {
+    public:
+        explicit Busy(CaptureWindow* w) : w_(w) { ++w->busy_; }
+        ~Busy() {
+            if (w_) w_->leaveBusy();
+        }
+        Busy(const Busy&) = delete;
+        Busy& operator=(const Busy&) = delete;
+
+    private:
+        QPointer<CaptureWindow> w_;
+    };
+    // A frame or stream callback on the stack: inCallback_ is set for exactly its duration, also
+    // when it throws.
+    class CallbackScope {
+    public:
+        explicit CallbackScope(CaptureWindow* w) : w_(w), busy_(w) { w->inCallback_ = true; }
+        ~CallbackScope() {
+            if (w_) w_->inCallback_ = false;
+        }
+        bool alive() const { return !w_.isNull(); }
+        CallbackScope(const CallbackScope&) = delete;
+        CallbackScope& operator=(const CallbackScope&) = delete;
+
+    private:
+        QPointer<CaptureWindow> w_;
+        Busy busy_;
+    };
+
     void previewTick();
     void frameReadySignal();
     void showFrame(const DriverFrame& frame);
+    void showNoPicture(const QString& reason);
     template <typename F>
     static std::shared_ptr<const F> share(F f) {
         return f ? std::make_shared<const F>(std::move(f)) : nullptr;
     }
-    void deliver(std::shared_ptr<const CapVideoCallback> cb, const DriverFrame& frame,
+    // Calls the frame or stream callback; false when the window went away meanwhile.
+    bool deliver(std::shared_ptr<const CapVideoCallback> cb, const DriverFrame& frame,
                  std::uint32_t timeMs);
     void wakeFromDriver();
     void reportStatus(int id, const QString& text);
     void reportError(int id, const QString& text);
     void driverFailed(const QString& reason);
     bool sequenceBody();
-    void waitUntil(std::int64_t deadlineMs, bool wakeOnFrame);
+    // The one wait for a frame (grabs and sequences): arms the wake-up, then polls the driver;
+    // a wake-up is only a hint to poll again, until a frame, a failure, a stop or the deadline.
+    FrameArrival waitForFrame(DriverFrame& frame, std::int64_t deadlineMs);
+    // Processes events until the deadline, a wake-up or a stop; false when the window went away.
+    bool waitUntil(std::int64_t deadlineMs, bool wakeOnFrame);
     bool askToStart();
     void stopDriverQuietly();
+    void leaveBusy();
+    // After a change of the driver's format: forget the old frame, tell the owner.
+    void formatMayHaveChanged(const BITMAPINFOHEADER& before);
 
     CaptureService& service_;
     std::unique_ptr<CaptureDriver> driver_;
@@ -157,6 +231,8 @@ private:
     std::string captureFile_;
     AviCompression compression_;
     QImage shown_;
+    RawFrame raw_;
+    QString noPicture_;
     VIDEOHDR hdr_;
     std::int64_t streamStartMs_ = 0;
 
@@ -165,11 +241,12 @@ private:
     bool stopRequested_ = false;
     bool inCallback_ = false;
     bool sourceFailed_ = false;
+    int busy_ = 0;
+    bool destroyPending_ = false;
     std::atomic<bool> wantFrameWake_{false};
     std::atomic<bool> previewWake_{false};
     std::int64_t lastPreviewMs_ = 0;
     QEventLoop* waitLoop_ = nullptr;
-    QTimer waitTimer_;
     CAPSTATUS lastSequence_;
     DWORD lastError_ = 0;
 };

@@ -24,7 +24,6 @@ extern "C" {
 #include "core/AppError.h"
 #include "platform/SettingsStore.h"
 #include "platform/capture/DibConverter.h"
-#include "platform/capture/FrameExchange.h"
 
 namespace tarnwick {
 
@@ -33,131 +32,116 @@ namespace {
 const QString kSection = QStringLiteral("video file");
 const QString kKey = QStringLiteral("source");
 
-std::string averr(int code) {
-    char buf[AV_ERROR_MAX_STRING_SIZE] = {0};
-    av_strerror(code, buf, sizeof buf);
-    return buf;
-}
+// How long opening a source (and each blocking read of a stream) may take.
+constexpr auto kOpenTimeout = std::chrono::seconds(15);
 
 enum class Decoded { Frame, End, Failed };
 
 }  // namespace
 
+// ---- an opened source ----
+
+std::unique_ptr<MediaInput> MediaInput::open(const QString& source,
+                                             std::function<void(FfmpegInterrupt&)> prepare) {
+    if (source.isEmpty()) {
+        throw AppError(IDS_CAP_VIDEO_OPEN_ERROR, "capture",
+                       "No video file or stream has been chosen");
+    }
+    auto in = std::unique_ptr<MediaInput>(new MediaInput);
+    const std::string path = source.toStdString();
+    auto fail = [&](const std::string& why) {
+        return AppError(IDS_CAP_VIDEO_OPEN_ERROR, "capture",
+                        "Cannot open video '" + path + "': " + why);
+    };
+    in->interrupt.setDeadline(FfmpegInterrupt::Clock::now() + kOpenTimeout);
+    if (prepare) prepare(in->interrupt);
+    auto interrupted = [&](int r) {
+        if (!in->interrupt.fired()) return fail(averr(r));
+        if (in->interrupt.deadlinePassed()) {
+            return fail("no answer within " + std::to_string(kOpenTimeout.count()) + " s");
+        }
+        return AppError(IDS_CAP_VIDEO_OPEN_ERROR, "capture",
+                        "Opening '" + path + "' was cancelled");
+    };
+    AVFormatContext* raw = avformat_alloc_context();
+    if (raw == nullptr) throw fail("out of memory");
+    raw->interrupt_callback = in->interrupt.hook();
+    AVDictionary* opts = nullptr;
+    if (path.find("://") != std::string::npos) av_dict_set(&opts, "rw_timeout", "5000000", 0);
+    int r = avformat_open_input(&raw, path.c_str(), nullptr, &opts);
+    av_dict_free(&opts);
+    if (r < 0) throw interrupted(r);  // avformat_open_input has freed the context
+    in->fmt.reset(raw);
+    r = avformat_find_stream_info(in->fmt.get(), nullptr);
+    if (r < 0) throw interrupted(r);
+    const AVCodec* codec = nullptr;
+    in->stream = av_find_best_stream(in->fmt.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    if (in->stream < 0 || codec == nullptr) throw fail("no video stream that can be decoded");
+    AVStream* st = in->fmt->streams[in->stream];
+    in->dec.reset(avcodec_alloc_context3(codec));
+    if (!in->dec) throw fail("out of memory");
+    r = avcodec_parameters_to_context(in->dec.get(), st->codecpar);
+    if (r < 0) throw fail(averr(r));
+    in->dec->thread_count = 1;
+    r = avcodec_open2(in->dec.get(), codec, nullptr);
+    if (r < 0) throw fail(averr(r));
+    in->pkt.reset(av_packet_alloc());
+    in->frame.reset(av_frame_alloc());
+    if (!in->pkt || !in->frame) throw fail("out of memory");
+    in->native = {in->dec->width, in->dec->height};
+    if (in->native.width <= 0 || in->native.height <= 0)
+        throw fail("the video has no picture size");
+    const AVRational rate = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
+    in->fps = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 25.0;
+    in->timeBase = st->time_base;
+    in->startPts = st->start_time;
+    // Reads of a stream that hang are cut by the demuxer's own rw_timeout; a stop cuts any.
+    in->interrupt.clearDeadline();
+    return in;
+}
+
+// ---- driver ----
+
 struct FileDriver::Impl {
     SettingsStore* settings = nullptr;
     bool openWithoutSource = false;
     QString source;
-    Pacing pacing = Pacing::RealTime;
 
     // Demuxer and decoder; used by one thread at a time (the worker while started in real time).
-    AVFormatContext* fmt = nullptr;
-    AVCodecContext* dec = nullptr;
-    AVPacket* pkt = nullptr;
-    AVFrame* frame = nullptr;
-    int stream = -1;
+    std::unique_ptr<MediaInput> in;
     bool inputEnded = false;
     DibConverter converter;
-    FrameSize native;
-    double fps = 0;
-    AVRational timeBase{1, 1};
-    std::int64_t startPts = AV_NOPTS_VALUE;
     std::int64_t loopOffsetUs = 0;  // added after each loop
     std::int64_t lastPtsUs = 0;
     std::int64_t lastDurationUs = 40000;
+    std::uint64_t number = 0;
+    // Real-time pacing: when the first frame was shown, and its time stamp.
+    std::chrono::steady_clock::time_point t0;
+    std::int64_t firstUs = -1;
 
     bool open = false;
     QString openError;  // set when opened without a usable source
-    DibFormat format;
     bool formatChosen = false;
-
-    std::atomic<bool> started{false};
-    std::thread worker;
-    std::mutex stopMutex;
-    std::condition_variable stopCv;
-    bool stopFlag = false;
-    std::atomic<bool> interrupt{false};
     // A read was cut off by a stop: the demuxer is reopened before the next start.
-    std::atomic<bool> interrupted{false};
+    bool interrupted = false;
     // Something has been read since the source was opened or rewound.
     bool consumed = false;
-    FrameExchange exchange;
-    std::function<void()> notify;
-    std::uint64_t number = 0;
-    QString lastError;
 
-    static int interruptCb(void* opaque) {
-        auto* self = static_cast<Impl*>(opaque);
-        if (!self->interrupt.load()) return 0;
-        self->interrupted = true;
-        return 1;
-    }
-
-    std::string pathText() const { return source.toStdString(); }
-
-    void closeInput() {
-        avcodec_free_context(&dec);
-        avformat_close_input(&fmt);
-        av_packet_free(&pkt);
-        av_frame_free(&frame);
-        stream = -1;
-    }
-
-    // Opens the demuxer and decoder; throws AppError naming the source.
-    void openInput() {
-        closeInput();
-        if (source.isEmpty()) {
-            throw AppError(IDS_CAP_VIDEO_OPEN_ERROR, "capture",
-                           "No video file or stream has been chosen");
-        }
-        const std::string path = pathText();
-        auto fail = [&](const std::string& why) {
-            closeInput();
-            return AppError(IDS_CAP_VIDEO_OPEN_ERROR, "capture",
-                            "Cannot open video '" + path + "': " + why);
-        };
-        fmt = avformat_alloc_context();
-        interrupt = false;
-        interrupted = false;
-        consumed = false;
-        fmt->interrupt_callback.callback = &Impl::interruptCb;
-        fmt->interrupt_callback.opaque = this;
-        AVDictionary* opts = nullptr;
-        if (path.find("://") != std::string::npos) av_dict_set(&opts, "rw_timeout", "5000000", 0);
-        int r = avformat_open_input(&fmt, path.c_str(), nullptr, &opts);
-        av_dict_free(&opts);
-        if (r < 0) {
-            fmt = nullptr;
-            throw fail(averr(r));
-        }
-        r = avformat_find_stream_info(fmt, nullptr);
-        if (r < 0) throw fail(averr(r));
-        const AVCodec* codec = nullptr;
-        stream = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-        if (stream < 0 || codec == nullptr) throw fail("no video stream that can be decoded");
-        AVStream* st = fmt->streams[stream];
-        dec = avcodec_alloc_context3(codec);
-        avcodec_parameters_to_context(dec, st->codecpar);
-        dec->thread_count = 1;
-        r = avcodec_open2(dec, codec, nullptr);
-        if (r < 0) throw fail(averr(r));
-        pkt = av_packet_alloc();
-        frame = av_frame_alloc();
-        native = {dec->width, dec->height};
-        if (native.width <= 0 || native.height <= 0) throw fail("the video has no picture size");
-        AVRational rate = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
-        fps = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 25.0;
-        timeBase = st->time_base;
-        startPts = st->start_time;
+    void adopt(std::unique_ptr<MediaInput> input) {
+        in = std::move(input);
         loopOffsetUs = 0;
         lastPtsUs = 0;
-        lastDurationUs = static_cast<std::int64_t>(1e6 / fps);
+        lastDurationUs = static_cast<std::int64_t>(1e6 / in->fps);
         inputEnded = false;
-        if (!formatChosen) format = DibFormat{native.width, native.height, 24};
+        interrupted = false;
+        consumed = false;
     }
 
     Decoded decodeNext(QString& error) {
+        AVCodecContext* dec = in->dec.get();
+        AVPacket* pkt = in->pkt.get();
         for (;;) {
-            int r = avcodec_receive_frame(dec, frame);
+            int r = avcodec_receive_frame(dec, in->frame.get());
             if (r == 0) return Decoded::Frame;
             if (r == AVERROR_EOF) return Decoded::End;
             if (r != AVERROR(EAGAIN)) {
@@ -167,7 +151,7 @@ struct FileDriver::Impl {
             }
             if (inputEnded) return Decoded::End;
             consumed = true;
-            r = av_read_frame(fmt, pkt);
+            r = av_read_frame(in->fmt.get(), pkt);
             if (r == AVERROR_EOF) {
                 inputEnded = true;
                 avcodec_send_packet(dec, nullptr);
@@ -178,7 +162,7 @@ struct FileDriver::Impl {
                             .arg(source, QString::fromStdString(averr(r)));
                 return Decoded::Failed;
             }
-            if (pkt->stream_index == stream) {
+            if (pkt->stream_index == in->stream) {
                 r = avcodec_send_packet(dec, pkt);
                 if (r < 0 && r != AVERROR(EAGAIN) && r != AVERROR_INVALIDDATA) {
                     av_packet_unref(pkt);
@@ -193,24 +177,25 @@ struct FileDriver::Impl {
 
     // Back to the start of a file; false for a source that cannot seek.
     bool rewind() {
+        AVFormatContext* fmt = in->fmt.get();
         if (fmt->pb == nullptr || !(fmt->pb->seekable & AVIO_SEEKABLE_NORMAL)) return false;
-        const std::int64_t target = startPts != AV_NOPTS_VALUE ? startPts : 0;
-        if (av_seek_frame(fmt, stream, target, AVSEEK_FLAG_BACKWARD) < 0) return false;
-        avcodec_flush_buffers(dec);
+        const std::int64_t target = in->startPts != AV_NOPTS_VALUE ? in->startPts : 0;
+        if (av_seek_frame(fmt, in->stream, target, AVSEEK_FLAG_BACKWARD) < 0) return false;
+        avcodec_flush_buffers(in->dec.get());
         inputEnded = false;
         loopOffsetUs = lastPtsUs + lastDurationUs;
         return true;
     }
 
     std::int64_t framePtsUs(std::uint64_t n) {
-        std::int64_t pts = frame->best_effort_timestamp;
+        std::int64_t pts = in->frame->best_effort_timestamp;
         std::int64_t us;
         if (pts == AV_NOPTS_VALUE) {
-            us = static_cast<std::int64_t>(std::llround(n * 1e6 / fps)) - loopOffsetUs;
+            us = static_cast<std::int64_t>(std::llround(n * 1e6 / in->fps)) - loopOffsetUs;
             if (us < 0) us = 0;
         } else {
-            if (startPts != AV_NOPTS_VALUE) pts -= startPts;
-            us = av_rescale_q(pts, timeBase, AVRational{1, 1000000});
+            if (in->startPts != AV_NOPTS_VALUE) pts -= in->startPts;
+            us = av_rescale_q(pts, in->timeBase, AVRational{1, 1000000});
         }
         const std::int64_t total = us + loopOffsetUs;
         if (total > lastPtsUs) lastDurationUs = std::max<std::int64_t>(1, total - lastPtsUs);
@@ -218,7 +203,8 @@ struct FileDriver::Impl {
         return total;
     }
 
-    bool convertInto(std::uint8_t* dib, QString& error) {
+    bool convertInto(const DibFormat& format, std::uint8_t* dib, QString& error) {
+        const AVFrame* frame = in->frame.get();
         try {
             converter.convert(frame->format, frame->width, frame->height, frame->data,
                               frame->linesize, format, dib);
@@ -228,41 +214,6 @@ struct FileDriver::Impl {
             return false;
         }
         return true;
-    }
-
-    void run() {
-        using clock = std::chrono::steady_clock;
-        const auto t0 = clock::now();
-        std::int64_t firstUs = -1;
-        for (;;) {
-            QString error;
-            Decoded r = decodeNext(error);
-            if (r == Decoded::End) {
-                if (number == 0 || !rewind()) {
-                    exchange.finish(number == 0,
-                                    number == 0 ? QStringLiteral("'%1' has no frames").arg(source)
-                                                : QStringLiteral("End of '%1'").arg(source));
-                    return;
-                }
-                continue;
-            }
-            if (r == Decoded::Failed) {
-                exchange.finish(true, error);
-                return;
-            }
-            const std::int64_t us = framePtsUs(number);
-            if (firstUs < 0) firstUs = us;
-            if (!convertInto(exchange.back(), error)) {
-                exchange.finish(true, error);
-                return;
-            }
-            const auto due = t0 + std::chrono::microseconds(us - firstUs);
-            {
-                std::unique_lock lock(stopMutex);
-                if (stopCv.wait_until(lock, due, [this] { return stopFlag; })) return;
-            }
-            exchange.publish(number++, us);
-        }
     }
 };
 
@@ -282,35 +233,50 @@ QString FileDriver::source() const {
 }
 
 void FileDriver::setSource(const QString& pathOrUrl) {
+    setSource(pathOrUrl, nullptr);
+}
+
+void FileDriver::setSource(const QString& pathOrUrl, std::unique_ptr<MediaInput> opened) {
     const bool wasOpen = d->open;
     const bool wasStarted = isStarted();
+    if (!wasOpen) {
+        d->source = pathOrUrl;
+        d->formatChosen = false;
+        if (d->settings != nullptr) d->settings->SaveSetting(kAppTitle, kSection, kKey, pathOrUrl);
+        return;
+    }
+    if (!opened) opened = MediaInput::open(pathOrUrl);  // throws: nothing has changed
     stop();
     d->source = pathOrUrl;
     d->formatChosen = false;
+    d->openError.clear();
+    d->adopt(std::move(opened));
+    setCurrentFormat(DibFormat{d->in->native.width, d->in->native.height, 24});
+    if (wasStarted) start();
+    // Remembered last: a settings store that cannot be written does not leave the driver stopped.
     if (d->settings != nullptr) d->settings->SaveSetting(kAppTitle, kSection, kKey, pathOrUrl);
-    if (wasOpen) {
-        d->open = false;
-        open();
-        if (wasStarted) start();
-    }
 }
 
 void FileDriver::open() {
     if (d->open) return;
     d->openError.clear();
     try {
-        d->openInput();
+        d->adopt(MediaInput::open(d->source));
+        if (!d->formatChosen) {
+            setCurrentFormat(DibFormat{d->in->native.width, d->in->native.height, 24});
+        }
     } catch (const AppError& e) {
         if (!d->openWithoutSource) throw;
+        d->in.reset();
         d->openError = QString::fromStdString(e.description());
-        if (!d->formatChosen) d->format = DibFormat{640, 480, 24};
+        if (!d->formatChosen) setCurrentFormat(DibFormat{640, 480, 24});
     }
     d->open = true;
 }
 
 void FileDriver::close() {
     stop();
-    d->closeInput();
+    d->in.reset();
     d->open = false;
 }
 
@@ -318,9 +284,13 @@ bool FileDriver::isOpen() const {
     return d->open;
 }
 
+bool FileDriver::needsSource() const {
+    return d->open && !d->in;
+}
+
 std::vector<FrameSize> FileDriver::frameSizes() const {
-    const FrameSize n =
-        d->fmt != nullptr ? d->native : FrameSize{d->format.width, d->format.height};
+    const DibFormat f = format();
+    const FrameSize n = d->in ? d->in->native : FrameSize{f.width, f.height};
     std::vector<FrameSize> out;
     for (int div : {4, 2}) {
         if (n.width / div >= 16 && n.height / div >= 16)
@@ -330,118 +300,89 @@ std::vector<FrameSize> FileDriver::frameSizes() const {
     return out;
 }
 
-DibFormat FileDriver::format() const {
-    return d->format;
-}
-
 bool FileDriver::setFormat(const DibFormat& format) {
-    if (!DibFormat::validBitCount(format.bitCount) || format.width < 16 || format.height < 16 ||
-        format.width > 8192 || format.height > 8192) {
-        return false;
-    }
-    const bool wasStarted = isStarted();
-    stop();
-    d->format = format;
+    if (!DriverBase::setFormat(format)) return false;
     d->formatChosen = true;
-    if (wasStarted) start();
     return true;
 }
 
 double FileDriver::frameRate() const {
-    return d->fmt != nullptr ? d->fps : 0.0;
+    return d->in ? d->in->fps : 0.0;
 }
 
-void FileDriver::setPacing(Pacing pacing) {
-    d->pacing = pacing;
+QString FileDriver::lastError() const {
+    const QString e = DriverBase::lastError();
+    return e.isEmpty() ? d->openError : e;
 }
 
-void FileDriver::start() {
-    if (d->started) return;
-    if (!d->open) open();
-    d->exchange.reset(d->format.imageBytes());
-    d->exchange.setNotifier(d->notify);
+QString FileDriver::sourceName() const {
+    return d->source.isEmpty() ? driverName() : d->source;
+}
+
+QString FileDriver::startStream() {
     d->number = 0;
-    d->lastError.clear();
-    d->started = true;
-    if (d->fmt == nullptr) {
-        d->exchange.finish(true, d->openError);
-        return;
-    }
+    d->firstUs = -1;
+    if (!d->in) return d->openError;
     // Every start plays from the beginning (the first frame's time may well be 0, so what tells
     // is whether anything was read). After a read cut off by a stop the source is opened anew.
     if (d->consumed) {
         if (d->interrupted || !d->rewind()) {
             try {
-                d->openInput();
+                d->adopt(MediaInput::open(d->source));
             } catch (const AppError& e) {
-                d->exchange.finish(true, QString::fromStdString(e.description()));
-                return;
+                d->in.reset();
+                d->openError = QString::fromStdString(e.description());
+                return d->openError;
             }
         }
         d->loopOffsetUs = 0;
         d->lastPtsUs = 0;
         d->consumed = false;
     }
-    if (d->pacing == Pacing::RealTime) {
-        d->stopFlag = false;
-        d->interrupt = false;
-        d->worker = std::thread([this] { d->run(); });
-    }
+    d->in->interrupt.reset();
+    return {};
 }
 
-void FileDriver::stop() {
-    if (!d->started) return;
-    if (d->worker.joinable()) {
-        {
-            std::lock_guard lock(d->stopMutex);
-            d->stopFlag = true;
-        }
-        d->interrupt = true;
-        d->stopCv.notify_all();
-        d->worker.join();
-        d->interrupt = false;
-    }
-    d->started = false;
-    d->exchange.wake();
+void FileDriver::interruptStream() {
+    if (d->in) d->in->interrupt.requestStop();
 }
 
-bool FileDriver::isStarted() const {
-    return d->started;
-}
-
-FrameWait FileDriver::nextFrame(DriverFrame& out, std::chrono::milliseconds timeout) {
-    if (!d->started) {
-        d->lastError = QStringLiteral("The video source is not started");
-        return FrameWait::Failed;
-    }
-    if (d->pacing == Pacing::AsFastAsRead && d->fmt != nullptr) {
-        QString error;
-        const Decoded r = d->decodeNext(error);
+DriverBase::Produced FileDriver::produce(std::uint8_t* dib, Produce& out) {
+    for (;;) {
+        const Decoded r = d->decodeNext(out.error);
         if (r == Decoded::End) {
-            d->lastError = QStringLiteral("End of '%1'").arg(d->source);
-            return FrameWait::EndOfStream;
+            // In real time a file loops; a stream that cannot seek ends.
+            if (!pulled() && d->number > 0 && d->rewind()) continue;
+            if (d->number == 0 && !pulled()) {
+                out.error = QStringLiteral("'%1' has no frames").arg(d->source);
+                return Produced::Failed;
+            }
+            out.error = QStringLiteral("End of '%1'").arg(d->source);
+            return Produced::End;
         }
-        if (r == Decoded::Failed || !d->convertInto(d->exchange.back(), error)) {
-            d->lastError = error;
-            return FrameWait::Failed;
+        if (r == Decoded::Failed) {
+            if (d->in->interrupt.stopRequested()) {
+                d->interrupted = true;
+                return Produced::Stopped;
+            }
+            return Produced::Failed;
         }
-        d->exchange.publish(d->number, d->framePtsUs(d->number));
-        ++d->number;
-        return d->exchange.take(out, std::chrono::milliseconds(0));
+        break;
     }
-    const FrameWait r = d->exchange.take(out, timeout);
-    if (r == FrameWait::Failed || r == FrameWait::EndOfStream) d->lastError = d->exchange.error();
-    return r;
-}
-
-void FileDriver::setFrameReadyNotifier(std::function<void()> notify) {
-    d->notify = notify;
-    d->exchange.setNotifier(std::move(notify));
-}
-
-QString FileDriver::lastError() const {
-    if (!d->lastError.isEmpty()) return d->lastError;
-    return d->openError;
+    const std::int64_t us = d->framePtsUs(d->number);
+    if (!d->convertInto(format(), dib, out.error)) return Produced::Failed;
+    if (!pulled()) {
+        if (d->firstUs < 0) {
+            d->firstUs = us;
+            d->t0 = std::chrono::steady_clock::now();
+        }
+        if (!sleepUntil(d->t0 + std::chrono::microseconds(us - d->firstUs))) {
+            return Produced::Stopped;
+        }
+    }
+    out.number = d->number++;
+    out.ptsMicros = us;
+    return Produced::Frame;
 }
 
 bool FileDriver::sourceDialog(QWidget* parent) {

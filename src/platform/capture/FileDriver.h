@@ -3,15 +3,41 @@
 // "video file", key "source"). In real time a file plays at its own rate and loops at its end.
 #pragma once
 
+#include <functional>
 #include <memory>
 
-#include "platform/capture/CaptureDriver.h"
+#include "platform/capture/DriverBase.h"
+#include "platform/capture/FfmpegSupport.h"
 
 namespace tarnwick {
 
 class SettingsStore;
 
-class FileDriver : public CaptureDriver {
+// A source opened and probed once: demuxer, decoder and the picture's size and rate. Its
+// interrupt check cuts every blocking open and read (a stop, a deadline, a predicate).
+struct MediaInput {
+    // Opens and probes `source` (blocking: off the UI thread for streams). `prepare` may arm
+    // the interrupt first (a Cancel button's stop, a predicate); opening gives up after 15 s.
+    // Throws AppError naming the source and the reason ("... was cancelled" after a stop).
+    static std::unique_ptr<MediaInput> open(const QString& source,
+                                            std::function<void(FfmpegInterrupt&)> prepare = {});
+
+    FfmpegInterrupt interrupt;  // first: it outlives the contexts that point at it
+    AvInputPtr fmt;
+    AvCodecContextPtr dec;
+    AvPacketPtr pkt;
+    AvFramePtr frame;
+    int stream = -1;
+    FrameSize native;
+    double fps = 25.0;
+    AVRational timeBase{1, 1};
+    std::int64_t startPts = AV_NOPTS_VALUE;
+
+private:
+    MediaInput() = default;
+};
+
+class FileDriver : public DriverBase {
 public:
     // `settings` (may be null) remembers the source; the source starts as remembered there.
     // With `openWithoutSource` (the capture window's choice) open() succeeds even when no source
@@ -24,9 +50,12 @@ public:
     static QString driverVersion() { return QStringLiteral("FFmpeg"); }
 
     QString source() const;
-    // Sets the path or URL (remembered in the settings); an open driver reopens on it.
-    // Throws AppError when the new source cannot be opened.
+    // Sets the path or URL (remembered in the settings); an open driver reopens on it. Throws
+    // AppError when the new source cannot be opened; the driver then goes on with the source
+    // it had (reopened and restarted as it was), and nothing is remembered.
     void setSource(const QString& pathOrUrl);
+    // The same with a source already opened (by the source dialog, off the UI thread).
+    void setSource(const QString& pathOrUrl, std::unique_ptr<MediaInput> opened);
 
     QString name() const override { return driverName(); }
     QString version() const override { return driverVersion(); }
@@ -35,18 +64,18 @@ public:
     bool isOpen() const override;
     // The source's own size, then halves and doubles of it.
     std::vector<FrameSize> frameSizes() const override;
-    DibFormat format() const override;
     bool setFormat(const DibFormat& format) override;
     double frameRate() const override;
-    void setPacing(Pacing pacing) override;
-    void start() override;
-    void stop() override;
-    bool isStarted() const override;
-    FrameWait nextFrame(DriverFrame& out, std::chrono::milliseconds timeout) override;
-    void setFrameReadyNotifier(std::function<void()> notify) override;
     QString lastError() const override;
+    bool needsSource() const override;
     bool hasSourceDialog() const override { return true; }
     bool sourceDialog(QWidget* parent) override;
+
+protected:
+    QString startStream() override;
+    Produced produce(std::uint8_t* dib, Produce& out) override;
+    void interruptStream() override;
+    QString sourceName() const override;
 
 private:
     struct Impl;

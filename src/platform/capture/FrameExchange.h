@@ -67,7 +67,8 @@ public:
     FrameWait take(DriverFrame& out, std::chrono::milliseconds timeout) {
         std::unique_lock lock(mutex_);
         if (!fresh_ && !ended_ && timeout.count() > 0) {
-            cv_.wait_for(lock, timeout, [this] { return fresh_ || ended_; });
+            const std::uint64_t woken = wakes_;
+            cv_.wait_for(lock, timeout, [&] { return fresh_ || ended_ || wakes_ != woken; });
         }
         if (fresh_) {
             std::swap(ready_, front_);
@@ -85,8 +86,15 @@ public:
         std::lock_guard lock(mutex_);
         return error_;
     }
-    // Wakes a waiting reader (used when the producer is stopped).
-    void wake() { cv_.notify_all(); }
+    // Wakes a waiting reader (used when the producer is stopped): its take() returns at once,
+    // with Timeout when there is still no frame.
+    void wake() {
+        {
+            std::lock_guard lock(mutex_);
+            ++wakes_;
+        }
+        cv_.notify_all();
+    }
 
 private:
     mutable std::mutex mutex_;
@@ -99,6 +107,7 @@ private:
     QString error_;
     std::uint64_t number_ = 0;
     std::int64_t pts_ = 0;
+    std::uint64_t wakes_ = 0;
     std::function<void()> notify_;
 };
 

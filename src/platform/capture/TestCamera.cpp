@@ -18,7 +18,6 @@ extern "C" {
 
 #include "platform/SettingsStore.h"
 #include "platform/capture/DibConverter.h"
-#include "platform/capture/FrameExchange.h"
 
 namespace tarnwick {
 
@@ -196,28 +195,20 @@ struct TestCameraDriver::Impl {
     SettingsStore* settings = nullptr;
     mutable std::mutex sceneMutex;
     TestCameraScene scene;
-    DibFormat format;
-    Pacing pacing = Pacing::RealTime;
     bool open = false;
-    std::atomic<bool> started{false};
     SceneCache cache;                   // used by the producing side only
     std::vector<std::uint8_t> scratch;  // B, G, R picture for depths other than 24
     DibConverter converter;
-    FrameExchange exchange;
-    std::thread worker;
-    std::mutex stopMutex;
-    std::condition_variable stopCv;
-    bool stopFlag = false;
-    std::uint64_t nextNumber = 0;  // AsFastAsRead
-    std::function<void()> notify;
+    std::chrono::steady_clock::time_point t0;  // real time: when frame 0 was due
+    std::uint64_t next = 0;                    // the number of the next frame
 
     TestCameraScene currentScene() const {
         std::lock_guard lock(sceneMutex);
         return scene;
     }
 
-    // Renders frame `number` into `dib` in the current format.
-    void produce(std::uint64_t number, std::uint8_t* dib) {
+    // Renders frame `number` into `dib` in `format`.
+    void render(const DibFormat& format, std::uint64_t number, std::uint8_t* dib) {
         const TestCameraScene s = currentScene();
         const FrameSize size{format.width, format.height};
         cache.prepare(s, size);
@@ -231,27 +222,6 @@ struct TestCameraDriver::Impl {
         const std::uint8_t* src[4] = {scratch.data(), nullptr, nullptr, nullptr};
         const int lines[4] = {rowBytes, 0, 0, 0};
         converter.convert(AV_PIX_FMT_BGR24, format.width, format.height, src, lines, format, dib);
-    }
-
-    void run() {
-        using clock = std::chrono::steady_clock;
-        const auto t0 = clock::now();
-        std::uint64_t n = 0;
-        for (;;) {
-            const double fps = std::max(1.0, currentScene().framesPerSecond);
-            const auto due = t0 + std::chrono::duration_cast<clock::duration>(
-                                      std::chrono::duration<double>(n / fps));
-            {
-                std::unique_lock lock(stopMutex);
-                if (stopCv.wait_until(lock, due, [this] { return stopFlag; })) return;
-            }
-            // Catch up after a stall instead of bursting old frames.
-            const double late = std::chrono::duration<double>(clock::now() - due).count();
-            if (late > 1.0 / fps) n += static_cast<std::uint64_t>(late * fps);
-            produce(n, exchange.back());
-            exchange.publish(n, static_cast<std::int64_t>(std::llround(n * 1e6 / fps)));
-            ++n;
-        }
     }
 };
 
@@ -291,80 +261,33 @@ std::vector<FrameSize> TestCameraDriver::frameSizes() const {
     return offeredSizes();
 }
 
-DibFormat TestCameraDriver::format() const {
-    return d->format;
-}
-
-bool TestCameraDriver::setFormat(const DibFormat& format) {
-    if (!DibFormat::validBitCount(format.bitCount) || format.width < 16 || format.height < 16 ||
-        format.width > 4096 || format.height > 4096) {
-        return false;
-    }
-    const bool wasStarted = isStarted();
-    if (wasStarted) stop();
-    d->format = format;
-    if (wasStarted) start();
-    return true;
-}
-
 double TestCameraDriver::frameRate() const {
     return d->currentScene().framesPerSecond;
 }
 
-void TestCameraDriver::setPacing(Pacing pacing) {
-    d->pacing = pacing;
-}
-
-void TestCameraDriver::start() {
-    if (d->started) return;
-    if (!d->open) open();
-    d->exchange.reset(d->format.imageBytes());
-    d->exchange.setNotifier(d->notify);
-    d->nextNumber = 0;
-    d->started = true;
-    if (d->pacing == Pacing::RealTime) {
-        d->stopFlag = false;
-        d->worker = std::thread([this] { d->run(); });
-    }
-}
-
-void TestCameraDriver::stop() {
-    if (!d->started) return;
-    if (d->worker.joinable()) {
-        {
-            std::lock_guard lock(d->stopMutex);
-            d->stopFlag = true;
-        }
-        d->stopCv.notify_all();
-        d->worker.join();
-    }
-    d->started = false;
-    d->exchange.wake();
-}
-
-bool TestCameraDriver::isStarted() const {
-    return d->started;
-}
-
-FrameWait TestCameraDriver::nextFrame(DriverFrame& out, std::chrono::milliseconds timeout) {
-    if (!d->started) return FrameWait::Failed;
-    if (d->pacing == Pacing::AsFastAsRead) {
-        const std::uint64_t n = d->nextNumber++;
-        const double fps = std::max(1.0, d->currentScene().framesPerSecond);
-        d->produce(n, d->exchange.back());
-        d->exchange.publish(n, static_cast<std::int64_t>(std::llround(n * 1e6 / fps)));
-        return d->exchange.take(out, std::chrono::milliseconds(0));
-    }
-    return d->exchange.take(out, timeout);
-}
-
-void TestCameraDriver::setFrameReadyNotifier(std::function<void()> notify) {
-    d->notify = notify;
-    d->exchange.setNotifier(std::move(notify));
-}
-
-QString TestCameraDriver::lastError() const {
+QString TestCameraDriver::startStream() {
+    d->next = 0;
+    d->t0 = std::chrono::steady_clock::now();
     return {};
+}
+
+DriverBase::Produced TestCameraDriver::produce(std::uint8_t* dib, Produce& out) {
+    using clock = std::chrono::steady_clock;
+    const double fps = std::max(1.0, d->currentScene().framesPerSecond);
+    std::uint64_t n = d->next;
+    if (!pulled()) {
+        const auto due = d->t0 + std::chrono::duration_cast<clock::duration>(
+                                     std::chrono::duration<double>(n / fps));
+        if (!sleepUntil(due)) return Produced::Stopped;
+        // Catch up after a stall instead of bursting old frames.
+        const double late = std::chrono::duration<double>(clock::now() - due).count();
+        if (late > 1.0 / fps) n += static_cast<std::uint64_t>(late * fps);
+    }
+    d->render(format(), n, dib);
+    out.number = n;
+    out.ptsMicros = static_cast<std::int64_t>(std::llround(n * 1e6 / fps));
+    d->next = n + 1;
+    return Produced::Frame;
 }
 
 bool TestCameraDriver::sourceDialog(QWidget* parent) {

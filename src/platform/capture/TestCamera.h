@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/capture/CaptureDriver.h"
+#include "platform/capture/DriverBase.h"
 
 namespace tarnwick {
 
@@ -39,7 +39,7 @@ QRect testCameraObjectRect(const TestCameraScene& scene, FrameSize size, std::ui
 void renderTestCameraFrame(const TestCameraScene& scene, FrameSize size, std::uint64_t number,
                            std::uint8_t* rows, std::ptrdiff_t stride);
 
-class TestCameraDriver : public CaptureDriver {
+class TestCameraDriver : public DriverBase {
 public:
     // `settings` (may be null) keeps the scene changed in the source dialog.
     explicit TestCameraDriver(SettingsStore* settings, TestCameraScene scene = {});
@@ -58,18 +58,14 @@ public:
     void close() override;
     bool isOpen() const override;
     std::vector<FrameSize> frameSizes() const override;
-    DibFormat format() const override;
-    bool setFormat(const DibFormat& format) override;
     double frameRate() const override;
-    void setPacing(Pacing pacing) override;
-    void start() override;
-    void stop() override;
-    bool isStarted() const override;
-    FrameWait nextFrame(DriverFrame& out, std::chrono::milliseconds timeout) override;
-    void setFrameReadyNotifier(std::function<void()> notify) override;
-    QString lastError() const override;
     bool hasSourceDialog() const override { return true; }
     bool sourceDialog(QWidget* parent) override;
+
+protected:
+    QString startStream() override;
+    Produced produce(std::uint8_t* dib, Produce& out) override;
+    FrameSize largestSize() const override { return {4096, 4096}; }
 
 private:
     struct Impl;

@@ -33,7 +33,7 @@ extern "C" {
 
 #include "core/AppError.h"
 #include "platform/capture/DibConverter.h"
-#include "platform/capture/FrameExchange.h"
+#include "platform/capture/FfmpegSupport.h"
 
 namespace tarnwick {
 
@@ -322,19 +322,37 @@ std::optional<V4l2FormatOffer> chooseV4l2Format(const std::vector<V4l2FormatOffe
 
 struct V4l2FrameConverter::Impl {
     DibConverter dib;
-    AVCodecContext* jpeg = nullptr;
-    AVPacket* pkt = nullptr;
-    AVFrame* frame = nullptr;
+    JpegDecoderHooks hooks;
+    AvCodecContextPtr jpeg;
+    AvPacketPtr pkt;
+    AvFramePtr frame;
     std::vector<std::uint8_t> padded;
 
-    ~Impl() {
-        avcodec_free_context(&jpeg);
-        av_packet_free(&pkt);
-        av_frame_free(&frame);
+    // Sets up the JPEG decoder; on failure nothing is kept and the reason is returned, so the
+    // next frame tries again.
+    QString openJpeg() {
+        const AVCodec* c = hooks.find ? hooks.find() : avcodec_find_decoder(AV_CODEC_ID_MJPEG);
+        if (c == nullptr) return QStringLiteral("no JPEG decoder");
+        AvCodecContextPtr ctx(avcodec_alloc_context3(c));
+        AvPacketPtr p(av_packet_alloc());
+        AvFramePtr f(av_frame_alloc());
+        if (!ctx || !p || !f) return QStringLiteral("out of memory for the JPEG decoder");
+        ctx->thread_count = 1;
+        const int r = hooks.open ? hooks.open(ctx.get(), c) : avcodec_open2(ctx.get(), c, nullptr);
+        if (r < 0) {
+            return QStringLiteral("cannot open the JPEG decoder: ") +
+                   QString::fromStdString(averr(r));
+        }
+        jpeg = std::move(ctx);
+        pkt = std::move(p);
+        frame = std::move(f);
+        return {};
     }
 };
 
-V4l2FrameConverter::V4l2FrameConverter() : d(std::make_unique<Impl>()) {}
+V4l2FrameConverter::V4l2FrameConverter(JpegDecoderHooks hooks) : d(std::make_unique<Impl>()) {
+    d->hooks = std::move(hooks);
+}
 V4l2FrameConverter::~V4l2FrameConverter() = default;
 
 bool V4l2FrameConverter::convert(std::uint32_t pixelFormat, int width, int height, int bytesPerLine,
@@ -346,14 +364,9 @@ bool V4l2FrameConverter::convert(std::uint32_t pixelFormat, int width, int heigh
     };
     try {
         if (pixelFormat == V4L2_PIX_FMT_MJPEG || pixelFormat == V4L2_PIX_FMT_JPEG) {
-            if (d->jpeg == nullptr) {
-                const AVCodec* c = avcodec_find_decoder(AV_CODEC_ID_MJPEG);
-                d->jpeg = avcodec_alloc_context3(c);
-                d->jpeg->thread_count = 1;
-                if (avcodec_open2(d->jpeg, c, nullptr) < 0)
-                    return fail(QStringLiteral("no JPEG decoder"));
-                d->pkt = av_packet_alloc();
-                d->frame = av_frame_alloc();
+            if (!d->jpeg) {
+                const QString why = d->openJpeg();
+                if (!why.isEmpty()) return fail(why);
             }
             // An empty packet would put the decoder into draining for good; anything that does
             // not start like a JPEG picture is refused before it reaches the decoder.
@@ -367,15 +380,20 @@ bool V4l2FrameConverter::convert(std::uint32_t pixelFormat, int width, int heigh
             std::memset(d->padded.data() + length, 0, AV_INPUT_BUFFER_PADDING_SIZE);
             d->pkt->data = d->padded.data();
             d->pkt->size = static_cast<int>(length);
-            int r = avcodec_send_packet(d->jpeg, d->pkt);
+            int r = avcodec_send_packet(d->jpeg.get(), d->pkt.get());
             d->pkt->data = nullptr;
             d->pkt->size = 0;
             if (r < 0) return fail(QStringLiteral("corrupt JPEG frame"));
-            r = avcodec_receive_frame(d->jpeg, d->frame);
+            r = avcodec_receive_frame(d->jpeg.get(), d->frame.get());
             if (r < 0) return fail(QStringLiteral("corrupt JPEG frame"));
-            d->dib.convert(d->frame->format, d->frame->width, d->frame->height, d->frame->data,
-                           d->frame->linesize, dst, dib);
-            av_frame_unref(d->frame);
+            AVFrame* f = d->frame.get();
+            try {
+                d->dib.convert(f->format, f->width, f->height, f->data, f->linesize, dst, dib);
+            } catch (...) {
+                av_frame_unref(f);
+                throw;
+            }
+            av_frame_unref(f);
             return true;
         }
         const AVPixelFormat fmt = rawLayout(pixelFormat);
@@ -412,7 +430,6 @@ struct V4l2Driver::Impl {
     std::shared_ptr<V4l2Io> io;
     int fd = -1;
     std::vector<V4l2FormatOffer> offers;
-    DibFormat format;
     V4l2FormatOffer active;
     int bytesPerLine = 0;
     struct Buffer {
@@ -422,13 +439,11 @@ struct V4l2Driver::Impl {
     std::vector<Buffer> buffers;
     bool buffersRequested = false;
     bool streaming = false;
-    std::atomic<bool> started{false};
-    std::thread worker;
     int wakeFd = -1;
-    FrameExchange exchange;
-    std::function<void()> notify;
     V4l2FrameConverter converter;
-    QString lastError;
+    std::uint64_t number = 0;
+    std::int64_t firstUs = -1;
+    int unusable = 0;
 
     int call(unsigned long request, void* arg) const { return xioctl(*io, fd, request, arg); }
 
@@ -464,8 +479,8 @@ struct V4l2Driver::Impl {
 
     // Sets the device's format, maps its buffers and starts streaming. Returns the reason it
     // could not.
-    QString startStream() {
-        const auto pick = chooseV4l2Format(offers, {format.width, format.height});
+    QString startStream(const DibFormat& want) {
+        const auto pick = chooseV4l2Format(offers, {want.width, want.height});
         if (!pick) return QStringLiteral("no picture format that can be used");
         v4l2_format fmt{};
         fmt.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
@@ -526,39 +541,37 @@ struct V4l2Driver::Impl {
         return {};
     }
 
-    void run() {
+    // Waits for the device's next usable frame and converts it into `dib`.
+    DriverBase::Produced produce(const DibFormat& format, std::uint8_t* dib,
+                                 DriverBase::Produce& out) {
         using clock = std::chrono::steady_clock;
-        std::uint64_t number = 0;
-        std::int64_t firstUs = -1;
-        int unusable = 0;
         for (;;) {
             pollfd p[2] = {{fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
             const int r = ::poll(p, 2, 2000);
             if (r < 0 && errno == EINTR) continue;
             if (r < 0) {
-                exchange.finish(true, dev.path + QStringLiteral(": ") + errnoText(errno));
-                return;
+                out.error = dev.path + QStringLiteral(": ") + errnoText(errno);
+                return DriverBase::Produced::Failed;
             }
-            if (p[1].revents != 0) return;  // stop
+            if (p[1].revents != 0) return DriverBase::Produced::Stopped;
             if (r == 0) continue;
             if (p[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
-                exchange.finish(true, dev.path + QStringLiteral(": the device is gone"));
-                return;
+                out.error = dev.path + QStringLiteral(": the device is gone");
+                return DriverBase::Produced::Failed;
             }
             v4l2_buffer buf{};
             buf.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
             buf.memory = V4L2_MEMORY_MMAP;
             if (call(VIDIOC_DQBUF, &buf) != 0) {
                 if (errno == EAGAIN) continue;
-                exchange.finish(true, dev.path + QStringLiteral(": ") + errnoText(errno));
-                return;
+                out.error = dev.path + QStringLiteral(": ") + errnoText(errno);
+                return DriverBase::Produced::Failed;
             }
             if (buf.index >= buffers.size()) {
-                exchange.finish(true, dev.path + QStringLiteral(": the device returned buffer %1 "
-                                                                "of %2")
-                                                     .arg(buf.index)
-                                                     .arg(buffers.size()));
-                return;
+                out.error = dev.path + QStringLiteral(": the device returned buffer %1 of %2")
+                                           .arg(buf.index)
+                                           .arg(buffers.size());
+                return DriverBase::Produced::Failed;
             }
             // Never read past the mapping, whatever the device says it filled.
             const std::size_t used =
@@ -568,7 +581,7 @@ struct V4l2Driver::Impl {
                 !(buf.flags & V4L2_BUF_FLAG_ERROR) &&
                 converter.convert(active.pixelFormat, active.width, active.height, bytesPerLine,
                                   static_cast<const std::uint8_t*>(buffers[buf.index].start), used,
-                                  format, exchange.back(), &why);
+                                  format, dib, &why);
             std::int64_t us =
                 static_cast<std::int64_t>(buf.timestamp.tv_sec) * 1000000 + buf.timestamp.tv_usec;
             if (us == 0) {
@@ -578,21 +591,22 @@ struct V4l2Driver::Impl {
                          .count();
             }
             if (xioctl(*io, fd, VIDIOC_QBUF, &buf) != 0) {
-                exchange.finish(true, dev.path + QStringLiteral(": ") + errnoText(errno));
-                return;
+                out.error = dev.path + QStringLiteral(": ") + errnoText(errno);
+                return DriverBase::Produced::Failed;
             }
             if (!ok) {
                 // A damaged frame is skipped; a stream of them is an error worth reporting.
                 if (++unusable >= kUnusableFramesLimit) {
-                    exchange.finish(true,
-                                    dev.path + QStringLiteral(": frames cannot be used: ") + why);
-                    return;
+                    out.error = dev.path + QStringLiteral(": frames cannot be used: ") + why;
+                    return DriverBase::Produced::Failed;
                 }
                 continue;
             }
             unusable = 0;
             if (firstUs < 0) firstUs = us;
-            exchange.publish(number++, std::max<std::int64_t>(0, us - firstUs));
+            out.number = number++;
+            out.ptsMicros = std::max<std::int64_t>(0, us - firstUs);
+            return DriverBase::Produced::Frame;
         }
     }
 };
@@ -628,7 +642,7 @@ void V4l2Driver::open() {
             IDS_CAP_VIDEO_OPEN_ERROR, "capture",
             (d->dev.path + QStringLiteral(": no picture format that can be used")).toStdString());
     }
-    d->format = DibFormat{pick->width, pick->height, 24};
+    setCurrentFormat(DibFormat{pick->width, pick->height, 24});
 }
 
 void V4l2Driver::close() {
@@ -653,21 +667,8 @@ std::vector<FrameSize> V4l2Driver::frameSizes() const {
     return out;
 }
 
-DibFormat V4l2Driver::format() const {
-    return d->format;
-}
-
-bool V4l2Driver::setFormat(const DibFormat& format) {
-    if (!DibFormat::validBitCount(format.bitCount) || format.width < 16 || format.height < 16 ||
-        format.width > 8192 || format.height > 8192) {
-        return false;
-    }
-    if (!chooseV4l2Format(d->offers, {format.width, format.height})) return false;
-    const bool wasStarted = isStarted();
-    stop();
-    d->format = format;
-    if (wasStarted) start();
-    return true;
+bool V4l2Driver::acceptsFormat(const DibFormat& format) const {
+    return chooseV4l2Format(d->offers, {format.width, format.height}).has_value();
 }
 
 double V4l2Driver::frameRate() const {
@@ -679,63 +680,29 @@ double V4l2Driver::frameRate() const {
     return tpf.numerator > 0 ? static_cast<double>(tpf.denominator) / tpf.numerator : 0;
 }
 
-void V4l2Driver::setPacing(Pacing) {}  // a camera always runs in real time
-
-void V4l2Driver::start() {
-    if (d->started) return;
-    if (d->fd < 0) open();
-    d->lastError.clear();
-    d->exchange.reset(d->format.imageBytes());
-    d->exchange.setNotifier(d->notify);
-    d->started = true;
-    QString why = d->startStream();
-    if (why.isEmpty()) {
-        try {
-            d->worker = std::thread([this] { d->run(); });
-        } catch (const std::system_error& e) {
-            why = QString::fromLocal8Bit(e.what());
-        }
-    }
-    if (!why.isEmpty()) {
-        // Nothing is left mapped or streaming; readers get the reason.
-        d->releaseStream();
-        d->exchange.finish(true, d->dev.path + QStringLiteral(": ") + why);
-    }
+QString V4l2Driver::startStream() {
+    d->number = 0;
+    d->firstUs = -1;
+    d->unusable = 0;
+    const QString why = d->startStream(format());
+    return why.isEmpty() ? why : d->dev.path + QStringLiteral(": ") + why;
 }
 
-void V4l2Driver::stop() {
-    if (!d->started) return;
-    if (d->worker.joinable()) {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const auto n = ::write(d->wakeFd, &one, sizeof one);
-        d->worker.join();
-    }
+DriverBase::Produced V4l2Driver::produce(std::uint8_t* dib, Produce& out) {
+    return d->produce(format(), dib, out);
+}
+
+void V4l2Driver::interruptStream() {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto n = ::write(d->wakeFd, &one, sizeof one);
+}
+
+void V4l2Driver::releaseStream() {
     d->releaseStream();
-    d->started = false;
-    d->exchange.wake();
 }
 
-bool V4l2Driver::isStarted() const {
-    return d->started;
-}
-
-FrameWait V4l2Driver::nextFrame(DriverFrame& out, std::chrono::milliseconds timeout) {
-    if (!d->started) {
-        d->lastError = d->dev.path + QStringLiteral(": not started");
-        return FrameWait::Failed;
-    }
-    const FrameWait r = d->exchange.take(out, timeout);
-    if (r == FrameWait::Failed || r == FrameWait::EndOfStream) d->lastError = d->exchange.error();
-    return r;
-}
-
-void V4l2Driver::setFrameReadyNotifier(std::function<void()> notify) {
-    d->notify = notify;
-    d->exchange.setNotifier(std::move(notify));
-}
-
-QString V4l2Driver::lastError() const {
-    return d->lastError;
+QString V4l2Driver::sourceName() const {
+    return d->dev.path;
 }
 
 std::vector<V4l2Control> readV4l2Controls(V4l2Io& io, int fd) {

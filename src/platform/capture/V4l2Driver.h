@@ -12,7 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/capture/CaptureDriver.h"
+#include "platform/capture/DriverBase.h"
+
+struct AVCodec;
+struct AVCodecContext;
 
 namespace tarnwick {
 
@@ -85,10 +88,16 @@ struct V4l2Control {
 // The controls that can be shown: integers, booleans and menus that can be read and written.
 std::vector<V4l2Control> readV4l2Controls(V4l2Io& io, int fd);
 
+// How the JPEG decoder is found and opened (tests put failures in); empty: FFmpeg's own.
+struct JpegDecoderHooks {
+    std::function<const AVCodec*()> find;
+    std::function<int(AVCodecContext*, const AVCodec*)> open;
+};
+
 // Converts one captured buffer into a DIB of format `dst`. Reuses its decoder and scaler.
 class V4l2FrameConverter {
 public:
-    V4l2FrameConverter();
+    explicit V4l2FrameConverter(JpegDecoderHooks hooks = {});
     ~V4l2FrameConverter();
     // Returns false with `error` set when the buffer cannot be converted (short, corrupt).
     bool convert(std::uint32_t pixelFormat, int width, int height, int bytesPerLine,
@@ -100,7 +109,7 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-class V4l2Driver : public CaptureDriver {
+class V4l2Driver : public DriverBase {
 public:
     // `io` null: libv4l2Io().
     explicit V4l2Driver(V4l2DeviceInfo device, std::shared_ptr<V4l2Io> io = nullptr);
@@ -112,19 +121,19 @@ public:
     void close() override;
     bool isOpen() const override;
     std::vector<FrameSize> frameSizes() const override;
-    DibFormat format() const override;
-    bool setFormat(const DibFormat& format) override;
     double frameRate() const override;
-    void setPacing(Pacing pacing) override;
-    void start() override;
-    void stop() override;
-    bool isStarted() const override;
-    FrameWait nextFrame(DriverFrame& out, std::chrono::milliseconds timeout) override;
-    void setFrameReadyNotifier(std::function<void()> notify) override;
-    QString lastError() const override;
     // The device's controls (brightness, contrast, ...) as sliders.
     bool hasSourceDialog() const override { return true; }
     bool sourceDialog(QWidget* parent) override;
+
+protected:
+    QString startStream() override;
+    Produced produce(std::uint8_t* dib, Produce& out) override;
+    void interruptStream() override;
+    void releaseStream() override;
+    bool canPull() const override { return false; }  // a camera always runs in real time
+    bool acceptsFormat(const DibFormat& format) const override;
+    QString sourceName() const override;
 
 private:
     struct Impl;

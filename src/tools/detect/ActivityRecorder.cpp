@@ -42,24 +42,6 @@ void CheckRecordingFolder(const std::string& dir) {
     }
 }
 
-void FrameRateFraction(double fps, int& num, int& den) {
-    if (!(fps > 0) || !std::isfinite(fps) || fps > 1000) {
-        num = 25;
-        den = 1;
-        return;
-    }
-    if (std::fabs(fps - std::round(fps)) < 1e-3) {
-        num = static_cast<int>(std::lround(fps));
-        den = 1;
-    } else if (std::fabs(fps * 1001 - std::round(fps * 1001)) < 0.01) {
-        num = static_cast<int>(std::lround(fps * 1001));  // 30000/1001 and the like
-        den = 1001;
-    } else {
-        num = static_cast<int>(std::lround(fps * 1000));
-        den = 1000;
-    }
-}
-
 ActivityRecorder::ActivityRecorder(std::string dir, RecordCodec codec, DibFormat format, double fps)
     : dir_(std::move(dir)), format_(format) {
     if (codec == RecordCodec::Mjpeg) compression_.encoder = "mjpeg";

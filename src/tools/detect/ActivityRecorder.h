@@ -6,6 +6,7 @@
 
 #include "platform/capture/AviWriter.h"
 #include "platform/capture/DibFormat.h"
+#include "platform/capture/FrameRate.h"
 #include "tools/detect/DetectOptions.h"
 
 namespace tarnwick::detect {
@@ -16,9 +17,6 @@ std::string RecordingPath(const std::string& dir, std::time_t start);
 
 // Checks that `dir` is a folder this process can write into; throws AppError naming it.
 void CheckRecordingFolder(const std::string& dir);
-
-// The frame rate as a fraction for the file header (0 or unknown: 25 frames per second).
-void FrameRateFraction(double fps, int& num, int& den);
 
 class ActivityRecorder {
 public:

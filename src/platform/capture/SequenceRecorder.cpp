@@ -1,0 +1,144 @@
+#include "platform/capture/SequenceRecorder.h"
+
+#include "core/AppError.h"
+#include "platform/capture/FrameRate.h"
+
+namespace tarnwick {
+
+namespace {
+
+class AviSequenceFile final : public SequenceFile {
+public:
+    void open(const std::string& path, const DibFormat& format, int fpsNum, int fpsDen,
+              const AviCompression& compression) override {
+        writer_.open(path, format, fpsNum, fpsDen, compression);
+    }
+    void write(const std::uint8_t* dib) override { writer_.write(dib); }
+    std::string close() override { return writer_.close(); }
+
+private:
+    AviWriter writer_;
+};
+
+}  // namespace
+
+std::unique_ptr<SequenceFile> aviSequenceFile() {
+    return std::make_unique<AviSequenceFile>();
+}
+
+SequenceRecorder::SequenceRecorder(SequenceHooks hooks, std::unique_ptr<SequenceFile> file)
+    : h_(std::move(hooks)), file_(std::move(file)) {}
+
+SequenceResult SequenceRecorder::run(const CAPTUREPARMS& parms, const std::string& path,
+                                     const DibFormat& format, double sourceFps,
+                                     const AviCompression& compression, CAPSTATUS& progress) {
+    SequenceResult res;
+    const std::int64_t periodUs = parms.dwRequestMicroSecPerFrame;
+    int fpsNum = 25;
+    int fpsDen = 1;
+    SequenceRateFraction(parms.dwRequestMicroSecPerFrame, sourceFps, fpsNum, fpsDen);
+    const QString fileName = QString::fromStdString(path);
+    try {
+        file_->open(path, format, fpsNum, fpsDen, compression);
+    } catch (const AppError& e) {
+        h_.error(e.number(), QString::fromStdString(e.description()));
+        return res;
+    }
+    h_.status(IDS_CAP_BEGIN, QStringLiteral("Capture Start"));
+
+    res.ok = true;
+    const std::int64_t startUs = h_.nowUs();
+    const std::int64_t limitUs =
+        parms.fLimitEnabled ? static_cast<std::int64_t>(parms.wTimeLimit) * 1000000 : -1;
+    auto elapsedMs = [&] { return static_cast<DWORD>((h_.nowUs() - startUs) / 1000); };
+    std::uint64_t ticks = 0;
+    while (!h_.stopRequested()) {
+        if (limitUs >= 0 && h_.nowUs() - startUs >= limitUs) break;
+        if (parms.dwIndexSize > 0 && res.frames >= parms.dwIndexSize) break;
+        // The frame of this tick: at its due time, taken until the next tick is due; at period 0
+        // the source's next frame, within kNoFrameLimitUs.
+        std::int64_t deadlineUs = h_.nowUs() + kNoFrameLimitUs;
+        if (periodUs > 0) {
+            const std::int64_t dueUs = startUs + static_cast<std::int64_t>(ticks) * periodUs;
+            // A frame due at or after the time limit is not part of the sequence.
+            if (limitUs >= 0 && dueUs - startUs >= limitUs) break;
+            h_.sleepUntil(dueUs);
+            if (h_.stopRequested()) break;
+            deadlineUs = dueUs + periodUs;
+        }
+        DriverFrame f;
+        const FrameArrival r = h_.waitFrame(f, deadlineUs);
+        if (r == FrameArrival::Stopped) break;
+        if (r == FrameArrival::Timeout) {
+            if (periodUs > 0) {
+                ++res.dropped;
+                ++ticks;
+                continue;
+            }
+            h_.error(IDS_CAP_NO_FRAME_CAP_ERROR,
+                     QStringLiteral("No frames captured from the video source"));
+            res.ok = false;
+            break;
+        }
+        if (r == FrameArrival::Failed) {
+            h_.sourceFailed();
+            res.ok = false;
+            break;
+        }
+        try {
+            file_->write(f.data);
+        } catch (const AppError& e) {
+            h_.error(e.number(), QString::fromStdString(e.description()));
+            res.ok = false;
+            break;
+        }
+        ++res.frames;
+        ++ticks;
+        progress.dwCurrentVideoFrame = res.frames;
+        progress.dwCurrentVideoFramesDropped = res.dropped;
+        progress.dwCurrentTimeElapsedMS = elapsedMs();
+        h_.deliver(f, progress.dwCurrentTimeElapsedMS);
+        h_.status(IDS_CAP_STAT_VIDEOCURRENT,
+                  QStringLiteral("Captured %1 frames (%2 dropped) %3 sec.")
+                      .arg(res.frames)
+                      .arg(res.dropped)
+                      .arg(progress.dwCurrentTimeElapsedMS / 1000.0, 0, 'f', 3));
+        if (periodUs > 0) {
+            // Ticks that have passed while this frame was handled are dropped frames.
+            const auto due = static_cast<std::uint64_t>((h_.nowUs() - startUs) / periodUs);
+            if (due > ticks) {
+                res.dropped += static_cast<DWORD>(due - ticks);
+                ticks = due;
+            }
+        }
+    }
+    const std::string closeError = file_->close();
+    if (!closeError.empty()) {
+        h_.error(IDS_CAP_FILE_WRITE_ERROR, QString::fromStdString(closeError));
+        res.ok = false;
+    }
+    res.elapsedMs = elapsedMs();
+    progress.dwCurrentVideoFrame = res.frames;
+    progress.dwCurrentVideoFramesDropped = res.dropped;
+    progress.dwCurrentTimeElapsedMS = res.elapsedMs;
+    const DWORD total = res.frames + res.dropped;
+    if (res.ok && total > 0 && parms.wPercentDropForError < 100 &&
+        res.dropped * 100 > parms.wPercentDropForError * total) {
+        h_.error(IDS_CAP_RECORDING_ERROR,
+                 QStringLiteral("%1 of %2 frames (%3%) were dropped while capturing to %4.")
+                     .arg(res.dropped)
+                     .arg(total)
+                     .arg(res.dropped * 100.0 / total, 0, 'f', 1)
+                     .arg(fileName));
+    }
+    h_.status(IDS_CAP_STAT_VIDEOONLY,
+              QStringLiteral("Captured %1 frames (%2 dropped) %3 sec. to %4")
+                  .arg(res.frames)
+                  .arg(res.dropped)
+                  .arg(res.elapsedMs / 1000.0, 0, 'f', 3)
+                  .arg(fileName));
+    h_.status(IDS_CAP_END, QStringLiteral("Capture End"));
+    return res;
+}
+
+}  // namespace tarnwick
