@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "DetectTestSupport.h"
 #include "tools/detect/ActivityRecorder.h"
@@ -21,16 +23,29 @@ std::time_t LocalTime(int year, int month, int day, int hour, int minute, int se
     return std::mktime(&local);
 }
 
-TEST(RecordingPath, NamedByStartTimeWithASuffixWhenTaken) {
+TEST(ActivityRecorder, NamesFilesByStartTimeAndNeverReplacesOne) {
     TempDir dir;
     std::time_t start = LocalTime(2024, 3, 7, 9, 5, 2);
-    std::string first = RecordingPath(dir.path().string(), start);
-    EXPECT_EQ(first, dir / "tarnwick-20240307-090502.avi");
-    std::ofstream(first).put('x');
-    std::string second = RecordingPath(dir.path().string(), start);
-    EXPECT_EQ(second, dir / "tarnwick-20240307-090502-2.avi");
-    std::ofstream(second).put('x');
-    EXPECT_EQ(RecordingPath(dir.path().string(), start), dir / "tarnwick-20240307-090502-3.avi");
+    EXPECT_EQ(RecordingStem(start), "tarnwick-20240307-090502");
+    std::ofstream(dir / "tarnwick-20240307-090502.avi").put('x');
+    DibFormat format;
+    format.width = 32;
+    format.height = 16;
+    format.bitCount = 24;
+    std::vector<std::uint8_t> frame(format.imageBytes(), 0x40);
+    ActivityRecorder recorder(dir.path().string(), RecordCodec::Raw, format, 10);
+    recorder.Begin(start);
+    recorder.Write(frame.data());
+    ActivityRecorder::Finished done = recorder.End();
+    EXPECT_EQ(done.path, dir / "tarnwick-20240307-090502-2.avi");
+    EXPECT_EQ(done.error, "");
+    EXPECT_EQ(done.frames, 1);
+    EXPECT_EQ(ReadText(dir.path() / "tarnwick-20240307-090502.avi"), "x");
+    // A recording that never got a frame leaves no file.
+    recorder.Begin(start);
+    done = recorder.End();
+    EXPECT_EQ(done.path, "");
+    EXPECT_FALSE(std::filesystem::exists(dir / "tarnwick-20240307-090502-3.avi"));
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "platform/capture/AviWriter.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -26,6 +30,18 @@ std::string averr(int code) {
     return buf;
 }
 
+// Room kept on the disk past the last frame for the end of the file: the index (16 bytes a
+// frame) and this much more for the chunks that close the file.
+constexpr std::int64_t kTrailerRoom = 64 * 1024;
+constexpr std::int64_t kIndexEntryBytes = 16;
+constexpr int kIoBufferBytes = 64 * 1024;
+
+#if LIBAVFORMAT_VERSION_MAJOR >= 61
+using WriteBuffer = const std::uint8_t*;
+#else
+using WriteBuffer = std::uint8_t*;
+#endif
+
 AVPixelFormat rawFormat(int bitCount) {
     if (bitCount == 8) return AV_PIX_FMT_PAL8;
     if (bitCount == 32) return AV_PIX_FMT_BGRA;  // the fourth byte is 0
@@ -49,8 +65,19 @@ std::vector<AviEncoderChoice> aviEncoderChoices() {
     return out;
 }
 
+// The file under the muxer is written through descriptor calls of our own, so that the writer
+// knows where the last complete frame ends, can keep disk space for the index before each
+// frame, and can cut the file back after a failed write.
 struct AviWriter::Impl {
     AVFormatContext* oc = nullptr;
+    int fd = -1;
+    std::int64_t pos = 0;      // where the muxer writes next
+    std::int64_t size = 0;     // the file's length
+    std::int64_t goodEnd = 0;  // the end of the header or of the last complete frame
+    int ioError = 0;           // errno of the first failed write
+    bool broken = false;       // a write failed: the muxer's state no longer matches the file
+    bool canReserve = true;    // the file system keeps space ahead (fallocate)
+    bool removeIfEmpty = false;
     AVStream* st = nullptr;
     AVCodecContext* enc = nullptr;
     AVFrame* frame = nullptr;
@@ -65,8 +92,94 @@ struct AviWriter::Impl {
         return AppError(number, "capture", "Error writing '" + path + "': " + why);
     }
 
+    static int writeFile(void* opaque, WriteBuffer buf, int bytes) {
+        Impl* self = static_cast<Impl*>(opaque);
+        if (self->ioError != 0) return AVERROR(self->ioError);
+        int done = 0;
+        while (done < bytes) {
+            const ssize_t w = ::pwrite(self->fd, buf + done, static_cast<size_t>(bytes - done),
+                                       static_cast<off_t>(self->pos + done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                self->ioError = w < 0 ? errno : ENOSPC;
+                self->size = std::max(self->size, self->pos + done);
+                return AVERROR(self->ioError);
+            }
+            done += static_cast<int>(w);
+        }
+        self->pos += bytes;
+        self->size = std::max(self->size, self->pos);
+        return bytes;
+    }
+
+    static std::int64_t seekFile(void* opaque, std::int64_t offset, int whence) {
+        Impl* self = static_cast<Impl*>(opaque);
+        switch (whence & ~AVSEEK_FORCE) {
+            case AVSEEK_SIZE: return self->size;
+            case SEEK_SET: break;
+            case SEEK_CUR: offset += self->pos; break;
+            case SEEK_END: offset += self->size; break;
+            default: return AVERROR(EINVAL);
+        }
+        if (offset < 0) return AVERROR(EINVAL);
+        self->pos = offset;
+        return offset;
+    }
+
+    // Puts the muxer onto `fd`.
+    void attach() {
+        pos = size = goodEnd = 0;
+        ioError = 0;
+        broken = false;
+        canReserve = true;
+        auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
+        if (buffer == nullptr) throw fail(IDS_CAP_CANTOPEN, "out of memory");
+        oc->pb = avio_alloc_context(buffer, kIoBufferBytes, 1, this, nullptr, &Impl::writeFile,
+                                    &Impl::seekFile);
+        if (oc->pb == nullptr) {
+            av_free(buffer);
+            throw fail(IDS_CAP_CANTOPEN, "out of memory");
+        }
+        oc->pb->seekable = AVIO_SEEKABLE_NORMAL;
+        oc->flags |= AVFMT_FLAG_CUSTOM_IO;
+    }
+
+    // Keeps disk space for `bytes` more past the end of the file and for the index that then
+    // closes it, so that a full disk stops the recording before a frame, never inside one.
+    // Throws the write error when the disk has not got that much.
+    void reserve(std::int64_t bytes) {
+        if (!canReserve || fd < 0) return;
+        const std::int64_t room = bytes + (n + 1) * kIndexEntryBytes + kTrailerRoom;
+        if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(size),
+                        static_cast<off_t>(room)) == 0) {
+            return;
+        }
+        const int e = errno;
+        if (e == ENOSPC || e == EDQUOT || e == EFBIG) throw fail(IDS_CAP_FILE_WRITE_ERROR, std::strerror(e));
+        canReserve = false;  // a file system without it: a full disk is found by the write
+    }
+
+    // The error of a failed write: the file is cut back to its last complete frame when it
+    // is closed.
+    AppError writeFailed(int r) {
+        broken = true;
+        return fail(IDS_CAP_FILE_WRITE_ERROR,
+                    ioError != 0 ? std::string(std::strerror(ioError)) : averr(r));
+    }
+
     void release() {
-        if (oc != nullptr && oc->pb != nullptr) avio_closep(&oc->pb);
+        if (oc != nullptr && oc->pb != nullptr) {
+            if (oc->flags & AVFMT_FLAG_CUSTOM_IO) {
+                av_freep(&oc->pb->buffer);
+                avio_context_free(&oc->pb);
+            } else {
+                avio_closep(&oc->pb);
+            }
+        }
+        if (fd >= 0) {
+            ::close(fd);
+            fd = -1;
+        }
         avformat_free_context(oc);
         oc = nullptr;
         st = nullptr;
@@ -78,19 +191,19 @@ struct AviWriter::Impl {
         headerWritten = false;
     }
 
+    // Writes out what the muxer holds; the file then ends with a complete frame (or header).
     void flushIo() {
         avio_flush(oc->pb);
-        if (oc->pb->error < 0) {
-            const int e = oc->pb->error;
-            throw fail(IDS_CAP_FILE_WRITE_ERROR, averr(e));
-        }
+        if (oc->pb->error < 0 || ioError != 0) throw writeFailed(oc->pb->error);
+        goodEnd = size;
     }
 
     void writePacket(AVPacket* p) {
         p->stream_index = 0;
+        // The chunk header and its padding byte come on top of the data.
+        reserve(static_cast<std::int64_t>(p->size) + 9);
         const int r = av_write_frame(oc, p);
-        if (r < 0)
-            throw fail(IDS_CAP_FILE_WRITE_ERROR, averr(oc->pb->error < 0 ? oc->pb->error : r));
+        if (r < 0 || ioError != 0) throw writeFailed(oc->pb->error < 0 ? oc->pb->error : r);
     }
 
     void drain(bool final) {
@@ -128,6 +241,26 @@ std::int64_t AviWriter::framesWritten() const {
 void AviWriter::open(const std::string& path, const DibFormat& format, int fpsNum, int fpsDen,
                      const AviCompression& compression) {
     close();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int e = errno;
+        throw AppError(IDS_CAP_CANTOPEN, "capture",
+                       "Cannot open '" + path + "' for capture: " + std::strerror(e));
+    }
+    openOn(fd, path, false, format, fpsNum, fpsDen, compression);
+}
+
+void AviWriter::open(int fd, const std::string& path, const DibFormat& format, int fpsNum,
+                     int fpsDen, const AviCompression& compression) {
+    close();
+    openOn(fd, path, true, format, fpsNum, fpsDen, compression);
+}
+
+void AviWriter::openOn(int fd, const std::string& path, bool removeIfEmpty,
+                       const DibFormat& format, int fpsNum, int fpsDen,
+                       const AviCompression& compression) {
+    d->fd = fd;
+    d->removeIfEmpty = removeIfEmpty;
     d->path = path;
     d->fmt = format;
     d->n = 0;
@@ -136,7 +269,11 @@ void AviWriter::open(const std::string& path, const DibFormat& format, int fpsNu
         fpsDen = 1;
     }
     int r = avformat_alloc_output_context2(&d->oc, nullptr, "avi", path.c_str());
-    if (r < 0 || d->oc == nullptr) throw d->fail(IDS_CAP_CANTOPEN, averr(r));
+    if (r < 0 || d->oc == nullptr) {
+        d->release();
+        if (removeIfEmpty) ::unlink(path.c_str());
+        throw d->fail(IDS_CAP_CANTOPEN, averr(r));
+    }
     try {
         d->st = avformat_new_stream(d->oc, nullptr);
         d->pkt = av_packet_alloc();
@@ -208,17 +345,21 @@ void AviWriter::open(const std::string& path, const DibFormat& format, int fpsNu
                 format.width, format.height, d->enc->pix_fmt, SWS_POINT, nullptr, nullptr, nullptr);
             if (d->sws == nullptr) throw d->fail(IDS_CAP_COMPRESSOR_ERROR, "no conversion");
         }
-        r = avio_open(&d->oc->pb, path.c_str(), AVIO_FLAG_WRITE);
-        if (r < 0) {
-            throw AppError(IDS_CAP_CANTOPEN, "capture",
-                           "Cannot open '" + path + "' for capture: " + averr(r));
-        }
+        d->attach();
+        d->reserve(0);
         r = avformat_write_header(d->oc, nullptr);
-        if (r < 0) throw d->fail(IDS_CAP_CANTOPEN, averr(r));
+        if (r < 0 || d->ioError != 0) {
+            throw d->fail(IDS_CAP_CANTOPEN,
+                          d->ioError != 0 ? std::string(std::strerror(d->ioError)) : averr(r));
+        }
         d->headerWritten = true;
         d->flushIo();
     } catch (...) {
+        // A file that never held a frame is of no use: created for this writer, it goes;
+        // a file named by the user is left empty.
+        if (d->fd >= 0 && ::ftruncate(d->fd, 0) != 0) { /* the error being thrown says more */ }
         d->release();
+        if (removeIfEmpty) ::unlink(path.c_str());
         throw;
     }
 }
@@ -262,7 +403,7 @@ void AviWriter::write(const std::uint8_t* dib) {
 std::string AviWriter::close() {
     if (d->oc == nullptr) return {};
     std::string error;
-    if (d->headerWritten) {
+    if (d->headerWritten && !d->broken) {
         try {
             if (d->enc != nullptr) {
                 avcodec_send_frame(d->enc, nullptr);
@@ -271,19 +412,39 @@ std::string AviWriter::close() {
         } catch (const AppError& e) {
             error = e.description();
         }
-        const int r = av_write_trailer(d->oc);
-        if (r < 0 && error.empty()) error = "Error writing '" + d->path + "': " + averr(r);
-        if (d->oc->pb != nullptr) {
+        if (!d->broken) {
+            const int r = av_write_trailer(d->oc);
             avio_flush(d->oc->pb);
-            if (d->oc->pb->error < 0 && error.empty()) {
-                error = "Error writing '" + d->path + "': " + averr(d->oc->pb->error);
+            if (r < 0 || d->ioError != 0 || d->oc->pb->error < 0) {
+                d->broken = true;
+                if (error.empty()) {
+                    error = "Error writing '" + d->path + "': " +
+                            (d->ioError != 0 ? std::string(std::strerror(d->ioError))
+                                             : averr(r < 0 ? r : d->oc->pb->error));
+                }
             }
-            // The system's close can report a late write error (network file systems, quotas).
-            const int c = avio_closep(&d->oc->pb);
-            if (c < 0 && error.empty()) error = "Error writing '" + d->path + "': " + averr(c);
         }
     }
+    if (d->broken && error.empty()) {
+        error = "Error writing '" + d->path + "': " +
+                (d->ioError != 0 ? std::string(std::strerror(d->ioError)) : "write failed");
+    }
+    // A failed write leaves the file as a killed writer would: readable up to its last
+    // complete frame, without the half-written rest. Space kept ahead goes back either way.
+    const std::int64_t keep = d->broken ? d->goodEnd : d->size;
+    if (::ftruncate(d->fd, static_cast<off_t>(keep)) != 0 && error.empty() && !d->broken) {
+        error = "Error writing '" + d->path + "': " + std::strerror(errno);
+    }
+    // The system's close can report a late write error (network file systems, quotas).
+    const int fd = d->fd;
+    d->fd = -1;
+    if (::close(fd) != 0 && error.empty()) {
+        error = "Error writing '" + d->path + "': " + std::strerror(errno);
+    }
+    const bool remove = d->removeIfEmpty && d->n == 0;
+    const std::string path = d->path;
     d->release();
+    if (remove) ::unlink(path.c_str());
     return error;
 }
 

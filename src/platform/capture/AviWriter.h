@@ -2,6 +2,7 @@
 // bits per sample = the DIB's depth) or through an FFmpeg encoder such as Motion JPEG. The file
 // is flushed after every frame, so a writer that is killed leaves a file readable up to its last
 // frame; close() (also run by the destructor) writes the index and the final header.
+// close() returns the reason when the file could not be finished.
 #pragma once
 
 #include <cstdint>
@@ -39,15 +40,24 @@ public:
     // n has time stamp n). Throws AppError naming the file and the reason.
     void open(const std::string& path, const DibFormat& format, int fpsNum, int fpsDen,
               const AviCompression& compression);
+    // The same on a file the caller has just created (CreateExclusiveFile); the writer owns
+    // `fd` from now on and removes the file when it ends without a frame.
+    void open(int fd, const std::string& path, const DibFormat& format, int fpsNum, int fpsDen,
+              const AviCompression& compression);
     bool isOpen() const;
     // Appends one frame (format().imageBytes() bytes). Throws AppError naming the file and the
-    // reason (disk full, ...); the frames written before stay readable.
+    // reason (disk full, ...); the frames written before stay readable. Disk space for the
+    // frame and the index is kept before the frame is written, so that on a full disk the
+    // file still closes with its index; where the file system cannot keep space, or another
+    // write fails, close() cuts the file back to its last complete frame.
     void write(const std::uint8_t* dib);
     // Finishes the file. Returns an empty string, or the reason finishing failed.
     std::string close();
     std::int64_t framesWritten() const;
 
 private:
+    void openOn(int fd, const std::string& path, bool removeIfEmpty, const DibFormat& format,
+                int fpsNum, int fpsDen, const AviCompression& compression);
     struct Impl;
     std::unique_ptr<Impl> d;
 };

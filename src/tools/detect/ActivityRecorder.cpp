@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "core/AppError.h"
+#include "platform/capture/ExclusiveFile.h"
 
 namespace tarnwick::detect {
 
@@ -15,18 +16,12 @@ namespace {
 constexpr std::int32_t kErrRecording = 1;
 }
 
-std::string RecordingPath(const std::string& dir, std::time_t start) {
+std::string RecordingStem(std::time_t start) {
     std::tm local{};
     localtime_r(&start, &local);
     char stamp[32];
     std::strftime(stamp, sizeof(stamp), "%Y%m%d-%H%M%S", &local);
-    std::filesystem::path folder(dir);
-    std::string base = std::string("tarnwick-") + stamp;
-    std::filesystem::path path = folder / (base + ".avi");
-    for (int n = 2; std::filesystem::exists(path); ++n) {
-        path = folder / (base + "-" + std::to_string(n) + ".avi");
-    }
-    return path.string();
+    return std::string("tarnwick-") + stamp;
 }
 
 void CheckRecordingFolder(const std::string& dir) {
@@ -49,21 +44,21 @@ ActivityRecorder::ActivityRecorder(std::string dir, RecordCodec codec, DibFormat
 }
 
 void ActivityRecorder::Begin(std::time_t start) {
-    path_ = RecordingPath(dir_, start);
-    writer_.open(path_, format_, fpsNum_, fpsDen_, compression_);
+    CreatedFile file = CreateExclusiveFile(dir_, RecordingStem(start), ".avi");
+    path_ = file.path;
+    writer_.open(file.fd, file.path, format_, fpsNum_, fpsDen_, compression_);
 }
 
 void ActivityRecorder::Write(const std::uint8_t* dib) {
     writer_.write(dib);
 }
 
-std::string ActivityRecorder::End() {
-    std::string reason = writer_.close();
-    if (!reason.empty()) {
-        throw AppError(kErrRecording, "tarnwick-detect",
-                       "recording " + path_ + " could not be finished: " + reason);
-    }
-    return path_;
+ActivityRecorder::Finished ActivityRecorder::End() {
+    Finished finished;
+    finished.error = writer_.close();
+    finished.frames = writer_.framesWritten();
+    if (finished.frames > 0) finished.path = path_;
+    return finished;
 }
 
 }  // namespace tarnwick::detect

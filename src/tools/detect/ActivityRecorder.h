@@ -11,9 +11,9 @@
 
 namespace tarnwick::detect {
 
-// "tarnwick-YYYYmmdd-HHMMSS.avi" in `dir` for the local time `start`; when that name is
-// taken, "tarnwick-YYYYmmdd-HHMMSS-2.avi", "-3", ...
-std::string RecordingPath(const std::string& dir, std::time_t start);
+// "tarnwick-YYYYmmdd-HHMMSS" for the local time `start`: the name of a recording without its
+// ".avi" (and without the "-2", "-3", ... that a taken name gets).
+std::string RecordingStem(std::time_t start);
 
 // Checks that `dir` is a folder this process can write into; throws AppError naming it.
 void CheckRecordingFolder(const std::string& dir);
@@ -22,13 +22,22 @@ class ActivityRecorder {
 public:
     ActivityRecorder(std::string dir, RecordCodec codec, DibFormat format, double fps);
 
-    // Starts a new file for an activity that began at `start`. Throws AppError naming the file.
+    // Creates the file for an activity that began at `start`: "<stem>.avi" in the folder,
+    // exclusively, so that it never replaces another recording (also one that another
+    // process is making); a taken name gets the next free suffix. Throws AppError naming the
+    // file and the reason; no file is then left behind.
     void Begin(std::time_t start);
-    // Throws AppError naming the file.
+    // Appends a frame. Throws AppError naming the file and the reason (a full disk); the
+    // recording must then be ended, which closes it at its last complete frame.
     void Write(const std::uint8_t* dib);
-    // Finishes the file and returns its path. Throws AppError naming the file when finishing
-    // failed.
-    std::string End();
+
+    struct Finished {
+        std::string path;    // empty when no file is left: it never held a frame
+        std::string error;   // why the file could not be finished as it should
+        std::int64_t frames = 0;
+    };
+    // Finishes the file (its index written, or cut back to its last complete frame).
+    Finished End();
     bool Recording() const { return writer_.isOpen(); }
     const std::string& Path() const { return path_; }
 

@@ -17,6 +17,9 @@ CsvWriter::CsvWriter(const std::string& path) : path_(path) {
         if (file_ == nullptr) Fail("cannot create", errno);
         ownsFile_ = true;
     }
+    // Line-buffered: every row reaches the file whole as it is written, so a run that is
+    // killed loses at most the row it was writing.
+    std::setvbuf(file_, nullptr, _IOLBF, BUFSIZ);
     if (std::fputs(kCsvHeader, file_) < 0 || std::fputc('\n', file_) == EOF)
         Fail("cannot write", errno);
 }
@@ -35,7 +38,8 @@ void CsvWriter::Write(const CsvRow& row) {
     }
     *out++ = '\n';
     std::size_t length = static_cast<std::size_t>(out - line);
-    if (std::fwrite(line, 1, length, file_) != length) Fail("cannot write", errno);
+    if (std::fwrite(line, 1, length, file_) != length || std::ferror(file_))
+        Fail("cannot write", errno ? errno : EIO);
 }
 
 void CsvWriter::Close() {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <string_view>
@@ -10,8 +11,39 @@ namespace tarnwick::detect {
 
 namespace {
 
+// A text from the command line as a message shows it: quoted, and cut when it is long.
 std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    constexpr std::size_t kShown = 40;
+    if (text.size() <= kShown) return "\"" + std::string(text) + "\"";
+    return "\"" + std::string(text.substr(0, kShown)) + "...\" (" + std::to_string(text.size()) +
+           " characters)";
+}
+
+// A decimal number, nothing before or after it (no blanks, no hexadecimal); `range` is set
+// when it is a number whose value does not fit.
+bool ParseDecimal(std::string_view text, double& value, bool& range) {
+    range = false;
+    if (text.empty()) return false;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::general);
+    if (ptr != end) return false;
+    if (ec == std::errc::result_out_of_range) {
+        range = true;
+        return false;
+    }
+    return ec == std::errc() && std::isfinite(value);
+}
+
+double ParseSeconds(const std::string& option, std::string_view text, double most) {
+    double seconds = 0;
+    bool range = false;
+    if (!ParseDecimal(text, seconds, range) && !range)
+        throw UsageError(option + ": " + Quoted(text) + " is not a number");
+    if (range || !(seconds > 0) || seconds > most) {
+        throw UsageError(option + ": " + Quoted(text) + " is out of range (above 0, at most " +
+                         std::to_string(static_cast<long long>(most)) + ")");
+    }
+    return seconds;
 }
 
 // A whole decimal number, nothing before or after it.
@@ -88,6 +120,7 @@ DetectOptions ParseDetectOptions(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         if (onlySources || arg == "-" || arg.empty() || arg[0] != '-') {
+            if (arg.empty()) throw UsageError("the source is an empty text");
             if (haveSource) {
                 throw UsageError("more than one source given: " + Quoted(options.source) + " and " +
                                  Quoted(arg));
@@ -118,7 +151,7 @@ DetectOptions ParseDetectOptions(const std::vector<std::string>& args) {
         }
         static const char* const kWithValue[] = {"--bits", "--size",   "--box",    "--settings",
                                                  "--set",  "--views",  "--frames", "--seconds",
-                                                 "--csv",  "--record", "--codec"};
+                                                 "--csv",  "--record", "--codec",  "--timeout"};
         bool known = false;
         for (const char* name : kWithValue) known = known || arg == name;
         if (!known) throw UsageError("unknown option " + Quoted(args[i]));
@@ -149,15 +182,13 @@ DetectOptions ParseDetectOptions(const std::vector<std::string>& args) {
         } else if (arg == "--frames") {
             std::int64_t frames = 0;
             if (!ParseInteger(value, frames) || frames < 1)
-                throw UsageError("--frames: " + Quoted(value) + " is not a whole number above 0");
+                throw UsageError("--frames: " + Quoted(value) + " is not a whole number above 0" +
+                                 " (at most " + std::to_string(INT64_MAX) + ")");
             options.frames = frames;
         } else if (arg == "--seconds") {
-            char* end = nullptr;
-            double seconds = std::strtod(value.c_str(), &end);
-            if (value.empty() || end != value.c_str() + value.size() || !std::isfinite(seconds) ||
-                seconds <= 0)
-                throw UsageError("--seconds: " + Quoted(value) + " is not a number above 0");
-            options.seconds = seconds;
+            options.seconds = ParseSeconds(arg, value, 1e9);
+        } else if (arg == "--timeout") {
+            options.timeout = ParseSeconds(arg, value, kMostTimeout);
         } else if (arg == "--csv") {
             if (value.empty()) throw UsageError("--csv needs a file name or -");
             options.csv = value;
@@ -192,7 +223,8 @@ std::string DetectUsage() {
     return R"(Usage: tarnwick-detect [OPTIONS] SOURCE
 Runs the motion detector over a video source without a window.
 
-  SOURCE            a video file or stream URL; "test" for the built-in test camera;
+  SOURCE            a video file; a stream URL such as rtsp://host/path or udp://@:1234;
+                    "-" for standard input; "test" for the built-in test camera;
                     a V4L2 device such as /dev/video0
   --bits N          bits per pixel of the frames given to the detector: 8, 16, 24 (default) or 32
   --size WxH        frame size for the test camera and V4L2 devices (default: the source's own)
@@ -207,6 +239,8 @@ Runs the motion detector over a video source without a window.
   --csv FILE        write one CSV row per frame; "-" for standard output
   --record DIR      record every activity into its own AVI file in DIR
   --codec NAME      codec of recordings: mjpeg (default) or raw
+  --timeout S       give up on a source that opens no picture or sends no frame for S
+                    seconds (default 10)
   --version         print the version and exit
   -h, --help        show this help
 

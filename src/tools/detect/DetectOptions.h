@@ -30,6 +30,10 @@ struct WatchBoxArg {
 
 enum class RecordCodec { Mjpeg, Raw };
 
+// How long a source may take to open or to send its next frame, in seconds.
+inline constexpr double kDefaultTimeout = 10;
+inline constexpr double kMostTimeout = 86400;
+
 struct DetectOptions {
     std::string source;
     int bits = 24;
@@ -43,6 +47,7 @@ struct DetectOptions {
     std::optional<std::string> csv;  // "-" for standard output
     std::optional<std::string> recordDir;
     RecordCodec codec = RecordCodec::Mjpeg;
+    double timeout = kDefaultTimeout;
     bool help = false;
     bool version = false;
 };

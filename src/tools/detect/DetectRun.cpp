@@ -1,7 +1,9 @@
 #include "tools/detect/DetectRun.h"
 
 #include <QLocale>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -23,8 +25,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A source that delivers no frame for this long has failed.
-constexpr std::chrono::seconds kNoFrameLimit{10};
 // How long one wait for a frame may block before the stop flag is looked at again.
 constexpr std::chrono::milliseconds kWaitSlice{250};
 
@@ -36,6 +36,12 @@ std::int64_t FloorSeconds(std::int64_t micros) {
     std::int64_t seconds = micros / 1000000;
     if (micros % 1000000 < 0) --seconds;
     return seconds;
+}
+
+std::string SecondsText(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", seconds);
+    return text;
 }
 
 std::string LocalTimeText(std::time_t time) {
@@ -50,11 +56,12 @@ std::string LocalTimeText(std::time_t time) {
 class DetectLoop {
 public:
     DetectLoop(const DetectOptions& options, MotionParameters& params, OpenedSource& source,
-               std::FILE* activityOut, DetectStats& stats)
+               std::FILE* activityOut, std::FILE* err, DetectStats& stats)
         : options_(options),
           params_(params),
           source_(source),
           activityOut_(activityOut),
+          err_(err),
           stats_(stats) {
         DibFormat dib = source_.driver->format();
         frameBytes_ = dib.imageBytes();
@@ -86,8 +93,23 @@ public:
         step_->Start();
     }
 
-    // Runs to the end of the source, the frame or time limit, or a stop signal.
+    // Runs to the end of the source, the frame or time limit, or a stop signal. An activity
+    // in progress when it ends, also by an error, is ended with its line and its recording.
     void Run() {
+        try {
+            Scan();
+        } catch (...) {
+            if (active_) EndActivity();
+            throw;
+        }
+    }
+
+    // Why an output failed during the scan (a recording, the activity lines); empty if none.
+    // The scan itself goes on; the exit status says it.
+    const std::string& OutputFailure() const { return outputFailure_; }
+
+private:
+    void Scan() {
         const Clock::time_point loopStart = Clock::now();
         const std::time_t scanStart = std::time(nullptr);
         CaptureDriver& driver = *source_.driver;
@@ -111,10 +133,11 @@ public:
                     "cannot read " + source_.name + ": " + driver.lastError().toStdString());
             }
             if (wait == FrameWait::Timeout) {
-                if (Clock::now() - lastFrameAt > kNoFrameLimit) {
+                if (Clock::now() - lastFrameAt >
+                    std::chrono::duration<double>(options_.timeout)) {
                     throw AppError(kExitSourceOrOutput, "tarnwick-detect",
                                    "cannot read " + source_.name + ": no frame for " +
-                                       std::to_string(kNoFrameLimit.count()) + " seconds");
+                                       SecondsText(options_.timeout) + " seconds");
                 }
                 continue;
             }
@@ -152,7 +175,6 @@ public:
         }
     }
 
-private:
     CsvRow Row(std::int64_t index, std::int64_t time) const {
         const MotionEngine& e = step_->Engine();
         const FrameImages& slot = e.FrameSlots[e.CurrentSlot];
@@ -184,12 +206,22 @@ private:
             if (!active_) {
                 active_ = true;
                 ++stats_.activities;
-                if (recorder_) recorder_->Begin(now_);
-                std::fprintf(activityOut_, "%s activity start frame %lld\n",
-                             LocalTimeText(now_).c_str(), static_cast<long long>(index));
-                std::fflush(activityOut_);
+                if (recorder_) BeginRecording();
+                PrintActivity(LocalTimeText(now_) + " activity start frame " +
+                              std::to_string(index));
             }
-            if (recorder_) recorder_->Write(dib);
+            if (recorder_ && recorder_->Recording()) {
+                try {
+                    recorder_->Write(dib);
+                } catch (const AppError& e) {
+                    // A full disk: the recording ends here at its last complete frame, the
+                    // scan goes on (the next activity tries to record again).
+                    recordError_ = e.description();
+                    finished_ = recorder_->End();
+                    Failed("recording " + recorder_->Path() + " stopped after " +
+                           std::to_string(finished_.frames) + " frames: " + recordError_);
+                }
+            }
             lastActiveFrame_ = index;
             lastActiveTime_ = now_;
         } else if (active_) {
@@ -197,21 +229,70 @@ private:
         }
     }
 
+    void BeginRecording() {
+        recordError_.clear();
+        finished_ = ActivityRecorder::Finished{};
+        try {
+            recorder_->Begin(now_);
+        } catch (const AppError& e) {
+            recordError_ = e.description();
+            Failed("activity not recorded: " + recordError_);
+        }
+    }
+
     void EndActivity() {
         active_ = false;
-        std::string path;
-        if (recorder_) path = recorder_->End();
-        std::fprintf(activityOut_, "%s activity end frame %lld%s%s\n",
-                     LocalTimeText(lastActiveTime_).c_str(),
-                     static_cast<long long>(lastActiveFrame_), path.empty() ? "" : " ",
-                     path.c_str());
-        std::fflush(activityOut_);
+        std::string line = LocalTimeText(lastActiveTime_) + " activity end frame " +
+                           std::to_string(lastActiveFrame_);
+        if (recorder_) {
+            if (recorder_->Recording()) {
+                finished_ = recorder_->End();
+                if (!finished_.error.empty()) {
+                    recordError_ = finished_.error;
+                    Failed("recording " + recorder_->Path() + ": " + recordError_);
+                }
+            }
+            if (!finished_.path.empty()) line += " " + finished_.path;
+            if (!recordError_.empty()) {
+                line += finished_.path.empty() ? " (not recorded: " + recordError_ + ")"
+                                               : " (recording cut short after " +
+                                                     std::to_string(finished_.frames) +
+                                                     " frames: " + recordError_ + ")";
+            }
+        }
+        PrintActivity(line);
+    }
+
+    // One activity line, written at once; a line that cannot be written fails the run at
+    // its end, but the scan (and its recordings) goes on.
+    void PrintActivity(const std::string& line) {
+        errno = 0;
+        if (std::fprintf(activityOut_, "%s\n", line.c_str()) < 0 || std::fflush(activityOut_) != 0) {
+            const int error = errno != 0 ? errno : EIO;
+            if (!activityLinesFailed_) {
+                activityLinesFailed_ = true;
+                Failed(std::string("cannot write the activity lines to ") +
+                       (activityOut_ == stdout ? "standard output"
+                        : activityOut_ == stderr ? "standard error"
+                                                 : "the output") +
+                       ": " + std::strerror(error));
+            }
+        }
+    }
+
+    void Failed(const std::string& message) {
+        if (outputFailure_.empty()) outputFailure_ = message;
+        if (err_ != activityOut_ || !activityLinesFailed_) {
+            std::fprintf(err_, "tarnwick-detect: %s\n", message.c_str());
+            std::fflush(err_);
+        }
     }
 
     const DetectOptions& options_;
     MotionParameters& params_;
     OpenedSource& source_;
     std::FILE* activityOut_;
+    std::FILE* err_;
     DetectStats& stats_;
 
     VideoFrameFormat format_;
@@ -226,6 +307,10 @@ private:
     std::unique_ptr<DetectorStep> step_;
     std::optional<CsvWriter> csv_;
     std::optional<ActivityRecorder> recorder_;
+    ActivityRecorder::Finished finished_;  // the activity's recording once it has ended
+    std::string recordError_;              // why the activity's recording failed
+    std::string outputFailure_;
+    bool activityLinesFailed_ = false;
     bool active_ = false;
     std::int64_t lastActiveFrame_ = 0;
     DateTime lastActiveTime_ = 0;
@@ -253,6 +338,8 @@ int RunDetect(const std::vector<std::string>& args, std::FILE* out, std::FILE* e
         return kExitDone;
     }
     std::FILE* activityOut = options.csv && *options.csv == "-" ? err : out;
+    bool live = false;
+    std::string outputFailure;
 
     try {
         std::string origin =
@@ -265,11 +352,13 @@ int RunDetect(const std::vector<std::string>& args, std::FILE* out, std::FILE* e
         if (options.recordDir) CheckRecordingFolder(*options.recordDir);
 
         OpenedSource source = OpenDetectSource(options, *settings);
+        live = source.live;
         {
-            // On an error the loop is destroyed on the way out, and with it a recording in
-            // progress is finished so that it stays readable.
-            DetectLoop loop(options, params, source, activityOut, st);
+            // On an error the loop ends the activity in progress (its line printed, its
+            // recording finished so that it stays readable) on the way out.
+            DetectLoop loop(options, params, source, activityOut, err, st);
             loop.Run();
+            outputFailure = loop.OutputFailure();
         }
         source.driver->stop();
         source.driver->close();
@@ -287,6 +376,11 @@ int RunDetect(const std::vector<std::string>& args, std::FILE* out, std::FILE* e
         std::fprintf(err, "tarnwick-detect: stopped by signal %d after %lld frames\n",
                      StopSignalNumber(), static_cast<long long>(st.frames));
     }
+    // Every failure was reported as it happened; the status says that one happened.
+    if (!outputFailure.empty()) return kExitSourceOrOutput;
+    // A file scan cut short is reported as shells report a command ended by that signal; a
+    // camera or stream has no end of its own, so a signal is its normal end.
+    if (StopRequested() && !live) return 128 + StopSignalNumber();
     return kExitDone;
 }
 

@@ -1,13 +1,28 @@
 #include "tools/detect/DetectSettings.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSettings>
 
 #include "core/AppError.h"
 #include "platform/IniSettingsStore.h"
+#include "platform/NumberRules.h"
 #include "settings/MotionSettings.h"
 #include "tools/detect/DetectOptions.h"
 
 namespace tarnwick::detect {
+
+namespace {
+
+// A stored text as a message shows it: quoted, and cut when it is long.
+std::string ShownText(const QString& text) {
+    constexpr int kShown = 40;
+    if (text.size() <= kShown) return "\"" + text.toStdString() + "\"";
+    return "\"" + text.left(kShown).toStdString() + "...\" (" + std::to_string(text.size()) +
+           " characters)";
+}
+
+}  // namespace
 
 OverriddenSettingsStore::OverriddenSettingsStore(std::unique_ptr<SettingsStore> base)
     : base_(std::move(base)) {}
@@ -15,7 +30,8 @@ OverriddenSettingsStore::OverriddenSettingsStore(std::unique_ptr<SettingsStore> 
 void OverriddenSettingsStore::Override(const std::string& key, const std::string& text) {
     const MotionKey* row = FindMotionKey(key);
     if (row == nullptr) {
-        throw UsageError("--set: \"" + key + "\" is not a key of section \"Motion Monitor\"");
+        throw UsageError("--set: " + ShownText(QString::fromStdString(key)) +
+                         " is not a key of section \"Motion Monitor\"");
     }
     overrides_[KeyName(*row)] = QString::fromStdString(text);
 }
@@ -32,16 +48,45 @@ QString OverriddenSettingsStore::GetSetting(const QString& app, const QString& s
 void OverriddenSettingsStore::SaveSetting(const QString&, const QString&, const QString&,
                                           const QString&) {}
 
+namespace {
+
+// A settings file that QSettings cannot use: missing is fine for the user's store (defaults),
+// never for a file named on the command line.
+void CheckSettingsFile(const QString& path, bool named) {
+    const std::string name = path.toStdString();
+    QFileInfo info(path);
+    if (!info.exists()) {
+        if (named) throw UsageError("settings file " + name + " does not exist");
+        return;
+    }
+    if (!info.isFile() || !info.isReadable())
+        throw UsageError("settings file " + name + " cannot be read");
+    QSettings settings(path, QSettings::IniFormat);
+    settings.allKeys();
+    if (settings.status() == QSettings::AccessError)
+        throw UsageError("settings file " + name + " cannot be read");
+    if (settings.status() == QSettings::FormatError)
+        throw UsageError("settings file " + name + " is not a readable INI file");
+}
+
+// Whether `text` is written as a number (sign, digits, a point or comma, an exponent), so
+// that a failed read means a value too large rather than no number at all.
+bool LooksLikeNumber(const QString& text) {
+    static const QRegularExpression number(
+        QStringLiteral("^\\s*[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)([eE][+-]?\\d+)?\\s*$"));
+    return number.match(text).hasMatch();
+}
+
+}  // namespace
+
 std::unique_ptr<OverriddenSettingsStore> OpenDetectSettings(
     const std::string& file, const std::vector<std::pair<std::string, std::string>>& overrides) {
     std::unique_ptr<SettingsStore> base;
     if (file.empty()) {
+        CheckSettingsFile(IniSettingsStore::DefaultFilePath(), false);
         base = std::make_unique<IniSettingsStore>();
     } else {
-        QFileInfo info(QString::fromStdString(file));
-        if (!info.exists()) throw UsageError("settings file " + file + " does not exist");
-        if (!info.isFile() || !info.isReadable())
-            throw UsageError("settings file " + file + " cannot be read");
+        CheckSettingsFile(QString::fromStdString(file), true);
         base = std::make_unique<IniSettingsStore>(QString::fromStdString(file));
     }
     auto store = std::make_unique<OverriddenSettingsStore>(std::move(base));
@@ -51,11 +96,22 @@ std::unique_ptr<OverriddenSettingsStore> OpenDetectSettings(
 
 MotionParameters LoadDetectParameters(const SettingsStore& store, const QLocale& locale,
                                       const std::string& origin) {
+    // Key by key, so that the message (in English, as every message of the tool) names the
+    // key; the program's own dialogs keep their texts.
     MotionParameters params;
-    try {
-        LoadMonitorSettings(store, locale, params);
-    } catch (const AppError& e) {
-        throw UsageError("bad setting in " + origin + ": " + e.description());
+    for (const MotionKey& row : MotionKeys()) {
+        if (!IsLoaded(row)) continue;
+        const QString text =
+            store.GetSetting(kAppTitle, kMotionSection, KeyName(row), LoaderDefault(row));
+        try {
+            LoadMotionKey(row, text, locale, params);
+        } catch (const AppError& e) {
+            const bool range = e.number() == kErrOutOfRange || LooksLikeNumber(text);
+            throw UsageError("bad setting in " + origin + ": " + std::string(row.key) + "=" +
+                             ShownText(text) +
+                             (range ? " is out of range" : " is not a number") + " (as " +
+                             locale.name().toStdString() + " writes numbers)");
+        }
     }
     return params;
 }

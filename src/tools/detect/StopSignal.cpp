@@ -22,6 +22,8 @@ void InstallStopSignals() {
     action.sa_flags = SA_RESETHAND;  // a second Ctrl+C is not caught
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // A closed terminal or ssh session: the same orderly end.
+    sigaction(SIGHUP, &action, nullptr);
 
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
