@@ -115,11 +115,18 @@ struct AviWriter::Impl {
     static std::int64_t seekFile(void* opaque, std::int64_t offset, int whence) {
         Impl* self = static_cast<Impl*>(opaque);
         switch (whence & ~AVSEEK_FORCE) {
-            case AVSEEK_SIZE: return self->size;
-            case SEEK_SET: break;
-            case SEEK_CUR: offset += self->pos; break;
-            case SEEK_END: offset += self->size; break;
-            default: return AVERROR(EINVAL);
+            case AVSEEK_SIZE:
+                return self->size;
+            case SEEK_SET:
+                break;
+            case SEEK_CUR:
+                offset += self->pos;
+                break;
+            case SEEK_END:
+                offset += self->size;
+                break;
+            default:
+                return AVERROR(EINVAL);
         }
         if (offset < 0) return AVERROR(EINVAL);
         self->pos = offset;
@@ -155,7 +162,8 @@ struct AviWriter::Impl {
             return;
         }
         const int e = errno;
-        if (e == ENOSPC || e == EDQUOT || e == EFBIG) throw fail(IDS_CAP_FILE_WRITE_ERROR, std::strerror(e));
+        if (e == ENOSPC || e == EDQUOT || e == EFBIG)
+            throw fail(IDS_CAP_FILE_WRITE_ERROR, std::strerror(e));
         canReserve = false;  // a file system without it: a full disk is found by the write
     }
 
@@ -256,9 +264,8 @@ void AviWriter::open(int fd, const std::string& path, const DibFormat& format, i
     openOn(fd, path, true, format, fpsNum, fpsDen, compression);
 }
 
-void AviWriter::openOn(int fd, const std::string& path, bool removeIfEmpty,
-                       const DibFormat& format, int fpsNum, int fpsDen,
-                       const AviCompression& compression) {
+void AviWriter::openOn(int fd, const std::string& path, bool removeIfEmpty, const DibFormat& format,
+                       int fpsNum, int fpsDen, const AviCompression& compression) {
     d->fd = fd;
     d->removeIfEmpty = removeIfEmpty;
     d->path = path;
@@ -357,7 +364,8 @@ void AviWriter::openOn(int fd, const std::string& path, bool removeIfEmpty,
     } catch (...) {
         // A file that never held a frame is of no use: created for this writer, it goes;
         // a file named by the user is left empty.
-        if (d->fd >= 0 && ::ftruncate(d->fd, 0) != 0) { /* the error being thrown says more */ }
+        if (d->fd >= 0 && ::ftruncate(d->fd, 0) != 0) { /* the error being thrown says more */
+        }
         d->release();
         if (removeIfEmpty) ::unlink(path.c_str());
         throw;
@@ -426,8 +434,8 @@ std::string AviWriter::close() {
         }
     }
     if (d->broken && error.empty()) {
-        error = "Error writing '" + d->path + "': " +
-                (d->ioError != 0 ? std::string(std::strerror(d->ioError)) : "write failed");
+        error = "Error writing '" + d->path +
+                "': " + (d->ioError != 0 ? std::string(std::strerror(d->ioError)) : "write failed");
     }
     // A failed write leaves the file as a killed writer would: readable up to its last
     // complete frame, without the half-written rest. Space kept ahead goes back either way.

@@ -32,8 +32,8 @@ public:
     void Write(const std::uint8_t* dib);
 
     struct Finished {
-        std::string path;    // empty when no file is left: it never held a frame
-        std::string error;   // why the file could not be finished as it should
+        std::string path;   // empty when no file is left: it never held a frame
+        std::string error;  // why the file could not be finished as it should
         std::int64_t frames = 0;
     };
     // Finishes the file (its index written, or cut back to its last complete frame).

@@ -13,9 +13,9 @@ CsvWriter::CsvWriter(const std::string& path) : path_(path) {
         file_ = stdout;
         path_ = "standard output";
     } else {
+        ownsFile_ = true;
         file_ = std::fopen(path.c_str(), "w");
         if (file_ == nullptr) Fail("cannot create", errno);
-        ownsFile_ = true;
     }
     // Line-buffered: every row reaches the file whole as it is written, so a run that is
     // killed loses at most the row it was writing.
@@ -53,8 +53,9 @@ void CsvWriter::Close() {
 }
 
 void CsvWriter::Fail(const char* what, int error) {
-    throw AppError(error, "tarnwick-detect",
-                   std::string("CSV file ") + path_ + ": " + what + ": " + std::strerror(error));
+    throw AppError(
+        error, "tarnwick-detect",
+        (ownsFile_ ? "CSV file " : "CSV on ") + path_ + ": " + what + ": " + std::strerror(error));
 }
 
 }  // namespace tarnwick::detect

@@ -133,8 +133,7 @@ private:
                     "cannot read " + source_.name + ": " + driver.lastError().toStdString());
             }
             if (wait == FrameWait::Timeout) {
-                if (Clock::now() - lastFrameAt >
-                    std::chrono::duration<double>(options_.timeout)) {
+                if (Clock::now() - lastFrameAt > std::chrono::duration<double>(options_.timeout)) {
                     throw AppError(kExitSourceOrOutput, "tarnwick-detect",
                                    "cannot read " + source_.name + ": no frame for " +
                                        SecondsText(options_.timeout) + " seconds");
@@ -254,10 +253,10 @@ private:
             }
             if (!finished_.path.empty()) line += " " + finished_.path;
             if (!recordError_.empty()) {
-                line += finished_.path.empty() ? " (not recorded: " + recordError_ + ")"
-                                               : " (recording cut short after " +
-                                                     std::to_string(finished_.frames) +
-                                                     " frames: " + recordError_ + ")";
+                line += finished_.path.empty()
+                            ? " (not recorded: " + recordError_ + ")"
+                            : " (recording cut short after " + std::to_string(finished_.frames) +
+                                  " frames: " + recordError_ + ")";
             }
         }
         PrintActivity(line);
@@ -267,12 +266,13 @@ private:
     // its end, but the scan (and its recordings) goes on.
     void PrintActivity(const std::string& line) {
         errno = 0;
-        if (std::fprintf(activityOut_, "%s\n", line.c_str()) < 0 || std::fflush(activityOut_) != 0) {
+        if (std::fprintf(activityOut_, "%s\n", line.c_str()) < 0 ||
+            std::fflush(activityOut_) != 0) {
             const int error = errno != 0 ? errno : EIO;
             if (!activityLinesFailed_) {
                 activityLinesFailed_ = true;
                 Failed(std::string("cannot write the activity lines to ") +
-                       (activityOut_ == stdout ? "standard output"
+                       (activityOut_ == stdout   ? "standard output"
                         : activityOut_ == stderr ? "standard error"
                                                  : "the output") +
                        ": " + std::strerror(error));
@@ -330,7 +330,10 @@ int RunDetect(const std::vector<std::string>& args, std::FILE* out, std::FILE* e
         return kExitUsage;
     }
     if (options.help) {
-        std::fputs(DetectUsage().c_str(), out);
+        if (std::fputs(DetectUsage().c_str(), out) < 0 || std::fflush(out) != 0) {
+            std::fprintf(err, "tarnwick-detect: cannot write the help: %s\n", std::strerror(errno));
+            return kExitSourceOrOutput;
+        }
         return kExitDone;
     }
     if (options.version) {

@@ -108,9 +108,8 @@ MotionParameters LoadDetectParameters(const SettingsStore& store, const QLocale&
         } catch (const AppError& e) {
             const bool range = e.number() == kErrOutOfRange || LooksLikeNumber(text);
             throw UsageError("bad setting in " + origin + ": " + std::string(row.key) + "=" +
-                             ShownText(text) +
-                             (range ? " is out of range" : " is not a number") + " (as " +
-                             locale.name().toStdString() + " writes numbers)");
+                             ShownText(text) + (range ? " is out of range" : " is not a number") +
+                             " (as " + locale.name().toStdString() + " writes numbers)");
         }
     }
     return params;

@@ -1,5 +1,6 @@
-// Ctrl+C, SIGTERM and SIGHUP ask the scan to stop: the handler only sets a flag, the frame loop reads it
-// between frames and closes what is open (a recording in progress, the CSV) in the normal way.
+// Ctrl+C, SIGTERM and SIGHUP ask the scan to stop: the handler only sets a flag, the frame loop
+// reads it between frames and closes what is open (a recording in progress, the CSV) in the normal
+// way.
 #pragma once
 
 namespace tarnwick::detect {
