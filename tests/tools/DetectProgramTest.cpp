@@ -307,6 +307,10 @@ class DetectFailure : public DetectProgram, public ::testing::WithParamInterface
 TEST_P(DetectFailure, ExitsWithItsCodeAndAClearMessage) {
     std::string clip = MakeStillClip(dir_);
     std::ofstream(dir_ / "bad.ini") << "[Motion%20Monitor]\nEdgeDetectLevel=99999\n";
+    // Bytes that are no INI text at all.
+    std::ofstream junk(dir_ / "junk.ini", std::ios::binary);
+    for (int i = 0; i < 4096; ++i) junk.put(static_cast<char>((i * 7919 + i / 13) & 0xff));
+    junk.close();
     // A video file with a video stream and not one frame in it.
     Shell("ffmpeg -v error -y -f lavfi -i testsrc=s=64x48:r=5 -frames:v 0 -c:v mpeg4 " +
           Quote(dir_ / "noframes.avi"));
@@ -351,7 +355,21 @@ INSTANTIATE_TEST_SUITE_P(
                     {"DIR/nofolder"}},
         FailureCase{{"--settings", "DIR/empty.ini", "--csv", "DIR/nofolder/x.csv", "CLIP"},
                     1,
-                    {"DIR/nofolder/x.csv"}}));
+                    {"DIR/nofolder/x.csv"}},
+        // Settings errors are English, name the key and cut a long text.
+        FailureCase{{"--settings", "DIR/empty.ini", "--set", "VideoGamma=1e400", "CLIP"},
+                    2,
+                    {"VideoGamma=\"1e400\" is out of range"}},
+        FailureCase{{"--settings", "DIR/empty.ini", "--set",
+                     "LumaMinDelta=" + std::string(5000, '7'), "CLIP"},
+                    2,
+                    {"LumaMinDelta=\"7777777777", "...\" (5000 characters) is out of range"}},
+        FailureCase{{"--settings", "DIR/junk.ini", "CLIP"}, 2, {"DIR/junk.ini", "not a readable"}},
+        FailureCase{{"--settings", "DIR", "CLIP"}, 2, {"settings file DIR cannot be read"}},
+        FailureCase{{""}, 2, {"empty"}},
+        FailureCase{{"--seconds", "0x10", "CLIP"}, 2, {"\"0x10\" is not a number"}},
+        FailureCase{{"--seconds", " 5", "CLIP"}, 2, {"\" 5\" is not a number"}},
+        FailureCase{{"--timeout", "0", "CLIP"}, 2, {"--timeout", "out of range"}}));
 
 // A live source stopped by a signal in the middle of an activity: the recording is finished
 // and readable, and the end of the activity is reported.
@@ -389,7 +407,7 @@ TEST_P(DetectStopSignal, ClosesTheRecordingInProgress) {
     EXPECT_NE(probe.find("nb_read_frames=" + std::to_string(frames)), std::string::npos) << probe;
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, DetectStopSignal, ::testing::Values(SIGINT, SIGTERM));
+INSTANTIATE_TEST_SUITE_P(Signals, DetectStopSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP));
 
 }  // namespace
 }  // namespace tarnwick::detect::testing

@@ -1,0 +1,351 @@
+// tarnwick-detect under hostile conditions: a full disk, a kill in the middle of a recording,
+// parallel runs recording into one folder, signals while a read stalls, outputs that fail.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <thread>
+
+#include "DetectTestSupport.h"
+
+extern char** environ;
+
+namespace tarnwick::detect::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Waits for `done` to hold, looking again every 20 ms, for at most `limit`.
+bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds limit = 60s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+// A shell command run in the background.
+class Background {
+public:
+    explicit Background(const std::string& command) {
+        const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+        if (posix_spawn(&pid_, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+            pid_ = -1;
+    }
+    ~Background() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    pid_t pid() const { return pid_; }
+    void Signal(int signal) const { ::kill(pid_, signal); }
+    // The raw wait status, or nothing when it has not ended within `limit`.
+    std::optional<int> Wait(std::chrono::seconds limit = 60s) {
+        int status = 0;
+        bool ended = WaitUntil([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, limit);
+        if (!ended) return std::nullopt;
+        pid_ = -1;
+        return status;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// What ffprobe finds in a recording: the frame count of its header (its index) and the
+// frames it decodes, and whatever it complains about.
+struct Probed {
+    long long headerFrames = -1;
+    long long readFrames = -1;
+    std::string complaints;
+};
+
+Probed ProbeRecording(const TempDir& dir, const std::string& path) {
+    std::string out = dir / "probe.out";
+    std::string err = dir / "probe.err";
+    Shell(
+        "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+        "stream=nb_frames,nb_read_frames -of default=nw=1 " +
+        Quote(path) + " >" + Quote(out) + " 2>" + Quote(err));
+    Probed probed;
+    std::istringstream lines(ReadText(out));
+    std::string line;
+    while (std::getline(lines, line)) {
+        auto value = [&](const std::string& key) {
+            return line.rfind(key, 0) == 0 ? std::atoll(line.c_str() + key.size()) : -1;
+        };
+        if (long long v = value("nb_frames="); v >= 0) probed.headerFrames = v;
+        if (long long v = value("nb_read_frames="); v >= 0) probed.readFrames = v;
+    }
+    probed.complaints = ReadText(err);
+    return probed;
+}
+
+std::vector<std::string> FilesIn(const std::string& folder, const std::string& extension) {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == extension) files.push_back(entry.path().string());
+    return files;
+}
+
+class DetectFault : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!HaveFfmpeg()) GTEST_SKIP() << "the ffmpeg command is not installed";
+        settings_ = dir_ / "empty.ini";
+        std::ofstream(settings_).flush();
+    }
+    // Moving test pattern: an activity from frame 2 to the end. 160x120, 10 frames a second.
+    std::string MakeBusyClip(const std::string& name, int seconds, const std::string& codec) {
+        std::string path = dir_ / name;
+        Shell("ffmpeg -v error -y -f lavfi -i testsrc=s=160x120:r=10:d=" + std::to_string(seconds) +
+              " -c:v " + codec + " " + Quote(path));
+        return path;
+    }
+    std::string Program() const { return Quote(DetectProgramPath()); }
+
+    TempDir dir_;
+    std::string settings_;
+};
+
+// Runs `script` as root of a mount namespace of its own, where it may mount a small tmpfs
+// on MOUNT. Returns false (with the reason) when this machine does not allow that.
+bool CanMountTmpfs(const TempDir& dir, std::string* reason) {
+    std::filesystem::create_directory(dir / "probe-mount");
+    std::string err = dir / "unshare.err";
+    if (Shell("unshare -rm sh -c 'mount -t tmpfs -o size=64k tmpfs " + Quote(dir / "probe-mount") +
+              "' 2>" + Quote(err)) == 0)
+        return true;
+    *reason = "cannot mount a small tmpfs in a mount namespace (unshare -rm): " + ReadText(err);
+    return false;
+}
+
+// A full disk in the middle of an activity: the recording ends at its last complete frame
+// with its index, the end line names the file and the error, the scan goes on to the end of
+// the source (every CSV row), and the run ends with 1.
+TEST_F(DetectFault, FullDiskClosesTheRecordingWithItsIndexAndTheScanGoesOn) {
+    std::string reason;
+    if (!CanMountTmpfs(dir_, &reason)) GTEST_SKIP() << reason;
+    std::string clip = MakeBusyClip("busy.avi", 8, "mpeg4 -q:v 2");
+    std::filesystem::create_directory(dir_ / "small");
+    std::filesystem::create_directory(dir_ / "kept");
+    // 600 KB take about ten raw frames of 57,600 bytes; the CSV goes elsewhere.
+    std::string script = "mount -t tmpfs -o size=600k tmpfs " + Quote(dir_ / "small") + " && " +
+                         Program() + " --settings " + Quote(settings_) + " --codec raw --record " +
+                         Quote(dir_ / "small") + " --csv " + Quote(dir_ / "rows.csv") + " " +
+                         Quote(clip) + " >" + Quote(dir_ / "run.out") + " 2>" +
+                         Quote(dir_ / "run.err") + "; echo $? >" + Quote(dir_ / "status") +
+                         "; cp " + Quote(dir_ / "small") + "/*.avi " + Quote(dir_ / "kept") + "/";
+    Shell("unshare -rm sh -c " + Quote(script));
+    std::string out = ReadText(dir_ / "run.out");
+    std::string err = ReadText(dir_ / "run.err");
+    EXPECT_EQ(ReadText(dir_ / "status"), "1\n") << err;
+    auto activities = ParseActivities(out);
+    ASSERT_EQ(activities.size(), 1u) << out << err;
+    EXPECT_NE(out.find("No space left on device"), std::string::npos) << out;
+    std::vector<std::string> kept = FilesIn(dir_ / "kept", ".avi");
+    ASSERT_EQ(kept.size(), 1u);
+    std::string name = std::filesystem::path(kept[0]).filename().string();
+    EXPECT_NE(activities[0].path.find(name), std::string::npos) << out;
+    Probed probed = ProbeRecording(dir_, kept[0]);
+    EXPECT_EQ(probed.complaints, "");
+    EXPECT_GE(probed.readFrames, 3);
+    EXPECT_EQ(probed.headerFrames, probed.readFrames) << "the index is missing";
+    EXPECT_NE(out.find("cut short after " + std::to_string(probed.readFrames) + " frames"),
+              std::string::npos)
+        << out;
+    // The header and 80 rows: the scan went on to the end.
+    std::string csv = ReadText(dir_ / "rows.csv");
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 81) << err;
+}
+
+// A disk already full when an activity begins: no empty file is left behind, the end line
+// says why nothing was recorded.
+TEST_F(DetectFault, FullDiskAtTheStartLeavesNoEmptyFile) {
+    std::string reason;
+    if (!CanMountTmpfs(dir_, &reason)) GTEST_SKIP() << reason;
+    std::string clip = MakeBusyClip("busy.avi", 2, "mpeg4 -q:v 2");
+    std::filesystem::create_directory(dir_ / "small");
+    std::string script = "mount -t tmpfs -o size=64k tmpfs " + Quote(dir_ / "small") +
+                         " && (dd if=/dev/zero of=" + Quote(dir_ / "small/filler") +
+                         " bs=4k 2>/dev/null; " + Program() + " --settings " + Quote(settings_) +
+                         " --record " + Quote(dir_ / "small") + " " + Quote(clip) + " >" +
+                         Quote(dir_ / "run.out") + " 2>" + Quote(dir_ / "run.err") + "; echo $? >" +
+                         Quote(dir_ / "status") + "; ls " + Quote(dir_ / "small") + " >" +
+                         Quote(dir_ / "listing") + ")";
+    Shell("unshare -rm sh -c " + Quote(script));
+    std::string out = ReadText(dir_ / "run.out");
+    EXPECT_EQ(ReadText(dir_ / "status"), "1\n") << ReadText(dir_ / "run.err");
+    EXPECT_EQ(ReadText(dir_ / "listing"), "filler\n");
+    EXPECT_NE(out.find("activity end frame 19 (not recorded: "), std::string::npos) << out;
+    EXPECT_NE(out.find("No space left on device"), std::string::npos) << out;
+}
+
+// Twelve scans of one clip recording into one folder at once: twelve files, twelve paths.
+TEST_F(DetectFault, ParallelScansNeverShareARecordingFile) {
+    std::string clip = MakeBusyClip("busy.avi", 2, "mpeg4 -q:v 2");
+    std::filesystem::create_directory(dir_ / "rec");
+    constexpr int kScans = 12;
+    std::string script;
+    for (int i = 0; i < kScans; ++i) {
+        script += Program() + " --settings " + Quote(settings_) + " --record " +
+                  Quote(dir_ / "rec") + " " + Quote(clip) + " >" +
+                  Quote(dir_ / ("scan" + std::to_string(i) + ".out")) + " 2>&1 & ";
+    }
+    Shell(script + "wait");
+    std::map<std::string, long long> framesByPath;
+    for (int i = 0; i < kScans; ++i) {
+        std::string out = ReadText(dir_ / ("scan" + std::to_string(i) + ".out"));
+        auto activities = ParseActivities(out);
+        ASSERT_EQ(activities.size(), 1u) << out;
+        framesByPath[activities[0].path] = activities[0].last - activities[0].first + 1;
+    }
+    EXPECT_EQ(framesByPath.size(), static_cast<std::size_t>(kScans));
+    std::vector<std::string> files = FilesIn(dir_ / "rec", ".avi");
+    EXPECT_EQ(files.size(), static_cast<std::size_t>(kScans));
+    for (const std::string& file : files) {
+        ASSERT_TRUE(framesByPath.count(file)) << file;
+        EXPECT_EQ(ProbeRecording(dir_, file).readFrames, framesByPath[file]) << file;
+    }
+}
+
+// A FIFO whose writer has sent the first part of a clip and then stalls, the program reading
+// it and recording the activity in it.
+class StalledFifo : public DetectFault {
+protected:
+    void StartStalledScan() {
+        std::string clip = MakeBusyClip("busy.mkv", 20, "mpeg4 -q:v 2");
+        fifo_ = dir_ / "feed";
+        ASSERT_EQ(::mkfifo(fifo_.c_str(), 0600), 0);
+        std::filesystem::create_directory(dir_ / "rec");
+        out_ = dir_ / "run.out";
+        err_ = dir_ / "run.err";
+        program_ = std::make_unique<Background>(
+            "exec " + Program() + " --settings " + Quote(settings_) + " --record " +
+            Quote(dir_ / "rec") + " --csv " + Quote(dir_ / "rows.csv") + " " + Quote(fifo_) + " >" +
+            Quote(out_) + " 2>" + Quote(err_));
+        // Read and write ends: the open does not wait, and the writer never closes.
+        writer_ = ::open(fifo_.c_str(), O_RDWR);
+        ASSERT_GE(writer_, 0);
+        std::string bytes = ReadText(clip);
+        std::string half = bytes.substr(0, bytes.size() / 2);
+        for (std::size_t done = 0; done < half.size();) {
+            ssize_t w = ::write(writer_, half.data() + done, half.size() - done);
+            ASSERT_GT(w, 0);
+            done += static_cast<std::size_t>(w);
+        }
+        ASSERT_TRUE(WaitUntil([&] {
+            return ReadText(out_).find("activity start") != std::string::npos &&
+                   !FilesIn(dir_ / "rec", ".avi").empty();
+        })) << ReadText(err_);
+    }
+    void TearDown() override {
+        program_.reset();
+        if (writer_ >= 0) ::close(writer_);
+    }
+
+    std::string fifo_, out_, err_;
+    int writer_ = -1;
+    std::unique_ptr<Background> program_;
+};
+
+class StopDuringStalledRead : public StalledFifo, public ::testing::WithParamInterface<int> {};
+
+// The first signal ends the run while it waits for the stalled writer: the recording is
+// closed with its index and the end line printed; the cut-short file scan exits 128 + signal.
+TEST_P(StopDuringStalledRead, EndsTheRunWithTheRecordingClosed) {
+    StartStalledScan();
+    program_->Signal(GetParam());
+    std::optional<int> status = program_->Wait(30s);
+    ASSERT_TRUE(status) << "still running 30 s after the signal: " << ReadText(err_);
+    ASSERT_TRUE(WIFEXITED(*status)) << ReadText(err_);
+    EXPECT_EQ(WEXITSTATUS(*status), 128 + GetParam()) << ReadText(err_);
+    auto activities = ParseActivities(ReadText(out_));
+    ASSERT_EQ(activities.size(), 1u) << ReadText(out_);
+    ASSERT_NE(activities[0].last, -1) << "no end line: " << ReadText(out_);
+    Probed probed = ProbeRecording(dir_, activities[0].path);
+    EXPECT_EQ(probed.complaints, "");
+    EXPECT_EQ(probed.readFrames, activities[0].last - activities[0].first + 1);
+    EXPECT_EQ(probed.headerFrames, probed.readFrames) << "the index is missing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopDuringStalledRead, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+// kill -9 in the middle of a recording: the file plays to its last frame, and the CSV has
+// only whole rows.
+TEST_F(StalledFifo, KilledRunLeavesAPlayableRecordingAndWholeRows) {
+    StartStalledScan();
+    program_->Signal(SIGKILL);
+    ASSERT_TRUE(program_->Wait());
+    std::vector<std::string> files = FilesIn(dir_ / "rec", ".avi");
+    ASSERT_EQ(files.size(), 1u);
+    Probed probed = ProbeRecording(dir_, files[0]);
+    EXPECT_EQ(probed.complaints, "");
+    EXPECT_GE(probed.readFrames, 1);
+    std::string csv = ReadText(dir_ / "rows.csv");
+    ASSERT_FALSE(csv.empty());
+    EXPECT_EQ(csv.back(), '\n') << "a row cut in the middle";
+}
+
+struct BrokenOutput {
+    std::string name;
+    std::string redirect;  // of the program's standard output
+    std::string mentions;
+};
+
+class DetectBrokenOutput : public DetectFault,
+                           public ::testing::WithParamInterface<BrokenOutput> {};
+
+// Activity lines or CSV rows that cannot be written fail the run.
+TEST_P(DetectBrokenOutput, ExitsWithOne) {
+    std::string clip = MakeBusyClip("busy.avi", 2, "mpeg4 -q:v 2");
+    for (const char* csv : {"", " --csv -"}) {
+        std::string command = "(" + Program() + " --settings " + Quote(settings_) + csv + " " +
+                              Quote(clip) + " 2>" + Quote(dir_ / "run.err") + "; echo $? >" +
+                              Quote(dir_ / "status") + ")" + GetParam().redirect;
+        Shell(command);
+        EXPECT_EQ(ReadText(dir_ / "status"), "1\n") << csv << ReadText(dir_ / "run.err");
+        EXPECT_NE(ReadText(dir_ / "run.err").find(GetParam().mentions), std::string::npos)
+            << csv << ReadText(dir_ / "run.err");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, DetectBrokenOutput,
+                         ::testing::Values(BrokenOutput{"Full", " >/dev/full",
+                                                        "No space left on device"},
+                                           BrokenOutput{"ClosedPipe", " | true", "Broken pipe"},
+                                           BrokenOutput{"Closed", " >&-", "Bad file descriptor"}),
+                         [](const auto& info) { return info.param.name; });
+
+// Plain names are files even with a colon in them; "-" is standard input.
+TEST_F(DetectFault, NamesWithAColonAreFilesAndADashIsStandardInput) {
+    std::string clip = MakeBusyClip("cam:1.avi", 2, "mpeg4 -q:v 2");
+    std::string run = "cd " + Quote(dir_.path().string()) + " && " + Program() + " --settings " +
+                      Quote(settings_) + " ";
+    EXPECT_EQ(Shell(run + "cam:1.avi >" + Quote(dir_ / "file.out") + " 2>&1"), 0)
+        << ReadText(dir_ / "file.out");
+    EXPECT_EQ(ParseActivities(ReadText(dir_ / "file.out")).size(), 1u);
+    EXPECT_EQ(Shell(run + "- <cam:1.avi >" + Quote(dir_ / "stdin.out") + " 2>&1"), 0)
+        << ReadText(dir_ / "stdin.out");
+    auto fromFile = ParseActivities(ReadText(dir_ / "file.out"));
+    auto fromInput = ParseActivities(ReadText(dir_ / "stdin.out"));
+    ASSERT_EQ(fromInput.size(), 1u) << ReadText(dir_ / "stdin.out");
+    EXPECT_EQ(fromInput[0].first, fromFile[0].first);
+    EXPECT_EQ(fromInput[0].last, fromFile[0].last);
+}
+
+}  // namespace
+}  // namespace tarnwick::detect::testing
