@@ -16,8 +16,8 @@ enum class SourceKind { File, StandardInput, Stream, TestCamera, Camera };
 inline constexpr int kMostPictureSide = 8192;
 // Memory a run takes for a picture: decoder, frame buffers, detector planes (measured with
 // 24-bit frames; see the README).
-inline constexpr double kBaseBytes = 64.0 * 1024 * 1024;
-inline constexpr double kBytesPerMegapixel = 30.0 * 1024 * 1024;
+inline constexpr double kBaseBytes = 48.0 * 1024 * 1024;
+inline constexpr double kBytesPerMegapixel = 28.0 * 1024 * 1024;
 
 struct OpenedSource {
     std::unique_ptr<CaptureDriver> driver;  // open, in the chosen format, started
