@@ -313,9 +313,11 @@ class DetectBrokenOutput : public DetectFault,
 TEST_P(DetectBrokenOutput, ExitsWithOne) {
     std::string clip = MakeBusyClip("busy.avi", 2, "mpeg4 -q:v 2");
     for (const char* csv : {"", " --csv -"}) {
-        std::string command = "(" + Program() + " --settings " + Quote(settings_) + csv + " " +
-                              Quote(clip) + " 2>" + Quote(dir_ / "run.err") + "; echo $? >" +
-                              Quote(dir_ / "status") + ")" + GetParam().redirect;
+        std::string command = "(";
+        command.append(Program()).append(" --settings ").append(Quote(settings_)).append(csv);
+        command.append(" ").append(Quote(clip)).append(" 2>").append(Quote(dir_ / "run.err"));
+        command.append("; echo $? >").append(Quote(dir_ / "status")).append(")");
+        command.append(GetParam().redirect);
         Shell(command);
         EXPECT_EQ(ReadText(dir_ / "status"), "1\n") << csv << ReadText(dir_ / "run.err");
         EXPECT_NE(ReadText(dir_ / "run.err").find(GetParam().mentions), std::string::npos)
