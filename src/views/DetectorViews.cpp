@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "platform/SettingsStore.h"
 #include "views/ViewColours.h"
 #include "views/ViewTexts.h"
 
@@ -83,14 +84,19 @@ void DetectorViews::ShowDetectorViews() {
 }
 
 void DetectorViews::UnloadDetectorViews() {
+    // The five positions reach the store in one write.
+    SettingsBatch batch(settings_);
     for (int i = 0; i < kDetectorViewCount; ++i) View(i).close();
+    batch.Commit();
 }
 
 void DetectorViews::SaveDetectorViewPositions() {
+    SettingsBatch batch(settings_);
     for (int i = 0; i < kDetectorViewCount; ++i) {
         std::int16_t cancel = 0;
         View(i).Form_Unload(cancel);
     }
+    batch.Commit();
 }
 
 void DetectorViews::ResizeDetectorViews() {

@@ -170,9 +170,11 @@ void frmFrame::Form_Unload(std::int16_t& cancel) {
     cancel = 0;
     if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) return;
     SettingsStore& s = views_.Settings();
+    SettingsBatch batch(s);
     s.SaveSetting(kAppTitle, Tag, QStringLiteral("left"), TwipsText(LeftTwips()));
     s.SaveSetting(kAppTitle, Tag, QStringLiteral("top"), TwipsText(TopTwips()));
     s.SaveSetting(kAppTitle, Tag, QStringLiteral("width"), TwipsText(WidthTwips()));
+    batch.Commit();
 }
 
 void frmFrame::Form_GotFocus() {
