@@ -1,0 +1,216 @@
+#include "commands/mCmnDlg.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLineEdit>
+
+#include "commands/VideoPreviewPane.h"
+
+namespace tarnwick {
+
+namespace {
+
+const QChar kNul(u'\0');
+
+// The description and pattern pairs of a converted filter.
+QList<QPair<QString, QString>> FilterPairs(const QString& converted) {
+    QList<QPair<QString, QString>> pairs;
+    const QStringList parts = converted.split(kNul);
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty()) break;  // the empty string that ends the list
+        pairs.append({parts[i], parts[i + 1]});
+    }
+    return pairs;
+}
+
+// A pair as Qt names a filter: "AVI Files (*.avi)" as it stands when the description already
+// ends with its patterns, else the description followed by them.
+QString QtNameFilter(const QPair<QString, QString>& pair) {
+    QString patterns = pair.second;
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    const QString suffix = QStringLiteral("(") + patterns + QStringLiteral(")");
+    return pair.first.endsWith(suffix) ? pair.first : pair.first + QLatin1Char(' ') + suffix;
+}
+
+bool ShowOpenKind(FileDialogKind kind, FileDialogs& dialogs, QString& FileName, QString& FileTitle,
+                  bool FileMustExist, bool MultiSelect, bool& ReadOnly, bool HideReadOnly,
+                  QString& Filter, std::int32_t& FilterIndex, const QString& InitDir,
+                  const QString& DlgTitle, const QString& DefaultExt, QWidget* Owner,
+                  std::int32_t& Flags) {
+    OPENFILENAME ofn;
+    ofn.Flags = (FileMustExist ? OFN_FILEMUSTEXIST : 0) | (MultiSelect ? OFN_ALLOWMULTISELECT : 0) |
+                (HideReadOnly ? OFN_HIDEREADONLY : 0) | (ReadOnly ? OFN_READONLY : 0) |
+                (Flags & ~(OFN_ENABLEHOOK | OFN_ENABLETEMPLATE));
+    ofn.hwndOwner = Owner;
+    ofn.lpstrFilter = ConvertFilter(Filter);
+    ofn.nFilterIndex = FilterIndex;
+    ofn.lpstrFile = FileName;
+    ofn.lpstrFileTitle = FileTitle;
+    ofn.lpstrInitialDir = InitDir;
+    ofn.lpstrTitle = DlgTitle;
+    ofn.lpstrDefExt = DefaultExt;
+    if (dialogs.Run(kind, ofn)) {
+        FileName = ofn.lpstrFile.section(kNul, 0, 0);
+        FileTitle = ofn.lpstrFileTitle.section(kNul, 0, 0);
+        FilterIndex = ofn.nFilterIndex;
+        Flags = ofn.Flags;
+        Filter = GetFilterEntry(ofn.lpstrFilter, ofn.nFilterIndex);
+        if (ofn.Flags & OFN_READONLY) ReadOnly = true;
+        return true;
+    }
+    FileName.clear();
+    FileTitle.clear();
+    Filter.clear();
+    Flags = 0;
+    FilterIndex = -1;
+    return false;
+}
+
+}  // namespace
+
+QString ConvertFilter(const QString& filter) {
+    QString converted = filter;
+    for (QChar& c : converted) {
+        if (c == QLatin1Char('|') || c == QLatin1Char(':')) c = kNul;
+    }
+    return converted + kNul + kNul;
+}
+
+QString GetFilterEntry(const QString& filter, std::int32_t n) {
+    if (filter == QString(kNul) || n < 1) return {};
+    const auto pairs = FilterPairs(filter);
+    if (n > pairs.size()) return {};
+    const auto& pair = pairs[n - 1];
+    return pair.first + kNul + pair.second;
+}
+
+QString GetDisplayTitle(const QString& path) {
+    if (path.isEmpty() || path.contains(kNul) || path.endsWith(QLatin1Char('/'))) return {};
+    const QString name = QFileInfo(path).fileName();
+    if (name == QLatin1String(".") || name == QLatin1String("..")) return {};
+    return name;
+}
+
+bool ShowOpenDialog(FileDialogs& dialogs, QString& FileName, QString& FileTitle, bool FileMustExist,
+                    bool MultiSelect, bool& ReadOnly, bool HideReadOnly, QString& Filter,
+                    std::int32_t& FilterIndex, const QString& InitDir, const QString& DlgTitle,
+                    const QString& DefaultExt, QWidget* Owner, std::int32_t& Flags) {
+    return ShowOpenKind(FileDialogKind::Open, dialogs, FileName, FileTitle, FileMustExist,
+                        MultiSelect, ReadOnly, HideReadOnly, Filter, FilterIndex, InitDir, DlgTitle,
+                        DefaultExt, Owner, Flags);
+}
+
+bool ShowOpenPreviewDialog(FileDialogs& dialogs, QString& FileName, QString& FileTitle,
+                           bool FileMustExist, bool MultiSelect, bool& ReadOnly, bool HideReadOnly,
+                           QString& Filter, std::int32_t& FilterIndex, const QString& InitDir,
+                           const QString& DlgTitle, const QString& DefaultExt, QWidget* Owner,
+                           std::int32_t& Flags) {
+    return ShowOpenKind(FileDialogKind::OpenPreview, dialogs, FileName, FileTitle, FileMustExist,
+                        MultiSelect, ReadOnly, HideReadOnly, Filter, FilterIndex, InitDir, DlgTitle,
+                        DefaultExt, Owner, Flags);
+}
+
+bool ShowSavePreviewDialog(FileDialogs& dialogs, QString& FileName, QString& FileTitle,
+                           bool FileMustExist, bool MultiSelect, bool& ReadOnly, bool HideReadOnly,
+                           QString& Filter, std::int32_t& FilterIndex, const QString& InitDir,
+                           const QString& DlgTitle, const QString& DefaultExt, QWidget* Owner,
+                           std::int32_t& Flags) {
+    return ShowOpenKind(FileDialogKind::SavePreview, dialogs, FileName, FileTitle, FileMustExist,
+                        MultiSelect, ReadOnly, HideReadOnly, Filter, FilterIndex, InitDir, DlgTitle,
+                        DefaultExt, Owner, Flags);
+}
+
+bool ShowSaveDialog(FileDialogs& dialogs, QString& FileName, QString& FileTitle,
+                    bool OverwritePrompt, QString& Filter, std::int32_t& FilterIndex,
+                    const QString& InitDir, const QString& DlgTitle, const QString& DefaultExt,
+                    QWidget* Owner, std::int32_t& Flags) {
+    OPENFILENAME ofn;
+    ofn.Flags = (OverwritePrompt ? OFN_OVERWRITEPROMPT : 0) | OFN_HIDEREADONLY |
+                (Flags & ~(OFN_ENABLEHOOK | OFN_ENABLETEMPLATE));
+    ofn.hwndOwner = Owner;
+    ofn.lpstrFilter = ConvertFilter(Filter);
+    ofn.nFilterIndex = FilterIndex;
+    ofn.lpstrFile = FileName;
+    ofn.lpstrFileTitle = FileTitle;
+    ofn.lpstrInitialDir = InitDir;
+    ofn.lpstrTitle = DlgTitle;
+    ofn.lpstrDefExt = DefaultExt;
+    if (dialogs.Run(FileDialogKind::Save, ofn)) {
+        FileName = ofn.lpstrFile.section(kNul, 0, 0);
+        FileTitle = ofn.lpstrFileTitle.section(kNul, 0, 0);
+        FilterIndex = ofn.nFilterIndex;
+        Flags = ofn.Flags;
+        Filter = GetFilterEntry(ofn.lpstrFilter, ofn.nFilterIndex);
+        return true;
+    }
+    FileName.clear();
+    FileTitle.clear();
+    Filter.clear();
+    Flags = 0;
+    FilterIndex = -1;
+    return false;
+}
+
+bool QtFileDialogs::Run(FileDialogKind kind, OPENFILENAME& ofn) {
+    const bool save = kind == FileDialogKind::Save || kind == FileDialogKind::SavePreview;
+    const bool preview = kind == FileDialogKind::OpenPreview || kind == FileDialogKind::SavePreview;
+    QFileDialog dlg(ofn.hwndOwner);
+    dlg.setObjectName(QStringLiteral("fileDialog"));
+    // Qt's own dialog everywhere: the preview pane goes into its layout.
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (!ofn.lpstrTitle.isEmpty()) {
+        dlg.setWindowTitle(ofn.lpstrTitle);
+    } else {
+        dlg.setWindowTitle(save ? QStringLiteral("Save As") : QStringLiteral("Open"));
+    }
+    if (ofn.Flags & OFN_ALLOWMULTISELECT) {
+        dlg.setFileMode(QFileDialog::ExistingFiles);
+    } else if (ofn.Flags & OFN_FILEMUSTEXIST) {
+        dlg.setFileMode(QFileDialog::ExistingFile);
+    } else {
+        dlg.setFileMode(QFileDialog::AnyFile);
+    }
+    dlg.setOption(QFileDialog::DontConfirmOverwrite, !(ofn.Flags & OFN_OVERWRITEPROMPT));
+
+    const auto pairs = FilterPairs(ofn.lpstrFilter);
+    QStringList names;
+    for (const auto& pair : pairs) names.append(QtNameFilter(pair));
+    if (!names.isEmpty()) {
+        dlg.setNameFilters(names);
+        const int index = std::clamp(ofn.nFilterIndex, 1, static_cast<int>(names.size()));
+        dlg.selectNameFilter(names[index - 1]);
+    }
+    if (!ofn.lpstrDefExt.isEmpty()) dlg.setDefaultSuffix(ofn.lpstrDefExt);
+    if (!ofn.lpstrInitialDir.isEmpty()) dlg.setDirectory(ofn.lpstrInitialDir);
+    const QString initial = ofn.lpstrFile.section(kNul, 0, 0);
+    if (!initial.isEmpty()) dlg.selectFile(initial);
+
+    if (preview) {
+        auto* pane = new VideoPreviewPane(&dlg);
+        if (auto* grid = qobject_cast<QGridLayout*>(dlg.layout())) {
+            grid->addWidget(pane, 0, grid->columnCount(), grid->rowCount(), 1);
+        }
+        QObject::connect(&dlg, &QFileDialog::currentChanged, pane, &VideoPreviewPane::showFile);
+        // A name typed or put in the name box (the view reports only what is clicked in it).
+        if (auto* edit = dlg.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            QObject::connect(
+                edit, &QLineEdit::textChanged, pane, [&dlg, pane](const QString& text) {
+                    pane->showFile(text.isEmpty() ? QString()
+                                                  : dlg.directory().absoluteFilePath(text));
+                });
+        }
+    }
+
+    if (dlg.exec() != QDialog::Accepted) return false;
+    const QStringList files = dlg.selectedFiles();
+    if (files.isEmpty()) return false;
+    ofn.lpstrFile = files.first();
+    ofn.lpstrFileTitle = QFileInfo(files.first()).fileName();
+    const qsizetype chosen = names.indexOf(dlg.selectedNameFilter());
+    ofn.nFilterIndex = chosen >= 0 ? static_cast<std::int32_t>(chosen + 1) : ofn.nFilterIndex;
+    return true;
+}
+
+}  // namespace tarnwick
