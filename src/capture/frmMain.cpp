@@ -16,6 +16,7 @@
 #include <ctime>
 #include <limits>
 
+#include "commands/CaptureFileCommands.h"
 #include "commands/frmAbout.h"
 #include "core/AppError.h"
 #include "monitor/mMonitor.h"
@@ -144,6 +145,8 @@ void frmMain::BuildMenus() {
     mnuLoadPal = AddItem(mnuFile, QStringLiteral("&Загрузить Палитру ..."));
     mnuSetCapFile = AddItem(mnuFile, QStringLiteral("&Выбрать Видеофайл ..."));
     mnuAllocFileSpace = AddItem(mnuFile, QStringLiteral("Зарезервировать свободное &место"));
+    plainItem(mnuSetCapFile, &frmMain::mnuSetCapFile_Click);
+    plainItem(mnuAllocFileSpace, &frmMain::mnuAllocFileSpace_Click);
     mnuFile->addSeparator();
     mnuSaveFileAs = AddItem(mnuFile, QStringLiteral("&Сохранить записанный Видеофайл как ..."));
     mnuSavePalette = AddItem(mnuFile, QStringLiteral("Сохранить &Палитру ..."));
@@ -643,6 +646,16 @@ void frmMain::mnuSysInfo_Click() {
 
 void frmMain::mnuExit_Click() {
     close();
+}
+
+void frmMain::mnuSetCapFile_Click() {
+    CaptureFileContext ctx{this, capwnd, deps_.messages, *fileDialogs};
+    SetCaptureFile(ctx);
+}
+
+void frmMain::mnuAllocFileSpace_Click() {
+    CaptureFileContext ctx{this, capwnd, deps_.messages, *fileDialogs};
+    SetFileSize(ctx);
 }
 
 }  // namespace tarnwick

@@ -13,6 +13,7 @@
 #include "capture/mCapApp.h"
 #include "capture/mVFW.h"
 #include "commands/frmAbout.h"
+#include "commands/mCmnDlg.h"
 
 class QAction;
 class QMenu;
@@ -144,6 +145,11 @@ public:
     void mnuAbout_Click();
     void mnuSysInfo_Click();
     void mnuExit_Click();
+    void mnuSetCapFile_Click();
+    void mnuAllocFileSpace_Click();
+
+    // The file dialogs of the file commands: Qt's, unless a test puts in its own.
+    std::unique_ptr<FileDialogs> fileDialogs = std::make_unique<QtFileDialogs>();
 
 protected:
     bool event(QEvent* event) override;

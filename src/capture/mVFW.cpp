@@ -176,6 +176,10 @@ bool capFileGetCaptureFile(CapHwnd hwnd, char* path, int size) {
     return true;
 }
 
+bool capFileAlloc(CapHwnd hwnd, std::int64_t bytes) {
+    return hwnd && hwnd->allocateCaptureFile(bytes);
+}
+
 bool capDlgVideoFormat(CapHwnd hwnd) {
     return hwnd && hwnd->dialogVideoFormat();
 }

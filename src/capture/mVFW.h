@@ -71,6 +71,8 @@ bool capCaptureAbort(CapHwnd hwnd);
 inline constexpr int kCapFilePathSize = 4096;
 bool capFileSetCaptureFile(CapHwnd hwnd, const char* path);
 bool capFileGetCaptureFile(CapHwnd hwnd, char* path, int size);
+// Reserves `bytes` (a 64-bit count) of disk space for the capture file.
+bool capFileAlloc(CapHwnd hwnd, std::int64_t bytes);
 
 bool capDlgVideoFormat(CapHwnd hwnd);
 bool capDlgVideoSource(CapHwnd hwnd);

@@ -128,6 +128,9 @@ public:
     void destroyWindow();
 
     bool setCaptureFile(const std::string& path);  // UTF-8
+    // Makes the capture file `bytes` long with its space reserved on disk (the earlier contents
+    // are lost); a failure goes to the error callback naming the file. (CaptureFileAlloc.cpp)
+    bool allocateCaptureFile(std::int64_t bytes);
     std::string captureFile() const { return captureFile_; }
     AviCompression compression() const { return compression_; }
     void setCompression(const AviCompression& c) { compression_ = c; }

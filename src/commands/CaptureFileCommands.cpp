@@ -1,0 +1,49 @@
+#include "commands/CaptureFileCommands.h"
+
+#include <QFileInfo>
+
+#include "commands/frmAlloc.h"
+#include "platform/MessageBoxes.h"
+#include "platform/SettingsStore.h"
+
+namespace tarnwick {
+
+void SetCaptureFile(CaptureFileContext& ctx) {
+    // 1.
+    char buffer[kCapFilePathSize] = {};
+    capFileGetCaptureFile(ctx.capwnd, buffer, sizeof buffer);
+    QString fileName = QString::fromUtf8(buffer);
+    QString fileTitle = GetDisplayTitle(fileName);
+    // 2.
+    const QString folder = fileName.isEmpty() ? QString() : QFileInfo(fileName).path();
+    bool readOnly = false;
+    QString filter = QStringLiteral("AVI Files (*.avi)|*.avi");
+    std::int32_t filterIndex = 1;
+    std::int32_t flags = 0;
+    if (!ShowOpenPreviewDialog(ctx.dialogs, fileName, fileTitle, false, false, readOnly, true,
+                               filter, filterIndex, folder, QStringLiteral("Set Capture File"),
+                               QStringLiteral("avi"), ctx.owner, flags)) {
+        return;
+    }
+    // 3. Whether the file exists is asked before the capture window takes the name.
+    const bool isNew = !QFileInfo::exists(fileName);
+    if (capFileSetCaptureFile(ctx.capwnd, fileName.toUtf8().constData())) {
+        if (isNew) {
+            if (ctx.setFileSize) {
+                ctx.setFileSize();
+            } else {
+                SetFileSize(ctx);
+            }
+        }
+    } else {
+        ctx.messages.show(QStringLiteral("Could not set new capture file: ") + fileTitle, kAppTitle,
+                          MsgIcon::Information, MsgButtons::Ok);
+    }
+}
+
+void SetFileSize(CaptureFileContext& ctx) {
+    frmAlloc dlg(ctx.capwnd, ctx.owner, ctx.freeBytes);
+    dlg.exec();
+}
+
+}  // namespace tarnwick
