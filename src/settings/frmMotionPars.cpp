@@ -17,10 +17,11 @@
 #include <limits>
 #include <optional>
 
-#include "platform/AppError.h"
+#include "core/AppError.h"
 #include "platform/MessageBoxes.h"
 #include "platform/NumberRules.h"
 #include "platform/SettingsStore.h"
+#include "platform/WindowMetrics.h"
 #include "settings/MotionParsControls.h"
 #include "settings/MotionSettings.h"
 
@@ -126,12 +127,8 @@ frmMotionPars::frmMotionPars(MotionParsContext context, QWidget* owner)
     setSizeGripEnabled(false);
     setFont(UiFont(false, false));
     if (owner != nullptr) setWindowIcon(owner->windowIcon());
-    const QScreen* screen =
-        owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
-    if (screen != nullptr && screen->logicalDotsPerInchX() > 0) {
-        tppX_ = 1440.0 / screen->logicalDotsPerInchX();
-        tppY_ = 1440.0 / screen->logicalDotsPerInchY();
-    }
+    tppX_ = TwipsPerPixelX(owner != nullptr ? *owner : *this);
+    tppY_ = TwipsPerPixelY(owner != nullptr ? *owner : *this);
     BuildControls();
     PlaceControls();
 }

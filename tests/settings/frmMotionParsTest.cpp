@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/AppError.h"
+#include "core/AppError.h"
 #include "platform/IniSettingsStore.h"
 #include "settings/MotionParsControls.h"
 #include "settings/MotionSettings.h"
