@@ -457,6 +457,8 @@ void frmMotionPars::Load_ValuesFromRegistry() {
 }
 
 void frmMotionPars::Save_ValuesToRegistry() {
+    // All 33 keys reach the store in one write, or none of them.
+    SettingsBatch batch(ctx_.settings);
     for (const MotionKey& row : MotionKeys()) {
         const QString control = ControlNameOf(row);
         QString value;
@@ -479,6 +481,7 @@ void frmMotionPars::Save_ValuesToRegistry() {
         }
         ctx_.settings.SaveSetting(kAppTitle, kMotionSection, KeyName(row), value);
     }
+    batch.Commit();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -622,7 +625,7 @@ void frmMotionPars::btnOK_Click() {
         Save_ValuesToRegistry();
     } catch (const AppError& e) {
         // The store could not be written: the dialog stays open and reports nothing as OK.
-        ShowError(QString::fromStdString(e.description()), kAppTitle);
+        ShowError(QString::fromStdString(e.description()), QString::fromStdString(e.source()));
         return;
     }
     Tag = QStringLiteral("OK");
@@ -648,7 +651,7 @@ void frmMotionPars::btnCaptureBrowse_Click() {
     try {
         if (ctx_.SetCaptureFile) ctx_.SetCaptureFile();
     } catch (const AppError& e) {
-        ShowError(QString::fromStdString(e.description()), kAppTitle);
+        ShowError(QString::fromStdString(e.description()), QString::fromStdString(e.source()));
     }
     TextBox(QStringLiteral("tCaptureTarget"))
         ->setText(ctx_.CaptureFileName ? ctx_.CaptureFileName() : QString());

@@ -69,7 +69,8 @@ public:
     bool SoundTested = false;
 
     void Load_ValuesFromRegistry();
-    // Writes all 33 keys in key order (throws AppError when the store cannot be written).
+    // Writes all 33 keys in key order as one write (throws AppError when the store cannot be
+    // written; then none is written).
     void Save_ValuesToRegistry();
     // Runs the validation steps, showing their messages; true when the values may be saved.
     bool ValuesAreValid();

@@ -62,6 +62,17 @@ public:
         return file_.GetSetting(kAppTitle, kMotionSection, key, QStringLiteral("<absent>"));
     }
     std::vector<QString> written;
+    // Batches: "begin" and "commit" noted among the keys; a commit that fails when told.
+    bool failCommit = false;
+
+protected:
+    void BeginBatch() override { written.push_back("begin"); }
+    void CommitBatch() override {
+        if (failCommit) {
+            throw AppError(kErrSettingsWrite, "Settings", "Cannot write Tarnwick.ini: disk full");
+        }
+        written.push_back("commit");
+    }
 
 private:
     QTemporaryDir dir_;
@@ -690,10 +701,13 @@ TEST(MotionParsOk, WritesAll33KeysInOrderThatTheLoaderThenReads) {
     dlg->btnOK_Click();
     EXPECT_EQ(dlg->Tag, "OK");
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
-    ASSERT_EQ(w.store.written.size(), 33u);
+    // One write: the keys between the batch's begin and its commit.
+    ASSERT_EQ(w.store.written.size(), 35u);
+    EXPECT_EQ(w.store.written.front(), "begin");
+    EXPECT_EQ(w.store.written.back(), "commit");
     for (std::size_t i = 0; i < 33; ++i) {
         const MotionKey& row = MotionKeys()[i];
-        EXPECT_EQ(w.store.written[i], KeyName(row));
+        EXPECT_EQ(w.store.written[i + 1], KeyName(row));
         const QString expected = row.key == "CaptureTarget" ? w.captureFile
                                  : row.key == "VerifyMore"  ? QStringLiteral("0")
                                                             : DialogDefault(row);
@@ -751,8 +765,23 @@ TEST(MotionParsOk, EnterIsOkAndEscapeAndTheCloseBoxAreCancel) {
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(dlg->CheckBox("chkVerifyMore"), &enter);
         EXPECT_EQ(dlg->Tag, "OK");
-        EXPECT_EQ(w.store.written.size(), 33u);
+        EXPECT_EQ(w.store.written.size(), 35u);
     }
+}
+
+TEST(MotionParsOk, AStoreThatCannotBeWrittenIsReportedAndTheDialogStaysOpen) {
+    ParsWorld w;
+    w.store.Put("VerifyMore", "0");
+    w.store.failCommit = true;
+    auto dlg = w.Open();
+    dlg->show();
+    dlg->btnOK_Click();
+    EXPECT_EQ(dlg->Tag, QString());
+    EXPECT_TRUE(dlg->isVisible());
+    ASSERT_EQ(w.boxes.boxes.size(), 1u);
+    EXPECT_EQ(w.boxes.boxes[0].text, "Cannot write Tarnwick.ini: disk full");
+    EXPECT_EQ(w.boxes.boxes[0].title, "Settings");
+    EXPECT_EQ(w.boxes.boxes[0].icon, MsgIcon::Critical);
 }
 
 TEST(MotionParsButtons, TestSoundSoundsOnceAndCountsAsTested) {
