@@ -81,7 +81,9 @@ set(CPACK_PACKAGE_NAME tarnwick)
 set(CPACK_PACKAGE_VENDOR "The Tarnwick developers")
 set(CPACK_PACKAGE_CONTACT "${TARNWICK_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "video motion detector and recorder for cameras")
-set(CPACK_PACKAGE_DESCRIPTION
+# One text (set() with several texts would join them with ";"); CPack indents its lines and
+# writes the empty one as " ." for the control file.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Tarnwick watches a camera for motion in a box drawn over its live picture. When\n"
     "something moves in the box, or the camera is covered or dazzled, it raises its\n"
     "window, sounds an alarm and records the activity to a video file.\n"

@@ -45,6 +45,16 @@ TEST_F(DebianPackage, HoldsTheInstalledTreeAndItsDependencies) {
         return run.out.trimmed();
     };
     EXPECT_EQ(field("Package"), QStringLiteral("tarnwick"));
+    // The summary, then the long text in paragraphs: every line is text indented by one
+    // space, and the line between paragraphs is " .".
+    const QStringList description = field("Description").split(u'\n');
+    ASSERT_GT(description.size(), 2);
+    EXPECT_EQ(description.front(),
+              QStringLiteral("video motion detector and recorder for cameras"));
+    static const QRegularExpression textLine(QStringLiteral("^ [A-Za-z.]"));
+    for (const QString& line : description.mid(1))
+        EXPECT_TRUE(textLine.match(line).hasMatch()) << '"' << line.toStdString() << '"';
+    EXPECT_TRUE(description.contains(QStringLiteral(" ."))) << field("Description").toStdString();
     EXPECT_EQ(field("Version"), QStringLiteral(TARNWICK_PROJECT_VERSION));
     EXPECT_EQ(
         field("Architecture"),
