@@ -14,36 +14,45 @@ const QString kDesktopFile =
     QStringLiteral("/usr/share/applications/org.tarnwick.Tarnwick.desktop");
 const QString kMetainfo = QStringLiteral("/usr/share/metainfo/org.tarnwick.Tarnwick.metainfo.xml");
 
-TEST(DesktopData, ValidatorsAcceptTheInstalledFiles) {
-    struct Validator {
-        QString tool;
-        QStringList args;  // before the file
-        QString file;
-        const char* package;
-    };
-    const Validator validators[] = {
-        {"desktop-file-validate", {}, kDesktopFile, "desktop-file-utils"},
-        {"appstreamcli", {"validate", "--no-net"}, kMetainfo, "appstream"},
-    };
-    int ran = 0;
-    for (const Validator& v : validators) {
-        if (!HaveTool(v.tool)) {
-            std::cout << "not run: " << v.tool.toStdString() << " is not installed (Debian package "
-                      << v.package << ")\n";
-            continue;
-        }
-        ++ran;
-        const QStringList args = v.args + QStringList{Installed(v.file)};
-        ProgramRun run = RunProgram(v.tool, args);
-        SCOPED_TRACE(Describe(v.tool, args, run));
-        EXPECT_EQ(run.status, 0);
-        // Hints and pedantic notes are advice; warnings and errors are not.
-        const QString output = (run.out + run.err).toLower();
-        EXPECT_FALSE(output.contains(QStringLiteral("warning")));
-        EXPECT_FALSE(output.contains(QStringLiteral("error")));
-    }
-    if (ran == 0) GTEST_SKIP() << "neither validator is installed";
+struct Validator {
+    const char* tool;
+    QStringList args;  // before the file
+    QString file;
+    const char* package;
+};
+
+void PrintTo(const Validator& v, std::ostream* os) {
+    *os << v.tool;
 }
+
+// One case per validator, so that a validator that is not installed skips its own case.
+class DesktopDataValidator : public ::testing::TestWithParam<Validator> {};
+
+TEST_P(DesktopDataValidator, AcceptsTheInstalledFile) {
+    const Validator& v = GetParam();
+    const QString tool = QString::fromLatin1(v.tool);
+    if (!HaveTool(tool))
+        GTEST_SKIP() << v.tool << " is not installed (Debian package " << v.package << ")";
+    const QStringList args = v.args + QStringList{Installed(v.file)};
+    ProgramRun run = RunProgram(tool, args);
+    SCOPED_TRACE(Describe(tool, args, run));
+    EXPECT_EQ(run.status, 0);
+    // Hints and pedantic notes are advice; warnings and errors are not.
+    const QString output = (run.out + run.err).toLower();
+    EXPECT_FALSE(output.contains(QStringLiteral("warning")));
+    EXPECT_FALSE(output.contains(QStringLiteral("error")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Validators, DesktopDataValidator,
+    ::testing::Values(Validator{"desktop-file-validate", {}, kDesktopFile, "desktop-file-utils"},
+                      Validator{"appstreamcli",
+                                {QStringLiteral("validate"), QStringLiteral("--no-net")},
+                                kMetainfo,
+                                "appstream"}),
+    [](const auto& info) {
+        return std::string(info.param.tool) == "appstreamcli" ? "AppStream" : "DesktopEntry";
+    });
 
 TEST(DesktopData, EntryNamesTheInstalledProgramAndIcon) {
     QSettings entry(Installed(kDesktopFile), QSettings::IniFormat);
