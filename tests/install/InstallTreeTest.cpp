@@ -103,6 +103,31 @@ TEST(InstallTree, DetectRunsAsTheServiceStartsIt) {
     EXPECT_GT(recording.size(), 0);
 }
 
+// The unit starts the detector again whenever it ends, also after a clean end (a stream that
+// the camera closed ends the source with status 0), except after the status of bad settings,
+// which a restart cannot mend.
+TEST(InstallTree, ServiceStartsAgainExceptAfterBadSettings) {
+    const QString unit = ReadAll(Installed(kUnit));
+    auto value = [&](const char* key) {
+        return QRegularExpression(QStringLiteral("^%1=(.*)$").arg(QLatin1String(key)),
+                                  QRegularExpression::MultilineOption)
+            .match(unit)
+            .captured(1)
+            .trimmed()
+            .toStdString();
+    };
+    EXPECT_EQ(value("Restart"), "always") << unit.toStdString();
+
+    const QString program = Installed(QStringLiteral("/usr/bin/tarnwick-detect"));
+    const QStringList badSettings{QStringLiteral("--set"), QStringLiteral("VideoGamma=dim"),
+                                  QStringLiteral("test")};
+    ProgramRun run = RunProgram(program, badSettings);
+    ASSERT_TRUE(run.finished) << Describe(program, badSettings, run);
+    EXPECT_NE(run.status, 0) << Describe(program, badSettings, run);
+    EXPECT_EQ(value("RestartPreventExitStatus"), std::to_string(run.status))
+        << Describe(program, badSettings, run);
+}
+
 QProcessEnvironment OffscreenEnvironment(const QTemporaryDir& home) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
