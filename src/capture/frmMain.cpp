@@ -24,8 +24,10 @@
 #include "platform/MessageBoxes.h"
 #include "platform/NumberRules.h"
 #include "platform/SettingsStore.h"
+#include "platform/SoundSink.h"
 #include "platform/SysInfoDialog.h"
 #include "platform/WindowMetrics.h"
+#include "settings/frmMotionPars.h"
 #include "views/DetectorViews.h"
 #include "watch/ClipBox.h"
 
@@ -245,8 +247,10 @@ void frmMain::MakeMonitor() {
         QLocale::system(),
         detector_.clock ? detector_.clock
                         : [] { return static_cast<std::int64_t>(std::time(nullptr)); },
-        detector_.alarmSound ? detector_.alarmSound : [] { QApplication::beep(); },
-        detector_.parametersDialog};
+        detector_.alarmSound ? detector_.alarmSound : [this] { alarmSound_->Bell(); },
+        detector_.parametersDialog ? detector_.parametersDialog
+                                   : [this] { return ShowMotionParameters(); }};
+    if (!detector_.alarmSound) alarmSound_ = std::make_unique<DesktopSoundSink>();
     MonitorWindow window{this,
                          [this] { return capwnd; },
                          [this] { return box_.get(); },
@@ -263,6 +267,31 @@ void frmMain::MakeMonitor() {
     });
     views_->Attach(&monitor_->Engine(), &deps_.monitor.Parameters);
     StopDetector = [this] { monitor_->StopDetector(); };
+}
+
+bool frmMain::ShowMotionParameters() {
+    const ClipBox* box = box_.get();
+    MotionParsContext context{deps_.settings,
+                              deps_.messages,
+                              QLocale::system(),
+                              box ? box->BoxWidth() : 0,
+                              box ? box->BoxHeight() : 0,
+                              deps_.monitor.VideoFormat.biWidth,
+                              deps_.capApp.CompressionDialogOpened,
+                              [this] { monitor_->SoundAlarm(); },
+                              [this] {
+                                  char name[kCapFilePathSize] = {};
+                                  return capFileGetCaptureFile(capwnd, name, sizeof name)
+                                             ? QString::fromUtf8(name)
+                                             : QString();
+                              },
+                              [this] { mnuCompression_Click(); },
+                              [this] { mnuSetCapFile_Click(); }};
+    // A new dialog for every start, discarded after its tag has been read.
+    frmMotionPars dialog(std::move(context), this);
+    dialog.Form_Load();
+    dialog.exec();
+    return dialog.Tag == QStringLiteral("OK");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -23,6 +23,7 @@ namespace tarnwick {
 class ClipBox;
 class DetectorViews;
 class MotionMonitor;
+class SoundSink;
 class MessageBoxes;
 class SettingsStore;
 struct MonitorModule;
@@ -159,6 +160,8 @@ protected:
 private:
     void BuildMenus();
     void MakeMonitor();
+    // The parameters dialog of the detector's start; true when it ended with OK.
+    bool ShowMotionParameters();
     QAction* AddItem(QMenu* menu, const QString& caption);
     void ApplyBackColor();
     void PlaceFromSettings();
@@ -170,6 +173,7 @@ private:
     std::unique_ptr<ClipBox> box_;
     std::unique_ptr<DetectorViews> views_;
     std::unique_ptr<MotionMonitor> monitor_;
+    std::unique_ptr<SoundSink> alarmSound_;
     QPointer<frmAbout> splash_;
     QAction* driverSeparator_ = nullptr;
     bool inLayout_ = false;

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <atomic>
@@ -22,7 +23,9 @@
 #include "monitor/mMonitor.h"
 #include "platform/MemorySettingsStore.h"
 #include "platform/capture/TestCamera.h"
+#include "settings/frmMotionPars.h"
 #include "support/RecordingMessageBoxes.h"
+#include "support/RecordingSoundSink.h"
 #include "views/DetectorViews.h"
 #include "watch/ClipBox.h"
 
@@ -78,11 +81,13 @@ protected:
                      return cam;
                  }}});
         DetectorDeps detector;
-        detector.alarmSound = [this] { ++bells; };
-        detector.parametersDialog = [this] {
-            ++dialogs;
-            return dialogAnswer;
-        };
+        detector.alarmSound = [this] { sound.Bell(); };
+        if (!realDialog) {
+            detector.parametersDialog = [this] {
+                ++dialogs;
+                return dialogAnswer;
+            };
+        }
         form = std::make_unique<frmMain>(MainWindowDeps{settings, boxes, *service, monitor, capApp},
                                          std::move(detector));
         form->Start();
@@ -140,6 +145,14 @@ protected:
         return n;
     }
 
+    // Confirms the parameters dialog once it is up; true when it did.
+    bool PressOkInDialog() {
+        auto* dialog = qobject_cast<frmMotionPars*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return false;
+        ++dialogs;
+        dialog->Button(QStringLiteral("btnOK"))->click();
+        return true;
+    }
     // Runs `command` (which returns when the detector has stopped) while `script` is called
     // every 10 ms from inside the run; the script returns true when it is done with the run.
     // A run that lasts longer than the deadline is stopped and fails the test.
@@ -175,9 +188,11 @@ protected:
     std::unique_ptr<CaptureService> service;
     std::unique_ptr<frmMain> form;
     CrossingCamera* camera = nullptr;
-    int bells = 0;
+    RecordingSoundSink sound;
     int dialogs = 0;
     bool dialogAnswer = true;
+    // The program's own parameters dialog instead of the stand-in; PressOkInDialog answers it.
+    bool realDialog = false;
 };
 
 }  // namespace tarnwick::testing

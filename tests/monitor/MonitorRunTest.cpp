@@ -58,6 +58,7 @@ void ExpectCrossing(const QString& file) {
 }
 
 TEST_F(MonitorRig, WatchAlarmRecordWatchAgainAndStop) {
+    realDialog = true;
     Start();
     ASSERT_NE(camera, nullptr);
     std::vector<int> states;
@@ -66,7 +67,9 @@ TEST_F(MonitorRig, WatchAlarmRecordWatchAgainAndStop) {
                   [&] {
                       const int st = monitor.MonitorState;
                       Track(states, st);
-                      if (phase == 0 && st == 1) {
+                      if (phase == 0 && st == 0) {
+                          PressOkInDialog();
+                      } else if (phase == 0 && st == 1) {
                           EXPECT_EQ(BoxColour(), kBoxYellow);
                           EXPECT_FALSE(BoxEnabled());
                           EXPECT_TRUE(OnlyDetectorMenu());
@@ -92,7 +95,7 @@ TEST_F(MonitorRig, WatchAlarmRecordWatchAgainAndStop) {
     Track(states, monitor.MonitorState);
     EXPECT_EQ(states, (std::vector<int>{1, 2, 1, 0}));
     EXPECT_EQ(dialogs, 1);
-    EXPECT_GE(bells, 1) << "the alarm sounded";
+    EXPECT_GE(sound.bells, 1) << "the alarm sounded";
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, "Датчик движения остановлен");
     EXPECT_EQ(boxes.boxes[0].title, "Tarnwick");
@@ -180,7 +183,7 @@ TEST_F(MonitorRig, WithoutRecordingTheBoxTurnsBlueAndNothingIsWritten) {
     Track(states, monitor.MonitorState);
     EXPECT_EQ(states, (std::vector<int>{1, 0}));
     EXPECT_FALSE(QFileInfo::exists(captureFile));
-    EXPECT_GE(bells, 1);
+    EXPECT_GE(sound.bells, 1);
     for (int i = 0; i < 5; ++i) EXPECT_TRUE(form->Views().IsShown(i)) << i;
 }
 
@@ -273,9 +276,16 @@ TEST_F(MonitorRig, RecordingEndedByTheServiceDuringActivityStopsTheDetector) {
 }
 
 TEST_F(MonitorRig, CancelInTheDialogChangesNothing) {
-    dialogAnswer = false;
+    realDialog = true;
     Start();
-    Key(Qt::Key_Return);
+    RunWithScript(
+        [&] { Key(Qt::Key_Return); },
+        [&] {
+            if (auto* d = qobject_cast<frmMotionPars*>(QApplication::activeModalWidget())) {
+                ++dialogs;
+                d->Button(QStringLiteral("btnCancel"))->click();
+            }
+        });
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(monitor.MonitorState, 0);
     EXPECT_FALSE(form->mnuMonitor->isChecked());

@@ -1,0 +1,211 @@
+// The real program on a private X server, driven by real key presses sent through the X server
+// (xdotool): ENTER starts the detector, Enter confirms the parameters dialog, the test camera's
+// object crosses the picture and is recorded, ESC stops the detector. The recorded file is then
+// checked with ffprobe.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cstdlib>
+#include <functional>
+
+#include "platform/IniSettingsStore.h"
+#include "platform/capture/CaptureDriver.h"
+#include "platform/capture/TestCamera.h"
+#include "support/MediaTools.h"
+
+namespace tarnwick::testing {
+namespace {
+
+class PrivateDisplay {
+public:
+    ~PrivateDisplay() {
+        if (server_.state() != QProcess::NotRunning) {
+            server_.terminate();
+            server_.waitForFinished(5000);
+        }
+    }
+    // Starts Xvfb on the first free display number from 300 on.
+    bool Start() {
+        for (int n = 300 + static_cast<int>(QCoreApplication::applicationPid() % 50); n < 420;
+             ++n) {
+            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))) continue;
+            server_.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(n), "-screen", "0",
+                                                   "1024x768x24", "-nolisten", "tcp"});
+            if (!server_.waitForStarted(5000)) return false;
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 10000 && server_.state() == QProcess::Running) {
+                if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) {
+                    name_ = QStringLiteral(":%1").arg(n);
+                    return true;
+                }
+                QThread::msleep(50);
+            }
+            server_.kill();
+            server_.waitForFinished(2000);
+        }
+        return false;
+    }
+    const QString& name() const { return name_; }
+
+private:
+    QProcess server_;
+    QString name_;
+};
+
+class DetectorKeysWindowTest : public ::testing::Test {
+protected:
+    // Runs xdotool on the private display; its output.
+    QString Xdo(const QStringList& args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display.name());
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("xdotool"), args);
+        p.waitForFinished(10000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+    // The visible windows whose title matches the pattern.
+    QStringList Windows(const QString& title) {
+        return Xdo({"search", "--onlyvisible", "--name", title}).split('\n', Qt::SkipEmptyParts);
+    }
+    // Waits (20 s at most) until `done` holds, while the program runs.
+    bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms && app.state() == QProcess::Running) {
+            if (done()) return true;
+            QThread::msleep(100);
+        }
+        return false;
+    }
+    // The titles of the visible windows, for a failure's message.
+    std::string VisibleTitles() {
+        QStringList titles;
+        for (const QString& w : Windows(".")) titles << Xdo({"getwindowname", w});
+        return titles.join(" | ").toStdString();
+    }
+    // A real key press into the window: the X server's input focus goes to it first.
+    void PressInto(const QString& window, const QString& key) {
+        Xdo({"windowfocus", "--sync", window});
+        Xdo({"key", key});
+    }
+
+    void TearDown() override {
+        if (app.state() != QProcess::NotRunning) {
+            app.kill();
+            app.waitForFinished(5000);
+        }
+    }
+
+    QTemporaryDir dir;
+    PrivateDisplay display;
+    QProcess app;
+};
+
+TEST_F(DetectorKeysWindowTest, EnterStartsEscStopsAndTheCrossingIsRecorded) {
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+        GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
+    }
+    ASSERT_TRUE(dir.isValid());
+    const QString program =
+        QDir(QString::fromLocal8Bit(std::getenv("TARNWICK_BIN_DIR"))).filePath("tarnwick");
+    ASSERT_TRUE(QFile::exists(program)) << program.toStdString();
+    ASSERT_TRUE(display.Start()) << "Xvfb could not be started";
+
+    // The settings: the test camera with an object crossing every 5 s, a short activity hold,
+    // the capture file in the test's folder.
+    const QString config = dir.filePath("config");
+    const QString captureFile = dir.filePath("MONITOR.AVI");
+    {
+        IniSettingsStore store(QDir(config).filePath("Tarnwick/Tarnwick.ini"));
+        int cameraIndex = 0;
+        const std::vector<DriverEntry> drivers = systemCaptureDrivers(nullptr);
+        for (std::size_t i = 0; i < drivers.size(); ++i) {
+            if (drivers[i].name == TestCameraDriver::driverName())
+                cameraIndex = static_cast<int>(i);
+        }
+        store.SaveSetting("Tarnwick", "driver", "index", QString::number(cameraIndex));
+        store.SaveSetting("Tarnwick", "Motion Monitor", "CaptureTarget", captureFile);
+        store.SaveSetting("Tarnwick", "Motion Monitor", "Seconds_KeepAttention", "1");
+        store.SaveSetting("Tarnwick", "Motion Monitor", "FPS_Capture", "5");
+        store.SaveSetting("Tarnwick", "Motion Monitor", "DoSound", "0");
+        // The neighbour filters of the stored settings' defaults: the dialog's own (1) let the
+        // test camera's sensor noise react on every frame.
+        for (const char* key : {"EdgePointsAround", "EdgeDiffPointsAround", "LumaDiffPointsAround"})
+            store.SaveSetting("Tarnwick", "Motion Monitor", key, "3");
+        // No further questions after OK: the keys are ENTER, Enter and ESC.
+        store.SaveSetting("Tarnwick", "Motion Monitor", "VerifyMore", "0");
+        TestCameraScene scene;
+        scene.crossingPeriodSeconds = 5;
+        scene.firstCrossingSeconds = 3;
+        scene.objectSpeed = 400;
+        scene.save(store);
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display.name());
+    env.remove("WAYLAND_DISPLAY");
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("XDG_CONFIG_HOME", config);
+    env.insert("XDG_RUNTIME_DIR", dir.path());
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::ForwardedChannels);
+    app.start(program, {});
+    ASSERT_TRUE(app.waitForStarted(10000));
+
+    QString main;
+    ASSERT_TRUE(WaitFor([&] {
+        const QStringList w = Windows("^Tarnwick$");
+        if (w.size() == 1) main = w.front();
+        return !main.isEmpty();
+    })) << "the main window did not appear";
+
+    PressInto(main, "Return");
+    QString dialog;
+    ASSERT_TRUE(WaitFor([&] {
+        const QStringList w = Windows("^Параметры датчика движения");
+        if (!w.isEmpty()) dialog = w.front();
+        return !dialog.isEmpty();
+    })) << "ENTER did not open the parameters dialog";
+    PressInto(dialog, "Return");
+    ASSERT_TRUE(WaitFor([&] { return Windows("^Параметры датчика движения").isEmpty(); }))
+        << "Enter did not confirm the dialog; windows: " << VisibleTitles();
+
+    // A recording is made when the object crosses; the caption shows the capture's status while
+    // it runs and the application title again once it has ended.
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo(captureFile).size() > 0; }, 30000))
+        << "nothing was recorded";
+    qint64 size = -1;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const qint64 now = QFileInfo(captureFile).size();
+            const bool ended = now == size && Windows("^Tarnwick$").contains(main);
+            size = now;
+            return ended;
+        },
+        30000))
+        << "the recording did not end; windows: " << VisibleTitles() << "; size " << size;
+
+    PressInto(main, "Escape");
+    // The stop message appears as a second window with the application title.
+    ASSERT_TRUE(WaitFor([&] { return Windows("^Tarnwick$").size() == 2; }))
+        << "ESC did not stop the detector";
+    app.kill();
+    app.waitForFinished(5000);
+
+    const QMap<QString, QString> v = probeVideo(captureFile);
+    EXPECT_EQ(v.value("width"), "640");
+    EXPECT_EQ(v.value("height"), "480");
+    EXPECT_GE(v.value("nb_read_frames").toInt(), 3);
+}
+
+}  // namespace
+}  // namespace tarnwick::testing
