@@ -70,6 +70,10 @@ protected:
         Put("Motion Monitor", "Seconds_KeepAttention", "1");
         Put("Motion Monitor", "FPS_Capture", "5");
         Put("Motion Monitor", "Seconds_RepeatSound", "0");
+        // The neighbour filters of the stored settings' defaults: with the dialog's own (1) the
+        // test camera's sensor noise reacts on every frame.
+        for (const char* key : {"EdgePointsAround", "EdgeDiffPointsAround", "LumaDiffPointsAround"})
+            Put("Motion Monitor", key, "3");
     }
     void Start() {
         service = std::make_unique<CaptureService>(

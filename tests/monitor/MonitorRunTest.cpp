@@ -96,10 +96,12 @@ TEST_F(MonitorRig, WatchAlarmRecordWatchAgainAndStop) {
     EXPECT_EQ(states, (std::vector<int>{1, 2, 1, 0}));
     EXPECT_EQ(dialogs, 1);
     EXPECT_GE(sound.bells, 1) << "the alarm sounded";
-    ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].text, "Датчик движения остановлен");
-    EXPECT_EQ(boxes.boxes[0].title, "Tarnwick");
-    EXPECT_EQ(boxes.boxes[0].icon, MsgIcon::Warning);
+    // The dialog's own questions were answered by the recorder; the last box is the stop.
+    EXPECT_EQ(StopMessages(), 1);
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_EQ(boxes.boxes.back().text, "Датчик движения остановлен");
+    EXPECT_EQ(boxes.boxes.back().title, "Tarnwick");
+    EXPECT_EQ(boxes.boxes.back().icon, MsgIcon::Warning);
     EXPECT_TRUE(TopMenusShown());
     EXPECT_FALSE(form->mnuMonitor->isChecked());
     EXPECT_EQ(BoxColour(), kBoxRed);
