@@ -49,11 +49,12 @@ frmAlloc::frmAlloc(CapHwnd capwnd, QWidget* owner, FreeBytesQuery freeBytes)
     Label5 = named(new QLabel(QStringLiteral("MBytes"), this), "Label5");
     Label3 = named(new QLabel(QStringLiteral("Capture file size:"), this), "Label3");
     txtAlloc = named(new QLineEdit(QStringLiteral("1"), this), "txtAlloc");
-    txtAlloc->setMaxLength(4);
     txtAlloc->setAlignment(Qt::AlignRight);
-    // Only digits (backspace and the other editing keys stay).
-    txtAlloc->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), txtAlloc));
+    // Only digits, at most four typed (backspace and the other editing keys stay). The limit is
+    // the validator's rather than the box's maximum length, which would also cut the start value
+    // of a file of 10000 MBytes and more, or a clamp to a free space that large, to four digits.
+    txtAlloc->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,4}")), txtAlloc));
     Label6 = named(new QLabel(QStringLiteral("MBytes"), this), "Label6");
     cmdOK = named(new QPushButton(QStringLiteral("&OK"), this), "cmdOK");
     cmdOK->setDefault(true);

@@ -111,15 +111,28 @@ TEST(SetFileSizeDialog, TextsAndStartValuesFromTheFileLength) {
     const struct {
         std::int64_t length;  // -1: no file
         const char* start;
-    } cases[] = {{-1, "1"},     {0, "1"},       {400000, "1"},
-                 {524288, "1"}, {3145728, "3"}, {10 * kMByte + 5, "10"}};
+    } cases[] = {{-1, "1"},
+                 {0, "1"},
+                 {400000, "1"},
+                 {524288, "1"},
+                 {3145728, "3"},
+                 {10 * kMByte + 5, "10"},
+                 {12345 * kMByte, "12345"}};
     for (const auto& c : cases) {
         CaptureWorld w;
         if (c.length >= 0) WriteFile(w.CaptureFile(), c.length);
-        frmAlloc dlg(&w.window, nullptr, FreeMBytes(120));
+        frmAlloc dlg(&w.window, nullptr, FreeMBytes(20000));
         EXPECT_EQ(dlg.txtAlloc->text(), c.start) << c.length;
         EXPECT_EQ(dlg.txtAlloc->selectedText(), c.start);
-        EXPECT_EQ(dlg.lblFreeDisk->text(), "120");
+        EXPECT_EQ(dlg.lblFreeDisk->text(), "20000");
+    }
+    {
+        // A start value above a free space of five digits is clamped to it whole.
+        CaptureWorld w;
+        WriteFile(w.CaptureFile(), 12345 * kMByte);
+        frmAlloc dlg(&w.window, nullptr, FreeMBytes(11000));
+        EXPECT_EQ(dlg.txtAlloc->text(), "11000");
+        EXPECT_EQ(dlg.AllocBytes(), std::optional<std::int64_t>(11000 * kMByte));
     }
     CaptureWorld w;
     frmAlloc dlg(&w.window, nullptr, FreeMBytes(120));
@@ -133,7 +146,12 @@ TEST(SetFileSizeDialog, TextsAndStartValuesFromTheFileLength) {
     EXPECT_EQ(dlg.Label6->text(), "MBytes");
     EXPECT_EQ(dlg.cmdOK->text(), "&OK");
     EXPECT_EQ(dlg.cmdCancel->text(), "&Cancel");
-    EXPECT_EQ(dlg.txtAlloc->maxLength(), 4);
+    // At most four digits typed.
+    int pos = 0;
+    QString typed = "9999";
+    EXPECT_EQ(dlg.txtAlloc->validator()->validate(typed, pos), QValidator::Acceptable);
+    typed = "10000";
+    EXPECT_EQ(dlg.txtAlloc->validator()->validate(typed, pos), QValidator::Invalid);
     EXPECT_FALSE(dlg.windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(dlg.windowFlags() & Qt::WindowMinMaxButtonsHint);
 }
