@@ -16,7 +16,7 @@ constexpr std::string_view kSizePercentTip =
     "От 0 до 99%, но меньше ширины и высоты области слежения в %%";
 
 // clang-format off
-constexpr std::array<ControlSpec, kMotionParsControlCount> kControls{{
+constexpr std::array<ControlEntry, kMotionParsControlCount> kControls{{
     // name, kind, frame, caption, left, top, width, height (twips), max length, details, tooltip
     {"frMotion", K::Frame, "", " Параметры активизации датчика движения ", 60, 0, 8295, 4095, 0, kBoldItalic, ""},
     // Row 1
@@ -112,7 +112,7 @@ static_assert(ControlsAreConsistent(), "a control names a frame that comes after
 
 }  // namespace
 
-const std::array<ControlSpec, kMotionParsControlCount>& MotionParsControls() {
+const std::array<ControlEntry, kMotionParsControlCount>& MotionParsControls() {
     return kControls;
 }
 

@@ -25,7 +25,7 @@ enum CtlDetail : std::uint32_t {
     kAlwaysDisabled = 1u << 7  // a text box that only shows its text
 };
 
-struct ControlSpec {
+struct ControlEntry {
     std::string_view name;  // the control's name; an option of a pair is "opSoundType(0)"
     CtlKind kind;
     std::string_view parent;       // the frame that holds it; empty: the dialog's client area
@@ -40,7 +40,7 @@ inline constexpr int kMotionParsControlCount = 61;
 
 // Rows in tab order: the frames and their contents top to bottom, left to right. A frame's
 // row comes before the rows of the controls it holds.
-const std::array<ControlSpec, kMotionParsControlCount>& MotionParsControls();
+const std::array<ControlEntry, kMotionParsControlCount>& MotionParsControls();
 
 // The dialog's caption and its outer size in twips.
 inline constexpr std::string_view kMotionParsCaption =

@@ -140,12 +140,12 @@ frmMotionPars::~frmMotionPars() = default;
 
 void frmMotionPars::BuildControls() {
     QList<QWidget*> tabOrder;
-    for (const ControlSpec& spec : MotionParsControls()) {
-        const QString name = Utf8(spec.name);
-        QWidget* parent = spec.parent.empty() ? this : controls_.value(Utf8(spec.parent));
-        const QString caption = Utf8(spec.caption);
+    for (const ControlEntry& entry : MotionParsControls()) {
+        const QString name = Utf8(entry.name);
+        QWidget* parent = entry.parent.empty() ? this : controls_.value(Utf8(entry.parent));
+        const QString caption = Utf8(entry.caption);
         QWidget* w = nullptr;
-        switch (spec.kind) {
+        switch (entry.kind) {
             case CtlKind::Frame:
                 w = new QGroupBox(caption, parent);
                 break;
@@ -153,18 +153,19 @@ void frmMotionPars::BuildControls() {
                 auto* label = new QLabel(caption, parent);
                 label->setWordWrap(true);
                 label->setAlignment(
-                    ((spec.details & kAlignRight) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
+                    ((entry.details & kAlignRight) ? Qt::AlignRight : Qt::AlignLeft) |
+                    Qt::AlignTop);
                 w = label;
                 break;
             }
             case CtlKind::TextBox: {
                 auto* box = new SelectingLineEdit(parent);
                 box->selectOnFocus = name != QLatin1String("tLumaMinDelta");
-                if (spec.maxLength > 0)
-                    box->setValidator(new MaxLengthValidator(spec.maxLength, box));
-                if (spec.details & kAlignRight)
+                if (entry.maxLength > 0)
+                    box->setValidator(new MaxLengthValidator(entry.maxLength, box));
+                if (entry.details & kAlignRight)
                     box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                if (spec.details & kAlwaysDisabled) box->setEnabled(false);
+                if (entry.details & kAlwaysDisabled) box->setEnabled(false);
                 w = box;
                 tabOrder.append(box);
                 break;
@@ -172,7 +173,7 @@ void frmMotionPars::BuildControls() {
             case CtlKind::CheckBox: {
                 auto* box = new QCheckBox(caption, parent);
                 box->setCheckState(Qt::Checked);
-                if (spec.details & kBoxRight) box->setLayoutDirection(Qt::RightToLeft);
+                if (entry.details & kBoxRight) box->setLayoutDirection(Qt::RightToLeft);
                 connect(box, &QCheckBox::stateChanged, this, [this, name] { ApplyRule(name); });
                 // A greyed box that the user clicks becomes an ordinary two-state box again.
                 connect(box, &QCheckBox::clicked, box, [box] {
@@ -195,17 +196,17 @@ void frmMotionPars::BuildControls() {
             }
             case CtlKind::Button: {
                 auto* button = new QPushButton(caption, parent);
-                if (spec.details & kDefault) button->setDefault(true);
+                if (entry.details & kDefault) button->setDefault(true);
                 w = button;
                 tabOrder.append(button);
                 break;
             }
         }
         w->setObjectName(name);
-        w->setFont(UiFont((spec.details & kBold) || (spec.details & kBoldItalic),
-                          (spec.details & kBoldItalic) != 0));
-        if (!spec.tooltip.empty()) w->setToolTip(Utf8(spec.tooltip));
-        if (spec.details & kHidden) w->setVisible(false);
+        w->setFont(UiFont((entry.details & kBold) || (entry.details & kBoldItalic),
+                          (entry.details & kBoldItalic) != 0));
+        if (!entry.tooltip.empty()) w->setToolTip(Utf8(entry.tooltip));
+        if (entry.details & kHidden) w->setVisible(false);
         controls_.insert(name, w);
     }
 
@@ -228,26 +229,26 @@ void frmMotionPars::BuildControls() {
     onClick("btnCaptureBrowse", &frmMotionPars::btnCaptureBrowse_Click);
 }
 
-QRect frmMotionPars::PixelRect(const ControlSpec& spec, double scale) const {
+QRect frmMotionPars::PixelRect(const ControlEntry& entry, double scale) const {
     auto px = [scale](int twips, double tpp) {
         return static_cast<int>(RoundHalfEven(twips * scale / tpp));
     };
-    return QRect(px(spec.left, tppX_), px(spec.top, tppY_), px(spec.width, tppX_),
-                 px(spec.height, tppY_));
+    return QRect(px(entry.left, tppX_), px(entry.top, tppY_), px(entry.width, tppX_),
+                 px(entry.height, tppY_));
 }
 
 // Whether every shown control's caption (or, for a text box, its longest number) fits the
 // control's rectangle at `scale`, measured with the control's own font and the style.
 bool frmMotionPars::FitsAt(double scale) const {
-    for (const ControlSpec& spec : MotionParsControls()) {
-        if (spec.details & kHidden) continue;
-        const QWidget* w = controls_.value(Utf8(spec.name));
-        const QRect r = PixelRect(spec, scale);
+    for (const ControlEntry& entry : MotionParsControls()) {
+        if (entry.details & kHidden) continue;
+        const QWidget* w = controls_.value(Utf8(entry.name));
+        const QRect r = PixelRect(entry, scale);
         const QFontMetrics fm(w->font());
         const QStyle* style = w->style();
-        const QString caption = Utf8(spec.caption);
+        const QString caption = Utf8(entry.caption);
         Need need;
-        switch (spec.kind) {
+        switch (entry.kind) {
             case CtlKind::Frame:
                 need.width = fm.horizontalAdvance(caption) + 2 * fm.averageCharWidth();
                 need.height = fm.height();
@@ -262,16 +263,17 @@ bool frmMotionPars::FitsAt(double scale) const {
             case CtlKind::TextBox: {
                 const int frame = style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, w);
                 // The longest number a box takes; the long path boxes only need their height.
-                need.width = spec.maxLength <= 4
-                                 ? fm.horizontalAdvance(QString(spec.maxLength, QLatin1Char('0'))) +
-                                       2 * frame + 4 + 1
-                                 : 0;
+                need.width =
+                    entry.maxLength <= 4
+                        ? fm.horizontalAdvance(QString(entry.maxLength, QLatin1Char('0'))) +
+                              2 * frame + 4 + 1
+                        : 0;
                 need.height = fm.height() + 2 * frame + 2;
                 break;
             }
             case CtlKind::CheckBox:
             case CtlKind::Option: {
-                const bool check = spec.kind == CtlKind::CheckBox;
+                const bool check = entry.kind == CtlKind::CheckBox;
                 const int indicator = style->pixelMetric(
                     check ? QStyle::PM_IndicatorWidth : QStyle::PM_ExclusiveIndicatorWidth, nullptr,
                     w);
@@ -306,10 +308,10 @@ void frmMotionPars::PlaceControls() {
     while (!FitsAt(scale_) && scale_ < kLargestScale) scale_ += kScaleStep;
     int right = 0;
     int bottom = 0;
-    for (const ControlSpec& spec : MotionParsControls()) {
-        const QRect r = PixelRect(spec, scale_);
-        controls_.value(Utf8(spec.name))->setGeometry(r);
-        if (spec.parent.empty()) {
+    for (const ControlEntry& entry : MotionParsControls()) {
+        const QRect r = PixelRect(entry, scale_);
+        controls_.value(Utf8(entry.name))->setGeometry(r);
+        if (entry.parent.empty()) {
             right = std::max(right, r.right() + 1);
             bottom = std::max(bottom, r.bottom() + 1);
         }
@@ -396,8 +398,8 @@ void frmMotionPars::ApplyRule(const QString& trigger) {
 
 void frmMotionPars::FrameRule(const QString& frame, bool on) {
     Frame(frame)->setEnabled(on);
-    for (const ControlSpec& spec : MotionParsControls()) {
-        if (Utf8(spec.parent) == frame) Control(Utf8(spec.name))->setEnabled(on);
+    for (const ControlEntry& entry : MotionParsControls()) {
+        if (Utf8(entry.parent) == frame) Control(Utf8(entry.name))->setEnabled(on);
     }
 }
 

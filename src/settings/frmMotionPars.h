@@ -24,7 +24,7 @@ namespace tarnwick {
 
 class MessageBoxes;
 class SettingsStore;
-struct ControlSpec;
+struct ControlEntry;
 
 // Source and title of the validation's errors and messages.
 inline const QString kValidationSource = QStringLiteral("Проверка параметров");
@@ -106,7 +106,7 @@ private:
     void BuildControls();
     void PlaceControls();
     bool FitsAt(double scale) const;
-    QRect PixelRect(const ControlSpec& spec, double scale) const;
+    QRect PixelRect(const ControlEntry& entry, double scale) const;
     void ApplyRule(const QString& trigger);
     void SoundTypeRule();
     void CaptureTypeRule();

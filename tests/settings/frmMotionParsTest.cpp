@@ -139,10 +139,10 @@ TEST(MotionParsOpening, DefaultsShowEveryBoxTickedTheFirstOptionsAndTheDialogDef
     EXPECT_EQ(dlg->TextBox("tCaptureTarget")->text(), w.captureFile);
 
     const std::set<QString> disabled{"tSoundFile", "btnSoundFile", "tCaptureTarget"};
-    for (const ControlSpec& spec : MotionParsControls()) {
-        const QString name = U(spec.name);
+    for (const ControlEntry& entry : MotionParsControls()) {
+        const QString name = U(entry.name);
         EXPECT_EQ(dlg->Control(name)->isEnabled(), disabled.count(name) == 0) << name.toStdString();
-        EXPECT_EQ(dlg->Control(name)->isHidden(), (spec.details & kHidden) != 0)
+        EXPECT_EQ(dlg->Control(name)->isHidden(), (entry.details & kHidden) != 0)
             << name.toStdString();
     }
     EXPECT_TRUE(w.boxes.boxes.empty());
@@ -151,23 +151,23 @@ TEST(MotionParsOpening, DefaultsShowEveryBoxTickedTheFirstOptionsAndTheDialogDef
 TEST(MotionParsOpening, ControlsCarryTheirCaptionsTooltipsFontsAndFallbacks) {
     ParsWorld w;
     auto dlg = w.Make();
-    for (const ControlSpec& spec : MotionParsControls()) {
-        const QString name = U(spec.name);
+    for (const ControlEntry& entry : MotionParsControls()) {
+        const QString name = U(entry.name);
         QWidget* c = dlg->Control(name);
         ASSERT_NE(c, nullptr) << name.toStdString();
         EXPECT_EQ(c->objectName(), name);
-        EXPECT_EQ(c->toolTip(), U(spec.tooltip)) << name.toStdString();
+        EXPECT_EQ(c->toolTip(), U(entry.tooltip)) << name.toStdString();
         EXPECT_DOUBLE_EQ(c->font().pointSizeF(), 8.25) << name.toStdString();
-        const bool bold = spec.details & (kBold | kBoldItalic);
+        const bool bold = entry.details & (kBold | kBoldItalic);
         EXPECT_EQ(c->font().bold(), bold) << name.toStdString();
-        EXPECT_EQ(c->font().italic(), (spec.details & kBoldItalic) != 0) << name.toStdString();
+        EXPECT_EQ(c->font().italic(), (entry.details & kBoldItalic) != 0) << name.toStdString();
         QString text;
         if (auto* frame = qobject_cast<QGroupBox*>(c)) text = frame->title();
         if (auto* label = qobject_cast<QLabel*>(c)) text = label->text();
         if (auto* button = qobject_cast<QAbstractButton*>(c)) text = button->text();
-        EXPECT_EQ(text, U(spec.caption)) << name.toStdString();
-        if (!spec.parent.empty()) {
-            EXPECT_EQ(c->parentWidget(), dlg->Control(U(spec.parent)));
+        EXPECT_EQ(text, U(entry.caption)) << name.toStdString();
+        if (!entry.parent.empty()) {
+            EXPECT_EQ(c->parentWidget(), dlg->Control(U(entry.parent)));
         }
     }
     // Blanks at either end of a frame caption are kept.
@@ -207,9 +207,9 @@ TEST(MotionParsOpening, GeometryIsTheTwipsTableScaledAsAWhole) {
     EXPECT_NEAR(cancel.left() - okButton.left(), 1320.0 * s / tpp, 1.0);
     EXPECT_EQ(okButton.top(), cancel.top());
     // The dialog holds every control.
-    for (const ControlSpec& spec : MotionParsControls()) {
-        if (!spec.parent.empty()) continue;
-        EXPECT_TRUE(dlg->rect().contains(dlg->Control(U(spec.name))->geometry())) << spec.name;
+    for (const ControlEntry& entry : MotionParsControls()) {
+        if (!entry.parent.empty()) continue;
+        EXPECT_TRUE(dlg->rect().contains(dlg->Control(U(entry.name))->geometry())) << entry.name;
     }
 }
 
@@ -217,11 +217,11 @@ TEST(MotionParsOpening, GeometryIsTheTwipsTableScaledAsAWhole) {
 TEST(MotionParsOpening, EveryCaptionFitsItsControl) {
     ParsWorld w;
     auto dlg = w.Open();
-    for (const ControlSpec& spec : MotionParsControls()) {
-        if (spec.details & kHidden) continue;
-        QWidget* c = dlg->Control(U(spec.name));
+    for (const ControlEntry& entry : MotionParsControls()) {
+        if (entry.details & kHidden) continue;
+        QWidget* c = dlg->Control(U(entry.name));
         const QFontMetrics fm(c->font());
-        const std::string name(spec.name);
+        const std::string name(entry.name);
         if (auto* label = qobject_cast<QLabel*>(c)) {
             EXPECT_LE(label->heightForWidth(label->width()), label->height()) << name;
             EXPECT_LE(label->minimumSizeHint().width(), label->width()) << name;
@@ -238,9 +238,9 @@ TEST(MotionParsOpening, EveryCaptionFitsItsControl) {
         } else if (auto* button = qobject_cast<QPushButton*>(c)) {
             EXPECT_GE(button->width(), fm.horizontalAdvance(button->text()) + 4) << name;
             EXPECT_GE(button->height(), fm.height()) << name;
-        } else if (auto* box = qobject_cast<QLineEdit*>(c); box && spec.maxLength <= 4) {
+        } else if (auto* box = qobject_cast<QLineEdit*>(c); box && entry.maxLength <= 4) {
             const QRect text = box->contentsRect() - box->textMargins();
-            EXPECT_GE(text.width(), fm.horizontalAdvance(QString(spec.maxLength, '0'))) << name;
+            EXPECT_GE(text.width(), fm.horizontalAdvance(QString(entry.maxLength, '0'))) << name;
             EXPECT_GE(text.height(), fm.height()) << name;
         }
     }
@@ -332,9 +332,9 @@ TEST(MotionParsRules, SoundAndCaptureFramesFollowTheirCheckBoxes) {
     auto dlg = w.Open();
     dlg->CheckBox("chkDoSound")->click();
     dlg->CheckBox("chkDoCapture")->click();
-    for (const ControlSpec& spec : MotionParsControls()) {
-        if (spec.parent == "frDoSound" || spec.parent == "frDoCapture") {
-            EXPECT_FALSE(dlg->Control(U(spec.name))->isEnabled()) << spec.name;
+    for (const ControlEntry& entry : MotionParsControls()) {
+        if (entry.parent == "frDoSound" || entry.parent == "frDoCapture") {
+            EXPECT_FALSE(dlg->Control(U(entry.name))->isEnabled()) << entry.name;
         }
     }
     dlg->CheckBox("chkDoSound")->click();
@@ -394,8 +394,8 @@ struct ValidationCase {
 };
 
 QString Tip(const char* control) {
-    for (const ControlSpec& spec : MotionParsControls()) {
-        if (spec.name == control) return U(spec.tooltip);
+    for (const ControlEntry& entry : MotionParsControls()) {
+        if (entry.name == control) return U(entry.tooltip);
     }
     return {};
 }

@@ -80,20 +80,20 @@ TEST(MotionParsWindow, ScreenshotShowsEveryCaptionWhole) {
     std::printf("screenshot: %s (geometry scale %.2f, %dx%d)\n", qPrintable(file),
                 dlg.GeometryScale(), dlg.width(), dlg.height());
 
-    for (const ControlSpec& spec : MotionParsControls()) {
-        if (spec.details & kHidden) continue;
-        QWidget* c = dlg.Control(QString::fromUtf8(spec.name.data(), spec.name.size()));
+    for (const ControlEntry& entry : MotionParsControls()) {
+        if (entry.details & kHidden) continue;
+        QWidget* c = dlg.Control(QString::fromUtf8(entry.name.data(), entry.name.size()));
         const bool isLabel = qobject_cast<QLabel*>(c) != nullptr;
         const bool isChoice = qobject_cast<QAbstractButton*>(c) && !qobject_cast<QPushButton*>(c);
         if (!isLabel && !isChoice) continue;
-        const std::string name(spec.name);
+        const std::string name(entry.name);
         const QRect r(c->mapTo(&dlg, QPoint(0, 0)), c->size());
         ASSERT_TRUE(shot.rect().contains(r)) << name;
         EXPECT_GT(InkInRect(shot, r), 20) << name << ": no caption drawn";
         // Text that runs on past its control is cut at the control's edge: the far edge of
         // the caption's side and the bottom row stay clear of ink.
         const bool textOnTheRight =
-            ((spec.details & kAlignRight) && isLabel) || (spec.details & kBoxRight);
+            ((entry.details & kAlignRight) && isLabel) || (entry.details & kBoxRight);
         const int edge = textOnTheRight ? r.left() : r.right();
         EXPECT_EQ(InkInColumn(shot, edge, r.top(), r.bottom()), 0) << name << ": cut at the side";
         int bottomInk = 0;
