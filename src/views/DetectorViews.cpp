@@ -221,6 +221,8 @@ void DetectorViews::PlotReactionValue(std::int16_t series, std::int16_t value, s
         view.Line(QPoint(0, y), QPoint(innerWidth - 1, y), colour, true);
         return;
     }
+    // Any other number below the first series names no series: there is no value to join.
+    if (series < 1) return;
     if (series > MaxSeries) {
         LastValues.assign(static_cast<std::size_t>(series) + 1, 0);
         MaxSeries = series;

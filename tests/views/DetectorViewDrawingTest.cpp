@@ -236,6 +236,18 @@ TEST_F(Chart, SeriesAreJoinedFromTheSecondSampleAndSkipMissingValues) {
     EXPECT_EQ(views.MaxSeries, 2);
 }
 
+TEST_F(Chart, ANumberNamingNoSeriesDrawsNothingAndKeepsTheValues) {
+    Frame(10, 20, -1, -1);
+    const std::vector<std::int16_t> before = views.LastValues;
+    const QImage picture = chart->Picture().copy();
+    for (std::int16_t series : {-3, -100, INT16_MIN}) {
+        views.PlotReactionValue(series, 50, kRed, *chart);
+    }
+    EXPECT_EQ(views.LastValues, before);
+    EXPECT_EQ(views.MaxSeries, 2);
+    EXPECT_EQ(chart->Picture(), picture);
+}
+
 TEST_F(Chart, ThresholdLinesAreDottedAtTheirLevels) {
     pars.DetectLumaArea = true;
     pars.PerCents_LumaAreaDetect = 10;
