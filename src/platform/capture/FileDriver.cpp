@@ -106,6 +106,7 @@ struct FileDriver::Impl {
     SettingsStore* settings = nullptr;
     bool openWithoutSource = false;
     QString source;
+    std::function<void(FfmpegInterrupt&)> prepareOpen;  // arms each opening's interrupt
 
     // Demuxer and decoder; used by one thread at a time (the worker while started in real time).
     std::unique_ptr<MediaInput> in;
@@ -257,11 +258,15 @@ void FileDriver::setSource(const QString& pathOrUrl, std::unique_ptr<MediaInput>
     if (d->settings != nullptr) d->settings->SaveSetting(kAppTitle, kSection, kKey, pathOrUrl);
 }
 
+void FileDriver::setOpenInterrupt(std::function<void(FfmpegInterrupt&)> prepare) {
+    d->prepareOpen = std::move(prepare);
+}
+
 void FileDriver::open() {
     if (d->open) return;
     d->openError.clear();
     try {
-        d->adopt(MediaInput::open(d->source));
+        d->adopt(MediaInput::open(d->source, d->prepareOpen));
         if (!d->formatChosen) {
             setCurrentFormat(DibFormat{d->in->native.width, d->in->native.height, 24});
         }
@@ -328,7 +333,7 @@ QString FileDriver::startStream() {
     if (d->consumed) {
         if (d->interrupted || !d->rewind()) {
             try {
-                d->adopt(MediaInput::open(d->source));
+                d->adopt(MediaInput::open(d->source, d->prepareOpen));
             } catch (const AppError& e) {
                 d->in.reset();
                 d->openError = QString::fromStdString(e.description());

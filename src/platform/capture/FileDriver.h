@@ -56,6 +56,9 @@ public:
     void setSource(const QString& pathOrUrl);
     // The same with a source already opened (by the source dialog, off the UI thread).
     void setSource(const QString& pathOrUrl, std::unique_ptr<MediaInput> opened);
+    // Arms the interrupt of every later opening of the source (see MediaInput::open): a
+    // time limit of its own, a reason to give up that also cuts later reads short.
+    void setOpenInterrupt(std::function<void(FfmpegInterrupt&)> prepare);
 
     QString name() const override { return driverName(); }
     QString version() const override { return driverVersion(); }

@@ -127,6 +127,8 @@ private:
                 endOfStream = true;
                 break;
             }
+            // A stop signal cuts a blocked read short: that is the end, not a read error.
+            if (wait == FrameWait::Failed && StopRequested()) break;
             if (wait == FrameWait::Failed) {
                 throw AppError(
                     kExitSourceOrOutput, "tarnwick-detect",
@@ -337,7 +339,12 @@ int RunDetect(const std::vector<std::string>& args, std::FILE* out, std::FILE* e
         return kExitDone;
     }
     if (options.version) {
-        std::fputs("tarnwick-detect " TARNWICK_VERSION "\n", out);
+        if (std::fputs("tarnwick-detect " TARNWICK_VERSION "\n", out) < 0 ||
+            std::fflush(out) != 0) {
+            std::fprintf(err, "tarnwick-detect: cannot write the version: %s\n",
+                         std::strerror(errno));
+            return kExitSourceOrOutput;
+        }
         return kExitDone;
     }
     std::FILE* activityOut = options.csv && *options.csv == "-" ? err : out;
@@ -370,7 +377,10 @@ int RunDetect(const std::vector<std::string>& args, std::FILE* out, std::FILE* e
         return kExitUsage;
     } catch (const AppError& e) {
         std::fprintf(err, "tarnwick-detect: %s\n", e.description().c_str());
-        return kExitSourceOrOutput;
+        // A stop signal that cut opening or reading short ends the run as a stop does.
+        if (!StopRequested()) return kExitSourceOrOutput;
+        live = ClassifySource(options.source) != SourceKind::File &&
+               ClassifySource(options.source) != SourceKind::StandardInput;
     } catch (const std::exception& e) {
         std::fprintf(err, "tarnwick-detect: %s\n", e.what());
         return kExitSourceOrOutput;

@@ -1,12 +1,14 @@
 #include "tools/detect/DetectSource.h"
 
 #include <cctype>
+#include <chrono>
 #include <fstream>
 
 #include "core/AppError.h"
 #include "platform/capture/FileDriver.h"
 #include "platform/capture/TestCamera.h"
 #include "platform/capture/V4l2Driver.h"
+#include "tools/detect/StopSignal.h"
 
 namespace tarnwick::detect {
 
@@ -139,8 +141,29 @@ OpenedSource OpenDetectSource(const DetectOptions& options, const SettingsStore&
             } else if (opened.kind == SourceKind::File) {
                 input = FileSourceForFfmpeg(options.source);
             }
+            // Opening gives up after --timeout, and at once on a stop signal; later reads
+            // give up on a stop signal too (a signal cuts a blocked read short, and FFmpeg
+            // then asks the interrupt check before it reads again).
+            const auto limit = std::chrono::duration_cast<FfmpegInterrupt::Clock::duration>(
+                std::chrono::duration<double>(options.timeout));
+            auto arm = [limit](FfmpegInterrupt& interrupt) {
+                interrupt.setDeadline(FfmpegInterrupt::Clock::now() + limit);
+                interrupt.setPredicate([] { return StopRequested(); });
+            };
             auto file = std::make_unique<FileDriver>(nullptr);
-            OpenStep(opened, [&] { file->setSource(QString::fromStdString(input)); });
+            const auto openStart = FfmpegInterrupt::Clock::now();
+            OpenStep(opened, [&] {
+                try {
+                    file->setOpenInterrupt(arm);
+                    file->setSource(QString::fromStdString(input));
+                    file->open();
+                } catch (const AppError&) {
+                    if (StopRequested() || FfmpegInterrupt::Clock::now() - openStart < limit) throw;
+                    throw AppError(kExitSourceOrOutputError, "tarnwick-detect",
+                                   "cannot open " + opened.name + ": no answer within " +
+                                       QString::number(options.timeout).toStdString() + " seconds");
+                }
+            });
             opened.driver = std::move(file);
             break;
         }
