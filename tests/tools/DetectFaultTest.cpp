@@ -2,9 +2,12 @@
 // parallel runs recording into one folder, signals while a read stalls, outputs that fail.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,6 +66,50 @@ public:
 private:
     pid_t pid_ = -1;
 };
+
+// Whether a thread of process `pid` is blocked in the kernel waiting for data from the FIFO
+// `fifo`: in read() on a descriptor of it, or in poll() on that one descriptor. Nothing when
+// this machine does not let the test see another process's system calls.
+std::optional<bool> WaitsForDataFrom(pid_t pid, const std::string& fifo) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    const std::filesystem::path target = std::filesystem::canonical(fifo);
+    auto names = [&](unsigned long fd) {
+        std::error_code ec;
+        return std::filesystem::read_symlink(proc + "/fd/" + std::to_string(fd), ec) == target;
+    };
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator(proc + "/task", ec)) {
+        std::ifstream in(task.path() / "syscall");
+        if (!in) return std::nullopt;
+        long number = -1;
+        if (!(in >> number)) continue;  // "running": not in a system call now
+        std::vector<unsigned long> args;
+        std::string word;
+        while (in >> word && args.size() < 6) args.push_back(std::stoul(word, nullptr, 16));
+        if (args.size() < 2) continue;
+        if (number == SYS_read && names(args[0])) return true;
+        bool polling = number == SYS_ppoll;
+#ifdef SYS_poll
+        polling = polling || number == SYS_poll;
+#endif
+        if (polling && args[1] == 1) {
+            pollfd watched{};
+            const int mem = ::open((proc + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
+            if (mem < 0) return std::nullopt;
+            const bool read = ::pread(mem, &watched, sizeof watched, static_cast<off_t>(args[0])) ==
+                              sizeof watched;
+            ::close(mem);
+            if (read && names(static_cast<unsigned long>(watched.fd))) return true;
+        }
+    }
+    return false;
+}
+
+// Bytes written into a pipe and not read yet.
+int UnreadBytes(int pipeEnd) {
+    int unread = -1;
+    return ::ioctl(pipeEnd, FIONREAD, &unread) == 0 ? unread : -1;
+}
 
 // What ffprobe finds in a recording: the frame count of its header (its index) and the
 // frames it decodes, and whatever it complains about.
@@ -221,8 +268,8 @@ TEST_F(DetectFault, ParallelScansNeverShareARecordingFile) {
     }
 }
 
-// A FIFO whose writer has sent the first part of a clip and then stalls, the program reading
-// it and recording the activity in it.
+// A FIFO whose writer has sent the first part of a clip and then stalls, the program recording
+// the activity in it and, having read every byte, blocked waiting for more.
 class StalledFifo : public DetectFault {
 protected:
     void StartStalledScan() {
@@ -250,6 +297,14 @@ protected:
             return ReadText(out_).find("activity start") != std::string::npos &&
                    !FilesIn(dir_ / "rec", ".avi").empty();
         })) << ReadText(err_);
+        if (!WaitsForDataFrom(program_->pid(), fifo_).has_value()) {
+            GTEST_SKIP() << "cannot see the system calls of another process in /proc/PID/syscall";
+        }
+        ASSERT_TRUE(WaitUntil([&] {
+            return UnreadBytes(writer_) == 0 &&
+                   WaitsForDataFrom(program_->pid(), fifo_).value_or(false);
+        })) << "not blocked reading the FIFO; unread bytes "
+            << UnreadBytes(writer_) << ": " << ReadText(err_);
     }
     void TearDown() override {
         program_.reset();
@@ -266,12 +321,16 @@ class StopDuringStalledRead : public StalledFifo, public ::testing::WithParamInt
 // The first signal ends the run while it waits for the stalled writer: the recording is
 // closed with its index and the end line printed; the cut-short file scan exits 128 + signal.
 TEST_P(StopDuringStalledRead, EndsTheRunWithTheRecordingClosed) {
-    StartStalledScan();
+    ASSERT_NO_FATAL_FAILURE(StartStalledScan());
+    if (IsSkipped()) return;
     program_->Signal(GetParam());
     std::optional<int> status = program_->Wait(30s);
     ASSERT_TRUE(status) << "still running 30 s after the signal: " << ReadText(err_);
     ASSERT_TRUE(WIFEXITED(*status)) << ReadText(err_);
     EXPECT_EQ(WEXITSTATUS(*status), 128 + GetParam()) << ReadText(err_);
+    EXPECT_NE(ReadText(err_).find("stopped by signal " + std::to_string(GetParam())),
+              std::string::npos)
+        << ReadText(err_);
     auto activities = ParseActivities(ReadText(out_));
     ASSERT_EQ(activities.size(), 1u) << ReadText(out_);
     ASSERT_NE(activities[0].last, -1) << "no end line: " << ReadText(out_);
@@ -287,7 +346,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, StopDuringStalledRead, ::testing::Values(SIGIN
 // kill -9 in the middle of a recording: the file plays to its last frame, and the CSV has
 // only whole rows.
 TEST_F(StalledFifo, KilledRunLeavesAPlayableRecordingAndWholeRows) {
-    StartStalledScan();
+    ASSERT_NO_FATAL_FAILURE(StartStalledScan());
+    if (IsSkipped()) return;
     program_->Signal(SIGKILL);
     ASSERT_TRUE(program_->Wait());
     std::vector<std::string> files = FilesIn(dir_ / "rec", ".avi");
