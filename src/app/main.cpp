@@ -11,6 +11,7 @@
 #include "monitor/mMonitor.h"
 #include "platform/IniSettingsStore.h"
 #include "platform/QtMessageBoxes.h"
+#include "platform/TerminationSignals.h"
 #include "platform/capture/CaptureWindow.h"
 
 namespace {
@@ -55,6 +56,10 @@ int main(int argc, char** argv) {
     // Lets a Wayland desktop match the window with the menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tarnwick.Tarnwick"));
 
+    // From here on SIGTERM, SIGINT and SIGHUP close the window in order instead of ending the
+    // program; they are acted on once the main window has loaded.
+    tarnwick::TerminationSignals termination;
+
     tarnwick::IniSettingsStore settings;
     tarnwick::QtMessageBoxes messages;
     tarnwick::CaptureService capture(&settings, &messages);
@@ -64,6 +69,9 @@ int main(int argc, char** argv) {
     tarnwick::frmMain form({settings, messages, capture, monitor, capApp});
     messages.setParentWindow(&form);
     form.Start();
+    QObject::connect(&termination, &tarnwick::TerminationSignals::requested, &form,
+                     &QWidget::close);
+    termination.Listen();
     // The same close as the window's close box, once the event loop runs.
     if (options.quitAfterStart) QTimer::singleShot(0, &form, &QWidget::close);
     return app.exec();

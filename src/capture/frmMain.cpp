@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDeadlineTimer>
 #include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
@@ -11,6 +12,9 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QThread>
+#include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <ctime>
@@ -38,6 +42,10 @@ namespace {
 // The initial window size, 5775 x 4350 twips.
 constexpr double kInitialWidthTwips = 5775;
 constexpr double kInitialHeightTwips = 4350;
+// How often (every 50 ms) a shown window looks for the frame its window manager puts around it.
+constexpr int kPlaceChecks = 100;
+// How long the load handler waits for the window system to show the splash window.
+constexpr int kSplashMapMs = 1000;
 // The least client area the layout keeps.
 constexpr int kLeastClientWidth = 384;
 constexpr int kLeastClientHeight = 287;
@@ -387,14 +395,21 @@ void frmMain::PlaceFromSettings() {
     if (spareY < top) top = spareY;
     if (left < 0) left = 0;
     if (top < 0) top = 0;
-    move(screenRect.left() + static_cast<int>(RoundHalfEven(left / tppX)),
-         screenRect.top() + static_cast<int>(RoundHalfEven(top / tppY)));
+    const QPoint outer(screenRect.left() + static_cast<int>(RoundHalfEven(left / tppX)),
+                       screenRect.top() + static_cast<int>(RoundHalfEven(top / tppY)));
+    // "left" and "top" are the outer window's, title bar included, as SaveWindowPosition
+    // stores them. Before the window manager has framed the window its frame is unknown and
+    // the move places the client area there; KeepPlacedFrame moves it once the frame is known.
+    move(outer);
+    placedOuter_ = outer;
 }
 
 void frmMain::Form_Load() {
     // 1. The splash window: the about dialog without its OK button.
     splash_ = new frmAbout(this);
     splash_->cmdOK()->hide();
+    // A splash: no frame and none of the window manager's buttons.
+    splash_->setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
     // 2.
     deps_.capApp.CompressionDialogOpened = false;
     // 3. - 4.
@@ -403,6 +418,15 @@ void frmMain::Form_Load() {
     // 5.
     splash_->setModal(false);
     splash_->show();
+    // Painted before the slow work (listing devices, opening a stream) holds the thread: the
+    // window system first has to map it, which takes more than one pass of the event loop.
+    QDeadlineTimer mapped(kSplashMapMs);
+    while (!(splash_->windowHandle() && splash_->windowHandle()->isExposed()) &&
+           !mapped.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    if (splash_) splash_->repaint();
     QCoreApplication::processEvents();
 
     [&] {
@@ -506,8 +530,31 @@ void frmMain::Form_Resize() {
     }
 }
 
+void frmMain::KeepPlacedFrame() {
+    QWindow* window = windowHandle();
+    if (!placedOuter_ || !isVisible() || window == nullptr) return;
+    // The window's own frame margins: they are read again from the window system once the
+    // window manager has said what frame it put around the window.
+    const QMargins margins = window->frameMargins();
+    if (margins.isNull()) {
+        // Not framed yet, or no window manager at all: look again for a few seconds.
+        if (++placeChecks_ < kPlaceChecks)
+            QTimer::singleShot(50, this, [this] { KeepPlacedFrame(); });
+        return;
+    }
+    const QPoint wanted = *placedOuter_;
+    placedOuter_.reset();
+    if (IsNormalState() && window->framePosition() != wanted) {
+        setGeometry(QRect(wanted + QPoint(margins.left(), margins.top()), size()));
+    }
+}
+
 bool frmMain::event(QEvent* e) {
     bool handled = QMainWindow::event(e);
+    if (e->type() == QEvent::Show) {
+        placeChecks_ = 0;
+        KeepPlacedFrame();
+    }
     switch (e->type()) {
         case QEvent::Resize:
         case QEvent::Move:
@@ -531,7 +578,8 @@ void frmMain::paintEvent(QPaintEvent* e) {
 // Close
 
 void frmMain::SaveWindowPosition() {
-    QPoint pos = frameGeometry().topLeft();
+    // The frame's corner as the window system knows it now.
+    QPoint pos = windowHandle() ? windowHandle()->framePosition() : frameGeometry().topLeft();
     const QScreen* scr = screen() ? screen() : QGuiApplication::primaryScreen();
     if (scr) pos -= scr->geometry().topLeft();
     auto twips = [](int px, double tpp) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "capture/mCapApp.h"
 #include "capture/mVFW.h"
@@ -166,6 +167,8 @@ private:
     void ApplyBackColor();
     void PlaceFromSettings();
     void SaveWindowPosition();
+    // Moves the window so that its frame is at the stored position, once the frame is known.
+    void KeepPlacedFrame();
 
     MainWindowDeps deps_;
     DetectorDeps detector_;
@@ -177,6 +180,9 @@ private:
     QPointer<frmAbout> splash_;
     QAction* driverSeparator_ = nullptr;
     bool inLayout_ = false;
+    // Where the frame's top-left corner belongs until the window manager has framed it.
+    std::optional<QPoint> placedOuter_;
+    int placeChecks_ = 0;
 };
 
 }  // namespace tarnwick

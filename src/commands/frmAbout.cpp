@@ -11,6 +11,9 @@ namespace tarnwick {
 frmAbout::frmAbout(QWidget* owner) : QDialog(owner) {
     setWindowTitle(QStringLiteral("О программе"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // Sized by its contents: nothing to gain from a larger or maximised box.
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
 
     lblTitle_ = new QLabel(QStringLiteral("Tarnwick"), this);
     QFont big = lblTitle_->font();

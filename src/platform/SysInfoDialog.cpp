@@ -32,8 +32,17 @@ qint64 MeminfoKiB(const QString& meminfo, const QString& key) {
     return m.captured(1).toLongLong();
 }
 
-QString MiB(qint64 kib) {
-    return QStringLiteral("%1 МБ").arg(QLocale::system().toString((kib + 512) / 1024));
+// A memory size that cannot be misread: gigabytes with one decimal under the locale's decimal
+// separator ("23,4 ГБ", "23.4 ГБ"), and whole megabytes below one gigabyte ("512 МБ"). No group
+// separators: "24,105 МБ" reads as 24 megabytes to a reader whose decimal separator is a comma.
+QString MemorySize(qint64 kib, const QLocale& locale) {
+    if (kib >= 1024 * 1024) {
+        QLocale plain = locale;
+        plain.setNumberOptions(QLocale::OmitGroupSeparator);
+        return QStringLiteral("%1 ГБ").arg(
+            plain.toString(static_cast<double>(kib) / (1024 * 1024), 'f', 1));
+    }
+    return QStringLiteral("%1 МБ").arg((kib + 512) / 1024);
 }
 
 }  // namespace
@@ -48,12 +57,12 @@ QString SystemFacts::CpuFromCpuinfo(const QString& cpuinfo, int logicalProcessor
     return model;
 }
 
-QString SystemFacts::MemoryFromMeminfo(const QString& meminfo) {
+QString SystemFacts::MemoryFromMeminfo(const QString& meminfo, const QLocale& locale) {
     qint64 total = MeminfoKiB(meminfo, QStringLiteral("MemTotal"));
     if (total < 0) return QStringLiteral("неизвестно");
-    QString text = MiB(total);
+    QString text = MemorySize(total, locale);
     qint64 avail = MeminfoKiB(meminfo, QStringLiteral("MemAvailable"));
-    if (avail >= 0) text += QStringLiteral(", доступно %1").arg(MiB(avail));
+    if (avail >= 0) text += QStringLiteral(", доступно %1").arg(MemorySize(avail, locale));
     return text;
 }
 
@@ -63,7 +72,7 @@ SystemFacts SystemFacts::Query() {
     f.kernel = QSysInfo::kernelType() + QLatin1Char(' ') + QSysInfo::kernelVersion();
     f.cpu =
         CpuFromCpuinfo(ReadProcText(QStringLiteral("/proc/cpuinfo")), QThread::idealThreadCount());
-    f.memory = MemoryFromMeminfo(ReadProcText(QStringLiteral("/proc/meminfo")));
+    f.memory = MemoryFromMeminfo(ReadProcText(QStringLiteral("/proc/meminfo")), QLocale::system());
     return f;
 }
 
@@ -71,6 +80,9 @@ SysInfoDialog::SysInfoDialog(QWidget* owner, const QString& titleText, const QSt
                              const QIcon& icon, const SystemFacts& facts)
     : QDialog(owner) {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // Sized by its contents: nothing to gain from a larger or maximised box.
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
     int hash = titleText.indexOf(QLatin1Char('#'));
     QString title = hash < 0 ? titleText : titleText.left(hash);
     QString firstLine = hash < 0 ? QString() : titleText.mid(hash + 1);

@@ -3,6 +3,7 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -15,12 +16,12 @@ struct SystemFacts {
     QString os;      // e.g. "Debian GNU/Linux 12 (bookworm)"
     QString kernel;  // e.g. "Linux 6.1.0-18-amd64"
     QString cpu;     // model name and the number of logical processors
-    QString memory;  // total and available physical memory
+    QString memory;  // total and available physical memory, e.g. "23,4 ГБ, доступно 19,5 ГБ"
 
     static SystemFacts Query();
     // Pure parsers of /proc texts, for tests.
     static QString CpuFromCpuinfo(const QString& cpuinfo, int logicalProcessors);
-    static QString MemoryFromMeminfo(const QString& meminfo);
+    static QString MemoryFromMeminfo(const QString& meminfo, const QLocale& locale);
 };
 
 class SysInfoDialog : public QDialog {

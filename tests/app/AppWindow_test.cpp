@@ -20,7 +20,11 @@
 #include <cstdlib>
 #include <optional>
 
+#include "AppTestSupport.h"
+
 namespace {
+
+using tarnwick::testing::PrivateDisplay;
 
 const char* kGrabEnv = "TARNWICK_GRAB_TO";
 
@@ -59,47 +63,6 @@ std::optional<QRect> FindRedBox(const QImage& img) {
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-class PrivateDisplay {
-public:
-    ~PrivateDisplay() {
-        if (server_.state() != QProcess::NotRunning) {
-            server_.terminate();
-            server_.waitForFinished(5000);
-        }
-    }
-    // Starts Xvfb on the first free display number from 140 on.
-    bool Start() {
-        for (int n = 140 + static_cast<int>(QCoreApplication::applicationPid() % 50); n < 260;
-             ++n) {
-            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))) continue;
-            server_.setProgram(QStringLiteral("Xvfb"));
-            server_.setArguments({QStringLiteral(":%1").arg(n), QStringLiteral("-screen"),
-                                  QStringLiteral("0"), QStringLiteral("1024x768x24"),
-                                  QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-            server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            server_.start();
-            if (!server_.waitForStarted(5000)) return false;
-            QElapsedTimer t;
-            t.start();
-            while (t.elapsed() < 10000 && server_.state() == QProcess::Running) {
-                if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) {
-                    name_ = QStringLiteral(":%1").arg(n);
-                    return true;
-                }
-                QThread::msleep(50);
-            }
-            server_.kill();
-            server_.waitForFinished(2000);
-        }
-        return false;
-    }
-    const QString& name() const { return name_; }
-
-private:
-    QProcess server_;
-    QString name_;
-};
-
 class AppWindowTest : public ::testing::Test {
 protected:
     QProcessEnvironment EnvFor(const QString& display) const {
@@ -135,9 +98,7 @@ protected:
 
 TEST_F(AppWindowTest, ShowsTheLivePicture) {
     ASSERT_TRUE(dir.isValid());
-    const char* binDir = std::getenv("TARNWICK_BIN_DIR");
-    if (binDir == nullptr || *binDir == '\0') binDir = TARNWICK_DEFAULT_BIN_DIR;
-    QString program = QDir(QString::fromLocal8Bit(binDir)).filePath(QStringLiteral("tarnwick"));
+    const QString program = tarnwick::testing::ProgramPath();
     ASSERT_TRUE(QFile::exists(program)) << program.toStdString();
 
     PrivateDisplay display;

@@ -7,6 +7,7 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 #include "frmMainTestSupport.h"
 
@@ -71,6 +72,29 @@ TEST_F(MainWindowErrors, CompressionDialogOkWithAFailingStoreShowsTheErrorAndGoe
     form->mnuCompression->trigger();
     EXPECT_EQ(boxes.boxes.size(), 1u);
     EXPECT_NE(Setting("capture compression", "encoder"), "<absent>");
+}
+
+// The splash window while the load handler connects the driver (the slow part of a start): shown
+// and painted, without frame or buttons.
+TEST_F(MainWindowErrors, SplashIsShownFramelessWhileTheDriverConnects) {
+    bool seen = false;
+    DriverEntry watched = FakeEntry("Cam", 320, 240);
+    auto make = watched.create;
+    watched.create = [&, make] {
+        frmAbout* splash = form ? form->SplashWindow() : nullptr;
+        seen = splash != nullptr;
+        if (splash != nullptr) {
+            EXPECT_TRUE(splash->isVisible());
+            EXPECT_TRUE(splash->windowHandle() && splash->windowHandle()->isExposed());
+            EXPECT_EQ(splash->windowType(), Qt::SplashScreen);
+            EXPECT_TRUE(splash->windowFlags().testFlag(Qt::FramelessWindowHint));
+            EXPECT_FALSE(splash->cmdOK()->isVisible());
+        }
+        return make();
+    };
+    Start({watched});
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(form->SplashWindow(), nullptr);
 }
 
 }  // namespace

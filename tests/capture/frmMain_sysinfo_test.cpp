@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLocale>
 
+#include "commands/frmAbout.h"
 #include "platform/SysInfoDialog.h"
 
 namespace tarnwick::testing {
@@ -21,6 +22,18 @@ TEST(SysInfoDialog, TitleBeforeTheHashAndFirstLineAfterIt) {
         EXPECT_TRUE(lines.contains(fact)) << fact.toStdString();
 }
 
+TEST(SysInfoDialog, AboutAndSystemBoxesKeepTheSizeOfTheirContents) {
+    SysInfoDialog info(nullptr, "Информация о системе#OS Information:", "\nnotice", QIcon(),
+                       SystemFacts{"os", "kernel", "cpu", "1 ГБ"});
+    frmAbout about;
+    for (QDialog* dlg : {static_cast<QDialog*>(&info), static_cast<QDialog*>(&about)}) {
+        dlg->show();
+        EXPECT_EQ(dlg->minimumSize(), dlg->maximumSize()) << dlg->windowTitle().toStdString();
+        EXPECT_FALSE(dlg->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        dlg->hide();
+    }
+}
+
 TEST(SysInfoDialog, FactsFromProcTexts) {
     const QString cpuinfo =
         "processor\t: 0\nvendor_id\t: GenuineIntel\nmodel name\t: Intel(R) Xeon(R)  CPU @ 2.20GHz\n"
@@ -30,12 +43,25 @@ TEST(SysInfoDialog, FactsFromProcTexts) {
     // No model name (some ARM kernels): the architecture stands in.
     EXPECT_FALSE(SystemFacts::CpuFromCpuinfo("processor : 0\n", 1).isEmpty());
 
-    const QString meminfo =
-        "MemTotal:       24576000 kB\nMemFree:  100 kB\nMemAvailable:   20480000 kB\n";
-    QString mem = SystemFacts::MemoryFromMeminfo(meminfo);
-    EXPECT_TRUE(mem.contains(QLocale::system().toString(24000))) << mem.toStdString();
-    EXPECT_TRUE(mem.contains(QLocale::system().toString(20000))) << mem.toStdString();
-    EXPECT_EQ(SystemFacts::MemoryFromMeminfo(""), "неизвестно");
+    // Sizes that no reader can take for a thousand times less: one decimal in gigabytes with the
+    // locale's separator, no group separators, whole megabytes below a gigabyte.
+    const struct {
+        const char* locale;
+        const char* meminfo;
+        const char* shown;
+    } memory[] = {
+        {"ru_RU", "MemTotal: 25275596 kB\nMemAvailable: 20480000 kB\n",
+         "24,1 ГБ, доступно 19,5 ГБ"},
+        {"C", "MemTotal: 25275596 kB\nMemAvailable: 20480000 kB\n", "24.1 ГБ, доступно 19.5 ГБ"},
+        {"en_US", "MemTotal: 1099511627 kB\n", "1048.6 ГБ"},
+        {"C", "MemTotal: 524288 kB\nMemAvailable: 1048576 kB\n", "512 МБ, доступно 1.0 ГБ"},
+        {"C", "MemFree: 100 kB\n", "неизвестно"},
+    };
+    for (const auto& c : memory) {
+        EXPECT_EQ(SystemFacts::MemoryFromMeminfo(c.meminfo, QLocale(c.locale)),
+                  QString::fromUtf8(c.shown))
+            << c.locale << " " << c.meminfo;
+    }
     EXPECT_FALSE(SystemFacts::Query().os.isEmpty());
 }
 
