@@ -1,11 +1,10 @@
-// Pieces shared by the tests that run the real program: a private X server, the program's path
-// and what the X server says about a window.
+// Pieces shared by the tests that run the real program: the program's path and what the X
+// server says about a window (the private X server is support/PrivateDisplay.h).
 #pragma once
 
-#include <QCoreApplication>
+#include <QByteArray>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMargins>
 #include <QPoint>
@@ -18,48 +17,9 @@
 #include <functional>
 #include <optional>
 
+#include "support/PrivateDisplay.h"
+
 namespace tarnwick::testing {
-
-class PrivateDisplay {
-public:
-    ~PrivateDisplay() {
-        if (server_.state() != QProcess::NotRunning) {
-            server_.terminate();
-            server_.waitForFinished(5000);
-        }
-    }
-    // Starts Xvfb on the first free display number from 140 on.
-    bool Start() {
-        for (int n = 140 + static_cast<int>(QCoreApplication::applicationPid() % 50); n < 260;
-             ++n) {
-            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))) continue;
-            server_.setProgram(QStringLiteral("Xvfb"));
-            server_.setArguments({QStringLiteral(":%1").arg(n), QStringLiteral("-screen"),
-                                  QStringLiteral("0"), QStringLiteral("1024x768x24"),
-                                  QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-            server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            server_.start();
-            if (!server_.waitForStarted(5000)) return false;
-            QElapsedTimer t;
-            t.start();
-            while (t.elapsed() < 10000 && server_.state() == QProcess::Running) {
-                if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) {
-                    name_ = QStringLiteral(":%1").arg(n);
-                    return true;
-                }
-                QThread::msleep(50);
-            }
-            server_.kill();
-            server_.waitForFinished(2000);
-        }
-        return false;
-    }
-    const QString& name() const { return name_; }
-
-private:
-    QProcess server_;
-    QString name_;
-};
 
 // The tarnwick program of this build.
 inline QString ProgramPath() {

@@ -20,46 +20,10 @@
 #include "platform/capture/CaptureDriver.h"
 #include "platform/capture/TestCamera.h"
 #include "support/MediaTools.h"
+#include "support/PrivateDisplay.h"
 
 namespace tarnwick::testing {
 namespace {
-
-class PrivateDisplay {
-public:
-    ~PrivateDisplay() {
-        if (server_.state() != QProcess::NotRunning) {
-            server_.terminate();
-            server_.waitForFinished(5000);
-        }
-    }
-    // Starts Xvfb on the first free display number from 300 on.
-    bool Start() {
-        for (int n = 300 + static_cast<int>(QCoreApplication::applicationPid() % 50); n < 420;
-             ++n) {
-            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))) continue;
-            server_.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(n), "-screen", "0",
-                                                   "1024x768x24", "-nolisten", "tcp"});
-            if (!server_.waitForStarted(5000)) return false;
-            QElapsedTimer t;
-            t.start();
-            while (t.elapsed() < 10000 && server_.state() == QProcess::Running) {
-                if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) {
-                    name_ = QStringLiteral(":%1").arg(n);
-                    return true;
-                }
-                QThread::msleep(50);
-            }
-            server_.kill();
-            server_.waitForFinished(2000);
-        }
-        return false;
-    }
-    const QString& name() const { return name_; }
-
-private:
-    QProcess server_;
-    QString name_;
-};
 
 class DetectorKeysWindowTest : public ::testing::Test {
 protected:
