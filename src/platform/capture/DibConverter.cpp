@@ -127,28 +127,83 @@ void DibConverter::convert(int srcFormat, int srcWidth, int srcHeight,
 void DibConverter::scale(int srcFormat, int srcWidth, int srcHeight,
                          const std::uint8_t* const src[4], const int srcLinesize[4],
                          const DibFormat& dst, std::uint8_t* dib) {
-    const bool sameSize = srcWidth == dst.width && srcHeight == dst.height;
-    const auto fmt = static_cast<AVPixelFormat>(srcFormat);
-    const auto dstFormat = static_cast<AVPixelFormat>(pixelFormatFor(dst.bitCount));
-    sws_ = sws_getCachedContext(sws_, srcWidth, srcHeight, fmt, dst.width, dst.height, dstFormat,
-                                sameSize ? SWS_POINT : SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (sws_ == nullptr) {
-        throw AppError(
-            1, "capture",
-            std::string("cannot convert ") + av_get_pix_fmt_name(fmt) + " pictures to the format");
+    const Key key{srcFormat, srcWidth,  srcHeight, pixelFormatFor(dst.bitCount),
+                  dst.width, dst.height};
+    if (sws_ == nullptr || !(key == key_)) {
+        sws_freeContext(sws_);
+        key_ = Key{};
+        // The full-range ("JPEG") YUV layouts are their plain twins with a full-range source:
+        // given as they are, the scaler swaps them itself, warns on every frame, and a cached
+        // context never matches again, so it would be made anew for every frame.
+        auto fmt = static_cast<AVPixelFormat>(srcFormat);
+        bool fullRange = true;
+        switch (fmt) {
+            case AV_PIX_FMT_YUVJ420P:
+                fmt = AV_PIX_FMT_YUV420P;
+                break;
+            case AV_PIX_FMT_YUVJ422P:
+                fmt = AV_PIX_FMT_YUV422P;
+                break;
+            case AV_PIX_FMT_YUVJ444P:
+                fmt = AV_PIX_FMT_YUV444P;
+                break;
+            case AV_PIX_FMT_YUVJ440P:
+                fmt = AV_PIX_FMT_YUV440P;
+                break;
+            case AV_PIX_FMT_YUVJ411P:
+                fmt = AV_PIX_FMT_YUV411P;
+                break;
+            default:
+                fullRange = false;
+                break;
+        }
+        const bool sameSize = srcWidth == dst.width && srcHeight == dst.height;
+        sws_ = sws_getContext(srcWidth, srcHeight, fmt, dst.width, dst.height,
+                              static_cast<AVPixelFormat>(key.dstFormat),
+                              sameSize ? SWS_POINT : SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (sws_ == nullptr) {
+            throw AppError(1, "capture",
+                           std::string("cannot convert ") +
+                               av_get_pix_fmt_name(static_cast<AVPixelFormat>(srcFormat)) +
+                               " pictures to the format");
+        }
+        if (fullRange) {
+            int* inverse = nullptr;
+            int* table = nullptr;
+            int srcRange = 0, dstRange = 0, brightness = 0, contrast = 0, saturation = 0;
+            if (sws_getColorspaceDetails(sws_, &inverse, &srcRange, &table, &dstRange, &brightness,
+                                         &contrast, &saturation) >= 0) {
+                sws_setColorspaceDetails(sws_, inverse, 1, table, dstRange, brightness, contrast,
+                                         saturation);
+            }
+        }
+        key_ = key;
     }
-    const int rowBytes = dst.width * (dst.bitCount / 8);
-    const int line = (rowBytes + 63) / 64 * 64;
-    const std::size_t need = static_cast<std::size_t>(line) * (dst.height + 1);
-    if (scratch_.size() < need) scratch_.resize(need);
-    std::uint8_t* dstData[4] = {scratch_.data(), nullptr, nullptr, nullptr};
-    int dstLinesize[4] = {line, 0, 0, 0};
-    sws_scale(sws_, src, srcLinesize, 0, srcHeight, dstData, dstLinesize);
-    for (int y = 0; y < dst.height; ++y) {
-        std::uint8_t* d = dst.topRow(dib, y);
-        std::memcpy(d, scratch_.data() + static_cast<std::size_t>(y) * line,
-                    static_cast<std::size_t>(rowBytes));
-        if (dst.bitCount == 32) {
+    // The DIB's top row and a negative line size: the scaler writes the rows bottom-up in place.
+    // Its SIMD converters work in runs of 8 pixels and leave a row's last few pixels unwritten
+    // when a whole run does not fit in the line; other widths go through a picture with room to
+    // spare and are copied from there.
+    if (dst.width % 16 == 0) {
+        std::uint8_t* dstData[4] = {dst.topRow(dib, 0), nullptr, nullptr, nullptr};
+        const int dstLinesize[4] = {-dst.stride(), 0, 0, 0};
+        sws_scale(sws_, src, srcLinesize, 0, srcHeight, dstData, dstLinesize);
+    } else {
+        const int rowBytes = dst.width * (dst.bitCount / 8);
+        const int line = (rowBytes + 63) / 64 * 64;
+        const std::size_t need = static_cast<std::size_t>(line) * (dst.height + 1);
+        if (scratch_.size() < need) scratch_.resize(need);
+        std::uint8_t* dstData[4] = {scratch_.data(), nullptr, nullptr, nullptr};
+        const int dstLinesize[4] = {line, 0, 0, 0};
+        sws_scale(sws_, src, srcLinesize, 0, srcHeight, dstData, dstLinesize);
+        for (int y = 0; y < dst.height; ++y) {
+            std::memcpy(dst.topRow(dib, y), scratch_.data() + static_cast<std::size_t>(y) * line,
+                        static_cast<std::size_t>(rowBytes));
+        }
+    }
+    if (dst.bitCount == 32) {
+        // The scaler fills the fourth byte as if it were alpha; in a DIB it stays 0.
+        for (int y = 0; y < dst.height; ++y) {
+            std::uint8_t* d = dst.topRow(dib, y);
             for (int x = 0; x < dst.width; ++x) d[x * 4 + 3] = 0;
         }
     }

@@ -32,6 +32,12 @@ double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+double CpuSeconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 std::int64_t FloorSeconds(std::int64_t micros) {
     std::int64_t seconds = micros / 1000000;
     if (micros % 1000000 < 0) --seconds;
@@ -86,9 +92,11 @@ public:
         step_->SetFormat(format_);
         step_->SetAfterDecision([this] {
             const Clock::time_point start = Clock::now();
+            const double cpuStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
             if (csv_) csv_->Write(Row(index_, now_ - firstTime_));
             Activity(index_, frameData_);
             outputSeconds_ += SecondsSince(start);
+            outputCpuSeconds_ += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart;
         });
         step_->Start();
     }
@@ -111,6 +119,7 @@ public:
 private:
     void Scan() {
         const Clock::time_point loopStart = Clock::now();
+        const double loopCpuStart = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         const std::time_t scanStart = std::time(nullptr);
         CaptureDriver& driver = *source_.driver;
         DriverFrame frame;
@@ -160,8 +169,12 @@ private:
             index_ = index;
             frameData_ = frame.data;
             outputSeconds_ = 0;
+            outputCpuSeconds_ = 0;
             const Clock::time_point engineStart = Clock::now();
+            const double engineCpuStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
             step_->Step(frame.data, frame.bytes);
+            stats_.engineCpuSeconds +=
+                CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - engineCpuStart - outputCpuSeconds_;
             stats_.engineSeconds += SecondsSince(engineStart) - outputSeconds_;
             ++index;
             stats_.frames = index;
@@ -169,6 +182,7 @@ private:
         if (active_) EndActivity();
         if (csv_) csv_->Close();
         stats_.totalSeconds = SecondsSince(loopStart);
+        stats_.loopCpuSeconds = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - loopCpuStart;
         // A source that ends before its first frame was read is as unreadable as a missing one.
         if (endOfStream && index == 0) {
             throw AppError(kExitSourceOrOutput, "tarnwick-detect",
@@ -306,6 +320,7 @@ private:
     std::int64_t index_ = 0;
     const std::uint8_t* frameData_ = nullptr;
     double outputSeconds_ = 0;
+    double outputCpuSeconds_ = 0;
     std::unique_ptr<DetectorStep> step_;
     std::optional<CsvWriter> csv_;
     std::optional<ActivityRecorder> recorder_;

@@ -18,6 +18,10 @@ struct DetectStats {
     double sourceSeconds = 0;  // waiting for and decoding frames (the capture layer)
     double engineSeconds = 0;  // CopyFrameToLuma, ProcessFrame, UpdateAttention, SwapFrameImages
     double totalSeconds = 0;   // the whole frame loop
+    // CPU time (user and system) of the frame loop: the whole process (decoder threads
+    // included), and the engine step on the loop's own thread.
+    double loopCpuSeconds = 0;
+    double engineCpuSeconds = 0;
 };
 
 // `args` are the arguments after the program name. Activity lines go to `out` (or to `err`
