@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "DetectTestSupport.h"
+#include "support/BlockedRead.h"
 
 extern char** environ;
 
@@ -27,6 +28,8 @@ namespace tarnwick::detect::testing {
 namespace {
 
 using namespace std::chrono_literals;
+using tarnwick::testing::UnreadBytes;
+using tarnwick::testing::WaitsForDataFrom;
 
 // Waits for `done` to hold, looking again every 20 ms, for at most `limit`.
 bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds limit = 60s) {
@@ -66,50 +69,6 @@ public:
 private:
     pid_t pid_ = -1;
 };
-
-// Whether a thread of process `pid` is blocked in the kernel waiting for data from the FIFO
-// `fifo`: in read() on a descriptor of it, or in poll() on that one descriptor. Nothing when
-// this machine does not let the test see another process's system calls.
-std::optional<bool> WaitsForDataFrom(pid_t pid, const std::string& fifo) {
-    const std::string proc = "/proc/" + std::to_string(pid);
-    const std::filesystem::path target = std::filesystem::canonical(fifo);
-    auto names = [&](unsigned long fd) {
-        std::error_code ec;
-        return std::filesystem::read_symlink(proc + "/fd/" + std::to_string(fd), ec) == target;
-    };
-    std::error_code ec;
-    for (const auto& task : std::filesystem::directory_iterator(proc + "/task", ec)) {
-        std::ifstream in(task.path() / "syscall");
-        if (!in) return std::nullopt;
-        long number = -1;
-        if (!(in >> number)) continue;  // "running": not in a system call now
-        std::vector<unsigned long> args;
-        std::string word;
-        while (in >> word && args.size() < 6) args.push_back(std::stoul(word, nullptr, 16));
-        if (args.size() < 2) continue;
-        if (number == SYS_read && names(args[0])) return true;
-        bool polling = number == SYS_ppoll;
-#ifdef SYS_poll
-        polling = polling || number == SYS_poll;
-#endif
-        if (polling && args[1] == 1) {
-            pollfd watched{};
-            const int mem = ::open((proc + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
-            if (mem < 0) return std::nullopt;
-            const bool read = ::pread(mem, &watched, sizeof watched, static_cast<off_t>(args[0])) ==
-                              sizeof watched;
-            ::close(mem);
-            if (read && names(static_cast<unsigned long>(watched.fd))) return true;
-        }
-    }
-    return false;
-}
-
-// Bytes written into a pipe and not read yet.
-int UnreadBytes(int pipeEnd) {
-    int unread = -1;
-    return ::ioctl(pipeEnd, FIONREAD, &unread) == 0 ? unread : -1;
-}
 
 // What ffprobe finds in a recording: the frame count of its header (its index) and the
 // frames it decodes, and whatever it complains about.
@@ -280,7 +239,7 @@ protected:
         out_ = dir_ / "run.out";
         err_ = dir_ / "run.err";
         program_ = std::make_unique<Background>(
-            "exec " + Program() + " --settings " + Quote(settings_) + " --record " +
+            "exec " + Program() + " --settings " + Quote(settings_) + " --timeout 600 --record " +
             Quote(dir_ / "rec") + " --csv " + Quote(dir_ / "rows.csv") + " " + Quote(fifo_) + " >" +
             Quote(out_) + " 2>" + Quote(err_));
         // Read and write ends: the open does not wait, and the writer never closes.
@@ -297,12 +256,12 @@ protected:
             return ReadText(out_).find("activity start") != std::string::npos &&
                    !FilesIn(dir_ / "rec", ".avi").empty();
         })) << ReadText(err_);
-        if (!WaitsForDataFrom(program_->pid(), fifo_).has_value()) {
+        if (!WaitsForDataFrom(program_->pid(), writer_).has_value()) {
             GTEST_SKIP() << "cannot see the system calls of another process in /proc/PID/syscall";
         }
         ASSERT_TRUE(WaitUntil([&] {
             return UnreadBytes(writer_) == 0 &&
-                   WaitsForDataFrom(program_->pid(), fifo_).value_or(false);
+                   WaitsForDataFrom(program_->pid(), writer_).value_or(false);
         })) << "not blocked reading the FIFO; unread bytes "
             << UnreadBytes(writer_) << ": " << ReadText(err_);
     }
@@ -342,6 +301,82 @@ TEST_P(StopDuringStalledRead, EndsTheRunWithTheRecordingClosed) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopDuringStalledRead, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+// A pipe that stays silent, read as a FIFO by its path or as standard input.
+struct SilentPipe {
+    std::string name;
+    bool standardInput;   // "-" with the FIFO as standard input, else the FIFO's path
+    bool writer;          // a writer has the FIFO open (it never closes it)
+    bool someFrames;      // the writer has sent the first part of a clip before it stalls
+    std::string message;  // after "tarnwick-detect: "; SOURCE stands for the source's name
+};
+
+class SilentPipeRun : public DetectFault, public ::testing::WithParamInterface<SilentPipe> {};
+
+// No open and no read of a pipe outlasts --timeout, whether no writer ever comes, a writer
+// sends nothing, or it stalls after some frames: the run ends with 1 and a message naming the
+// source; an activity in progress ends with its line and a recording closed with its index.
+TEST_P(SilentPipeRun, EndsAtTheTimeoutNamingTheSource) {
+    const SilentPipe& c = GetParam();
+    const std::string fifo = dir_ / "feed";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directory(dir_ / "rec");
+    const std::string out = dir_ / "run.out", err = dir_ / "run.err";
+    Background program("exec " + Program() + " --settings " + Quote(settings_) +
+                       " --timeout 2 --record " + Quote(dir_ / "rec") + " " +
+                       (c.standardInput ? "- <" + Quote(fifo) : Quote(fifo)) + " >" + Quote(out) +
+                       " 2>" + Quote(err));
+    int writer = -1;
+    if (c.writer) {
+        // Read and write ends: the open does not wait, and the FIFO never sees its writer go.
+        writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(writer, 0);
+    }
+    if (c.someFrames) {
+        const std::string bytes = ReadText(MakeBusyClip("busy.mkv", 20, "mpeg4 -q:v 2"));
+        const std::string half = bytes.substr(0, bytes.size() / 2);
+        std::size_t done = 0;
+        ASSERT_TRUE(WaitUntil([&] {
+            const ssize_t w = ::write(writer, half.data() + done, half.size() - done);
+            if (w > 0) done += static_cast<std::size_t>(w);
+            return done == half.size();
+        })) << "the program took "
+            << done << " bytes: " << ReadText(err);
+    }
+    std::optional<int> status = program.Wait();
+    if (writer >= 0) ::close(writer);
+    ASSERT_TRUE(status) << "still running: " << ReadText(err);
+    ASSERT_TRUE(WIFEXITED(*status)) << ReadText(err);
+    EXPECT_EQ(WEXITSTATUS(*status), 1) << ReadText(err);
+    std::string message = c.message;
+    message.replace(message.find("SOURCE"), 6, c.standardInput ? "standard input" : fifo);
+    EXPECT_EQ(ReadText(err), "tarnwick-detect: " + message + "\n");
+    auto activities = ParseActivities(ReadText(out));
+    if (!c.someFrames) {
+        EXPECT_TRUE(activities.empty()) << ReadText(out);
+        return;
+    }
+    ASSERT_EQ(activities.size(), 1u) << ReadText(out);
+    ASSERT_NE(activities[0].last, -1) << "no end line: " << ReadText(out);
+    Probed probed = ProbeRecording(dir_, activities[0].path);
+    EXPECT_EQ(probed.complaints, "");
+    EXPECT_EQ(probed.readFrames, activities[0].last - activities[0].first + 1);
+    EXPECT_EQ(probed.headerFrames, probed.readFrames) << "the index is missing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pipes, SilentPipeRun,
+    ::testing::Values(SilentPipe{"FifoWithoutWriter", false, false, false,
+                                 "cannot open SOURCE: no answer within 2 seconds"},
+                      SilentPipe{"FifoWriterSendsNothing", false, true, false,
+                                 "cannot open SOURCE: no answer within 2 seconds"},
+                      SilentPipe{"FifoWriterStalls", false, true, true,
+                                 "cannot read SOURCE: no data for 2 seconds"},
+                      SilentPipe{"StandardInputSendsNothing", true, true, false,
+                                 "cannot open SOURCE: no answer within 2 seconds"},
+                      SilentPipe{"StandardInputStalls", true, true, true,
+                                 "cannot read SOURCE: no data for 2 seconds"}),
+    [](const auto& info) { return info.param.name; });
 
 // kill -9 in the middle of a recording: the file plays to its last frame, and the CSV has
 // only whole rows.

@@ -64,22 +64,40 @@ public:
         deadlineTicks_ = deadline.time_since_epoch().count();
     }
     void clearDeadline() { setDeadline(Clock::time_point::max()); }
+    // How long one blocking open or read may wait (zero: without a limit of its own); set it
+    // before the first call, on the thread that then calls.
+    void setWaitLimit(Clock::duration limit) { waitLimit_ = limit; }
+    Clock::duration waitLimit() const { return waitLimit_; }
+    // Gives the call about to block the wait limit from now.
+    void armWait() {
+        if (waitLimit_ > Clock::duration::zero()) {
+            setDeadline(Clock::now() + waitLimit_);
+        } else {
+            clearDeadline();
+        }
+    }
     // An extra reason to give up, asked on the blocking thread (must not throw).
     void setPredicate(std::function<bool()> giveUp) { predicate_ = std::move(giveUp); }
     void reset() {
         stop_ = false;
         fired_ = false;
+        timedOut_ = false;
         clearDeadline();
     }
     // Whether a call was given up since the last reset().
     bool fired() const { return fired_.load(); }
+    // Whether a call was given up at its deadline since the last reset() (later calls may
+    // fail at once with the same error, after a new deadline has been armed).
+    bool timedOut() const { return timedOut_.load(); }
     bool deadlinePassed() const {
         return Clock::now().time_since_epoch().count() >= deadlineTicks_.load();
     }
 
 private:
     bool check() noexcept {
-        bool give = stop_.load() || deadlinePassed();
+        const bool late = deadlinePassed();
+        if (late) timedOut_ = true;
+        bool give = stop_.load() || late;
         if (!give && predicate_) {
             try {
                 give = predicate_();
@@ -93,8 +111,10 @@ private:
 
     std::atomic<bool> stop_{false};
     std::atomic<bool> fired_{false};
+    std::atomic<bool> timedOut_{false};
     std::atomic<Clock::rep> deadlineTicks_{Clock::time_point::max().time_since_epoch().count()};
     std::function<bool()> predicate_;
+    Clock::duration waitLimit_{};
 };
 
 }  // namespace tarnwick

@@ -32,7 +32,7 @@ namespace {
 const QString kSection = QStringLiteral("video file");
 const QString kKey = QStringLiteral("source");
 
-// How long opening a source (and each blocking read of a stream) may take.
+// How long opening a source, and each read of it, may wait.
 constexpr auto kOpenTimeout = std::chrono::seconds(15);
 
 enum class Decoded { Frame, End, Failed };
@@ -53,8 +53,9 @@ std::unique_ptr<MediaInput> MediaInput::open(const QString& source,
         return AppError(IDS_CAP_VIDEO_OPEN_ERROR, "capture",
                         "Cannot open video '" + path + "': " + why);
     };
-    in->interrupt.setDeadline(FfmpegInterrupt::Clock::now() + kOpenTimeout);
+    in->interrupt.setWaitLimit(kOpenTimeout);
     if (prepare) prepare(in->interrupt);
+    in->interrupt.armWait();  // for opening and probing together
     auto interrupted = [&](int r) {
         if (!in->interrupt.fired()) return fail(averr(r));
         if (in->interrupt.deadlinePassed()) {
@@ -63,11 +64,21 @@ std::unique_ptr<MediaInput> MediaInput::open(const QString& source,
         return AppError(IDS_CAP_VIDEO_OPEN_ERROR, "capture",
                         "Opening '" + path + "' was cancelled");
     };
+    int pipeError = 0;
+    in->pipe = PipeInput::open(path, in->interrupt, &pipeError);
+    if (pipeError != 0) throw fail(averr(AVERROR(pipeError)));
     AVFormatContext* raw = avformat_alloc_context();
     if (raw == nullptr) throw fail("out of memory");
     raw->interrupt_callback = in->interrupt.hook();
+    if (in->pipe) {
+        raw->pb = in->pipe->io();
+        raw->flags |= AVFMT_FLAG_CUSTOM_IO;
+    }
     AVDictionary* opts = nullptr;
-    if (path.find("://") != std::string::npos) av_dict_set(&opts, "rw_timeout", "5000000", 0);
+    const auto limitUs =
+        std::chrono::duration_cast<std::chrono::microseconds>(in->interrupt.waitLimit()).count();
+    if (path.find("://") != std::string::npos && limitUs > 0)
+        av_dict_set(&opts, "rw_timeout", std::to_string(limitUs).c_str(), 0);
     int r = avformat_open_input(&raw, path.c_str(), nullptr, &opts);
     av_dict_free(&opts);
     if (r < 0) throw interrupted(r);  // avformat_open_input has freed the context
@@ -95,7 +106,7 @@ std::unique_ptr<MediaInput> MediaInput::open(const QString& source,
     in->fps = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 25.0;
     in->timeBase = st->time_base;
     in->startPts = st->start_time;
-    // Reads of a stream that hang are cut by the demuxer's own rw_timeout; a stop cuts any.
+    // Each read gets the wait limit afresh (decodeNext); a stop cuts any.
     in->interrupt.clearDeadline();
     return in;
 }
@@ -152,11 +163,18 @@ struct FileDriver::Impl {
             }
             if (inputEnded) return Decoded::End;
             consumed = true;
+            in->interrupt.armWait();
             r = av_read_frame(in->fmt.get(), pkt);
             if (r == AVERROR_EOF) {
                 inputEnded = true;
                 avcodec_send_packet(dec, nullptr);
                 continue;
+            }
+            if (r < 0 && in->interrupt.timedOut()) {
+                const std::chrono::duration<double> limit = in->interrupt.waitLimit();
+                error = QStringLiteral("No data from '%1' for %2 s")
+                            .arg(source, QString::number(limit.count()));
+                return Decoded::Failed;
             }
             if (r < 0) {
                 error = QStringLiteral("Error reading '%1': %2")

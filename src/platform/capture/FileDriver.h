@@ -8,6 +8,7 @@
 
 #include "platform/capture/DriverBase.h"
 #include "platform/capture/FfmpegSupport.h"
+#include "platform/capture/PipeInput.h"
 
 namespace tarnwick {
 
@@ -17,12 +18,14 @@ class SettingsStore;
 // interrupt check cuts every blocking open and read (a stop, a deadline, a predicate).
 struct MediaInput {
     // Opens and probes `source` (blocking: off the UI thread for streams). `prepare` may arm
-    // the interrupt first (a Cancel button's stop, a predicate); opening gives up after 15 s.
+    // the interrupt first (a Cancel button's stop, a predicate, a wait limit other than 15 s
+    // for opening and for each later read).
     // Throws AppError naming the source and the reason ("... was cancelled" after a stop).
     static std::unique_ptr<MediaInput> open(const QString& source,
                                             std::function<void(FfmpegInterrupt&)> prepare = {});
 
-    FfmpegInterrupt interrupt;  // first: it outlives the contexts that point at it
+    FfmpegInterrupt interrupt;        // first: it outlives the contexts that point at it
+    std::unique_ptr<PipeInput> pipe;  // a pipe or FIFO's own I/O: outlives fmt, which reads it
     AvInputPtr fmt;
     AvCodecContextPtr dec;
     AvPacketPtr pkt;
@@ -56,8 +59,8 @@ public:
     void setSource(const QString& pathOrUrl);
     // The same with a source already opened (by the source dialog, off the UI thread).
     void setSource(const QString& pathOrUrl, std::unique_ptr<MediaInput> opened);
-    // Arms the interrupt of every later opening of the source (see MediaInput::open): a
-    // time limit of its own, a reason to give up that also cuts later reads short.
+    // Arms the interrupt of every later opening of the source (see MediaInput::open): a wait
+    // limit of its own for opening and each read, a reason to give up that also cuts reads.
     void setOpenInterrupt(std::function<void(FfmpegInterrupt&)> prepare);
 
     QString name() const override { return driverName(); }

@@ -138,6 +138,12 @@ private:
             }
             // A stop signal cuts a blocked read short: that is the end, not a read error.
             if (wait == FrameWait::Failed && StopRequested()) break;
+            // A read that gave up at --timeout (the driver may report it on a later call).
+            if (wait == FrameWait::Failed && SecondsSince(lastFrameAt) >= options_.timeout) {
+                throw AppError(kExitSourceOrOutput, "tarnwick-detect",
+                               "cannot read " + source_.name + ": no data for " +
+                                   SecondsText(options_.timeout) + " seconds");
+            }
             if (wait == FrameWait::Failed) {
                 throw AppError(
                     kExitSourceOrOutput, "tarnwick-detect",

@@ -141,13 +141,12 @@ OpenedSource OpenDetectSource(const DetectOptions& options, const SettingsStore&
             } else if (opened.kind == SourceKind::File) {
                 input = FileSourceForFfmpeg(options.source);
             }
-            // Opening gives up after --timeout, and at once on a stop signal; later reads
-            // give up on a stop signal too (a signal cuts a blocked read short, and FFmpeg
-            // then asks the interrupt check before it reads again).
+            // Opening, and each read after it, gives up after --timeout, and at once on a
+            // stop signal.
             const auto limit = std::chrono::duration_cast<FfmpegInterrupt::Clock::duration>(
                 std::chrono::duration<double>(options.timeout));
             auto arm = [limit](FfmpegInterrupt& interrupt) {
-                interrupt.setDeadline(FfmpegInterrupt::Clock::now() + limit);
+                interrupt.setWaitLimit(limit);
                 interrupt.setPredicate([] { return StopRequested(); });
             };
             auto file = std::make_unique<FileDriver>(nullptr);
