@@ -249,7 +249,9 @@ std::int64_t AviWriter::framesWritten() const {
 void AviWriter::open(const std::string& path, const DibFormat& format, int fpsNum, int fpsDen,
                      const AviCompression& compression) {
     close();
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Not truncated: space reserved for the file beforehand (Set File Size) stays reserved while
+    // the frames go into it; close() cuts the file to what was written.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
         const int e = errno;
         throw AppError(IDS_CAP_CANTOPEN, "capture",

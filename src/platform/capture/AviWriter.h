@@ -36,8 +36,10 @@ public:
     AviWriter(const AviWriter&) = delete;
     AviWriter& operator=(const AviWriter&) = delete;
 
-    // Creates the file. `fpsNum`/`fpsDen` is the frame rate (time base = its inverse; frame
-    // n has time stamp n). Throws AppError naming the file and the reason.
+    // Creates the file, or writes over an existing one from its start without truncating it
+    // first, so that space reserved for it is used; close() cuts it to the length written.
+    // `fpsNum`/`fpsDen` is the frame rate (time base = its inverse; frame n has time stamp n).
+    // Throws AppError naming the file and the reason.
     void open(const std::string& path, const DibFormat& format, int fpsNum, int fpsDen,
               const AviCompression& compression);
     // The same on a file the caller has just created (CreateExclusiveFile); the writer owns

@@ -1,0 +1,94 @@
+// A capture into a file whose space was reserved beforehand writes into that space: the file is
+// not cut before the frames go in, and is cut to the recorded length when it is closed.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <chrono>
+
+#include "platform/capture/AviWriter.h"
+#include "platform/capture/TestCamera.h"
+#include "support/MediaTools.h"
+
+namespace tarnwick {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::probeVideo;
+
+constexpr off_t kReserved = 8 * 1048576;
+
+struct stat Stat(const QString& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    return st;
+}
+
+void Reserve(const QString& path, off_t bytes) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::posix_fallocate(fd, 0, bytes), 0);
+    ::close(fd);
+}
+
+TEST(AviWriterReservedFile, WritesIntoTheReservedSpaceAndCutsTheFileAtClose) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("reserved.avi"));
+    Reserve(file, kReserved);
+    const DibFormat fmt{96, 64, 24};
+    TestCameraDriver cam(nullptr);
+    cam.setFormat(fmt);
+    cam.setPacing(Pacing::AsFastAsRead);
+    cam.start();
+
+    AviWriter w;
+    w.open(file.toStdString(), fmt, 15, 1, AviCompression{});
+    DriverFrame f;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(cam.nextFrame(f, 0ms), FrameWait::Frame);
+        w.write(f.data);
+        // While frames go in, the reserved length and its blocks stay: a full disk cannot stop
+        // the capture within the reserved size.
+        const struct stat during = Stat(file);
+        EXPECT_EQ(during.st_size, kReserved) << "frame " << i;
+        EXPECT_GE(static_cast<off_t>(during.st_blocks) * 512, kReserved) << "frame " << i;
+    }
+    ASSERT_EQ(w.close(), "");
+
+    const struct stat after = Stat(file);
+    EXPECT_LT(after.st_size, kReserved);
+    EXPECT_GT(after.st_size, 4 * static_cast<off_t>(fmt.imageBytes()));
+    const auto probe = probeVideo(file);
+    EXPECT_EQ(probe.value("nb_read_frames"), "4");
+    EXPECT_EQ(probe.value("width"), "96");
+    EXPECT_EQ(probe.value("height"), "64");
+}
+
+TEST(AviWriterReservedFile, ALongerEarlierRecordingLeavesNothingBehindItsEnd) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("again.avi"));
+    const DibFormat fmt{96, 64, 24};
+    TestCameraDriver cam(nullptr);
+    cam.setFormat(fmt);
+    cam.setPacing(Pacing::AsFastAsRead);
+    cam.start();
+    DriverFrame f;
+    for (const int frames : {9, 2}) {
+        AviWriter w;
+        w.open(file.toStdString(), fmt, 15, 1, AviCompression{});
+        for (int i = 0; i < frames; ++i) {
+            ASSERT_EQ(cam.nextFrame(f, 0ms), FrameWait::Frame);
+            w.write(f.data);
+        }
+        ASSERT_EQ(w.close(), "");
+        EXPECT_EQ(probeVideo(file).value("nb_read_frames"), QString::number(frames));
+    }
+    // The second file is no longer than two frames and its headers.
+    EXPECT_LT(Stat(file).st_size, 4 * static_cast<off_t>(fmt.imageBytes()));
+}
+
+}  // namespace
+}  // namespace tarnwick
