@@ -176,7 +176,6 @@ void frmMain::BuildMenus() {
 
     mnuOptions = bar->addMenu(QStringLiteral("&Настройки"));
     mnuAudioFmt = AddItem(mnuOptions, QStringLiteral("Формат &Аудио ..."));
-    plainItem(mnuAudioFmt, &frmMain::mnuAudioFmt_Click);
     mnuOptions->addSeparator();
     mnuFormat = AddItem(mnuOptions, QStringLiteral("&Формат Видео ..."));
     mnuFormat->setEnabled(false);
@@ -227,6 +226,7 @@ void frmMain::BuildMenus() {
     plainItem(mnuAbout, &frmMain::mnuAbout_Click);
     mnuSysInfo = AddItem(mnuHelp, QStringLiteral("&Информация о системе ..."));
     plainItem(mnuSysInfo, &frmMain::mnuSysInfo_Click);
+    ConnectCaptureCommands();
     // The shortcuts belong to their menus only: anywhere in the window while their top menu is
     // shown, never while it is hidden (the detector hides all menus but its own).
 }
@@ -370,7 +370,10 @@ void frmMain::ApplyBackColor() {
     std::int64_t n =
         SettingNumber(deps_.settings, QStringLiteral("preferences"), QStringLiteral("backcolor"),
                       QStringLiteral("&H404040"), HexPrefix::Allowed);
-    auto value = static_cast<std::uint32_t>(n);
+    SetBackColor(static_cast<std::uint32_t>(n));
+}
+
+void frmMain::SetBackColor(std::uint32_t value) {
     QColor color = (value & 0x80000000u)
                        ? SystemColor(value, QApplication::palette())
                        : QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
@@ -705,10 +708,6 @@ void frmMain::mnuOverlay_Click() {
     mnuOverlay->setChecked(on);
     mnuPreview->setChecked(false);
     capOverlay(capwnd, on);
-}
-
-void frmMain::mnuAudioFmt_Click() {
-    // The audio format chooser comes with sequence capture.
 }
 
 void frmMain::mnuAbout_Click() {

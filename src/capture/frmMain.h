@@ -62,6 +62,9 @@ public:
     bool RunCommand(const std::function<void()>& command);
     // The layout that the resize and paint handlers run.
     void Form_Resize() override;
+    // The client area's background colour: 0x00BBGGRR, or a system colour when the top bit is
+    // set.
+    void SetBackColor(std::uint32_t value);
 
     // The capture window (null while there is none, also once it has gone) and the driver
     // chosen at load.
@@ -143,12 +146,15 @@ public:
     void mnuCopy_Click();
     void mnuPreview_Click();
     void mnuOverlay_Click();
-    void mnuAudioFmt_Click();
     void mnuAbout_Click();
     void mnuSysInfo_Click();
     void mnuExit_Click();
     void mnuSetCapFile_Click();
     void mnuAllocFileSpace_Click();
+    // The capture commands (frmMainCaptureCommands.cpp); none runs while the detector runs.
+    void mnuCapVid_Click();
+    void mnuPreferences_Click();
+    void mnuAudioFmt_Click();
 
     // The file dialogs of the file commands: Qt's, unless a test puts in its own.
     std::unique_ptr<FileDialogs> fileDialogs = std::make_unique<QtFileDialogs>();
@@ -160,6 +166,7 @@ protected:
 
 private:
     void BuildMenus();
+    void ConnectCaptureCommands();
     void MakeMonitor();
     // The parameters dialog of the detector's start; true when it ended with OK.
     bool ShowMotionParameters();

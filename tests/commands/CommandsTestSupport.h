@@ -2,12 +2,17 @@
 // answers as told, and a capture window without a driver over a temporary folder.
 #pragma once
 
+#include <QApplication>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "commands/mCmnDlg.h"
 #include "platform/capture/CaptureWindow.h"
+#include "platform/capture/TestCamera.h"
+#include "support/RecordingMessageBoxes.h"
 
 namespace tarnwick::testing {
 
@@ -51,5 +56,54 @@ struct CaptureWorld {
     QString Path(const QString& name) const { return dir.filePath(name); }
     QString CaptureFile() const { return QString::fromStdString(window.captureFile()); }
 };
+
+// A capture window connected to the built-in test camera (at a small size), with preview off;
+// its capture file is CAPTURE.AVI in a temporary folder. Questions of the capture service go to
+// `serviceBoxes`, which answers OK.
+struct CameraWorld {
+    QTemporaryDir dir;
+    RecordingMessageBoxes serviceBoxes;
+    CaptureService service{
+        nullptr,
+        &serviceBoxes,
+        {DriverEntry{TestCameraDriver::driverName(), TestCameraDriver::driverVersion(),
+                     [] { return std::make_unique<TestCameraDriver>(nullptr); }}}};
+    QWidget parent;
+    CaptureWindow window{service, &parent};
+    DibFormat format{160, 120, 24};
+    std::vector<std::pair<int, QString>> errors;
+
+    CameraWorld() {
+        window.setErrorCallback([this](CaptureWindow*, int id, const QString& text) {
+            errors.emplace_back(id, text);
+            return 1;
+        });
+        if (!window.driverConnect(0)) ADD_FAILURE() << "the test camera does not connect";
+        window.setVideoFormat(format.header());
+        window.setPreview(false);
+        window.setCaptureFile(Path(QStringLiteral("CAPTURE.AVI")).toStdString());
+    }
+    QString Path(const QString& name) const { return dir.filePath(name); }
+    QString CaptureFile() const { return QString::fromStdString(window.captureFile()); }
+};
+
+// Runs `act` on the first shown top-level widget of type T once the event loop (a modal
+// dialog's) has shown it. The check repeats until the widget is there.
+template <typename T>
+void WhenShown(std::function<void(T&)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* t = qobject_cast<T*>(w); t != nullptr && t->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                act(*t);
+                return;
+            }
+        }
+    });
+    timer->start();
+}
 
 }  // namespace tarnwick::testing

@@ -1,0 +1,80 @@
+// The capture commands as the main window's menus run them: each opens its dialog, and none
+// runs while the detector runs.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include "capture/frmMainTestSupport.h"
+#include "commands/frmCapVid.h"
+#include "commands/frmPrefs.h"
+
+namespace tarnwick {
+namespace {
+
+using testing::FakeEntry;
+using testing::MainWindowTest;
+
+// Runs `act` on the dialog of type T once a modal loop has shown it; the returned watch may be
+// deleted while it has not fired.
+template <typename T>
+QTimer* WhenShown(std::function<void(T&)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* t = qobject_cast<T*>(w); t != nullptr && t->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                act(*t);
+                return;
+            }
+        }
+    });
+    timer->start();
+    return timer;
+}
+
+TEST_F(MainWindowTest, SequenceCaptureOpensItsDialogOnlyWhileTheDetectorIsStopped) {
+    Start({FakeEntry("Cam", 320, 240)});
+    for (const std::int32_t state : {1, 2}) {
+        monitor.MonitorState = state;
+        // Were the dialog to open, it would be cancelled, which writes its settings.
+        QPointer<QTimer> watch =
+            WhenShown<frmCapVid>([](frmCapVid& dlg) { dlg.Command1[1]->click(); });
+        form->mnuCapVid->trigger();
+        EXPECT_EQ(Setting("settings", "fps"), "<absent>") << "state " << state;
+        delete watch.data();
+    }
+    monitor.MonitorState = 0;
+    WhenShown<frmCapVid>([](frmCapVid& dlg) {
+        dlg.txtFps->setText("12");
+        dlg.Command1[1]->click();
+    });
+    form->mnuCapVid->trigger();
+    EXPECT_EQ(Setting("settings", "fps"), "12");
+}
+
+TEST_F(MainWindowTest, PreferencesOkColoursTheWindowAtOnce) {
+    Start({FakeEntry("Cam", 320, 240)});
+    WhenShown<frmPrefs>([](frmPrefs& dlg) {
+        dlg.optColor[3]->click();
+        dlg.cmdOK->click();
+    });
+    form->mnuPreferences->trigger();
+    EXPECT_EQ(Setting("preferences", "backcolor"), "0");
+    EXPECT_EQ(form->centralWidget()->palette().color(QPalette::Window), QColor(0, 0, 0));
+
+    WhenShown<frmPrefs>([](frmPrefs& dlg) {
+        dlg.optColor[1]->click();
+        dlg.cmdCancel->click();
+    });
+    form->mnuPreferences->trigger();
+    EXPECT_EQ(Setting("preferences", "backcolor"), "0");
+    EXPECT_EQ(form->centralWidget()->palette().color(QPalette::Window), QColor(0, 0, 0));
+}
+
+}  // namespace
+}  // namespace tarnwick
