@@ -120,7 +120,8 @@ void BM_Engine(benchmark::State& state) {
     double edgeArea = 0, lumaArea = 0;
     for (auto _ : state) {
         MotionEngine& e = h.engine;
-        e.CopyFrameToLuma(e.Current(), clip.frames[static_cast<std::size_t>(n)].data());
+        const auto& frame = clip.frames[static_cast<std::size_t>(n)];
+        e.CopyFrameToLuma(e.Current(), frame.data(), frame.size());
         e.ProcessFrame();
         e.UpdateAttention();
         reactions += e.ReactionCount > 0;

@@ -89,7 +89,9 @@ struct World {
     }
 
     void EngineStep(const std::uint8_t* frame) {
-        engine->CopyFrameToLuma(engine->Current(), frame);
+        const std::size_t stride = (static_cast<std::size_t>(format.biWidth) * 24 + 31) / 32 * 4;
+        engine->CopyFrameToLuma(engine->Current(), frame,
+                                stride * static_cast<std::size_t>(std::abs(format.biHeight)));
         engine->ProcessFrame();
         engine->UpdateAttention();
     }

@@ -34,6 +34,7 @@ MotionEngine::MotionEngine(MotionParameters& parameters, const VideoFrameFormat&
                            std::function<bool(int)> isViewShown, std::function<DateTime()> clock,
                            std::function<void()> zeroSoundTime)
     : pars_(parameters),
+      formatSource_(videoFormat),
       format_(videoFormat),
       watchBox_(std::move(watchBox)),
       isViewShown_(std::move(isViewShown)),
@@ -41,6 +42,7 @@ MotionEngine::MotionEngine(MotionParameters& parameters, const VideoFrameFormat&
       zeroSoundTime_(std::move(zeroSoundTime)) {}
 
 void MotionEngine::SetWatchArea() {
+    format_ = formatSource_;
     const WatchRect box = watchBox_ ? watchBox_() : WatchRect{};
     const std::int64_t frameWidth = format_.biWidth;
     const std::int64_t frameHeight =
@@ -56,6 +58,10 @@ void MotionEngine::SetWatchArea() {
         throw AppError(5, kSource, "Формат видео не поддерживается датчиком движения");
     }
 
+    const std::int64_t stride =
+        (static_cast<std::int64_t>(format_.biWidth) * format_.biBitCount + 31) / 32 * 4;
+    frameBytes_ = static_cast<std::size_t>(stride * frameHeight);
+    ShortFrames = 0;
     WatchLeft = box.BoxLeft;
     WatchTop = box.BoxTop;
     WatchHeight = box.BoxHeight;
@@ -104,13 +110,20 @@ void MotionEngine::BuildGammaTable(float& gamma) {
     }
 }
 
-void MotionEngine::CopyFrameToLuma(FrameImages& slot, const std::uint8_t* frameData) {
+bool MotionEngine::CopyFrameToLuma(FrameImages& slot, const std::uint8_t* frameData,
+                                   std::size_t frameBytes) {
     if (frameData == nullptr) {
-        return;
+        return false;
+    }
+    // The rows of the box are read straight from the frame: never from one that is too short
+    // for the format (the source changed its size under a running detector).
+    if (frameBytes < frameBytes_) {
+        ++ShortFrames;
+        return false;
     }
     const int bpp = format_.biBitCount / 8;
     if (bpp < 1 || bpp > 4) {
-        return;
+        return true;
     }
     const std::int64_t stride =
         (static_cast<std::int64_t>(format_.biWidth) * format_.biBitCount + 31) / 32 * 4;
@@ -137,6 +150,7 @@ void MotionEngine::CopyFrameToLuma(FrameImages& slot, const std::uint8_t* frameD
             kernels::FirstBytesRow(source, luma, width, bpp);
         }
     }
+    return true;
 }
 
 bool MotionEngine::Shown(int view) const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -27,7 +28,8 @@ class MotionEngine {
 public:
     // parameters: the working parameters; BuildGammaTable may replace a VideoGamma that is
     //   not greater than 0 by 0.5, everything else is only read.
-    // videoFormat: the capture's video format, read at each use.
+    // videoFormat: the capture's video format, read by SetWatchArea and kept from there on
+    //   (a format that changes later does not change how frames of the run are read).
     // watchBox: gives the watch box; read by SetWatchArea.
     // isViewShown: whether detector view N (0..4) is shown now.
     // clock: the local wall-clock date-time in whole seconds.
@@ -49,7 +51,10 @@ public:
     // rows once, computing every needed map, and measures the change maps as it goes; the
     // next DetectMotion (through UpdateAttention) uses those measures instead of reading
     // the maps again, so nothing may write the change maps between the two calls.
-    void CopyFrameToLuma(FrameImages& slot, const std::uint8_t* frameData);
+    // `frameBytes` is the size of the frame's pixel data: a frame shorter than the format kept
+    // by SetWatchArea needs is not read (the slot keeps its values); the result is then false
+    // and ShortFrames counts it.
+    bool CopyFrameToLuma(FrameImages& slot, const std::uint8_t* frameData, std::size_t frameBytes);
     void ProcessFrame();
     void UpdateAttention();
     void SwapFrameImages();
@@ -85,6 +90,8 @@ public:
     std::array<std::uint8_t, 256> GammaTable{};
     std::array<std::uint32_t, 256> GreyColours{};  // 0x00BBGGRR
     std::int16_t LumaDelta = -1;
+    // Frames too short for the format since SetWatchArea (the caller reports the first).
+    std::int32_t ShortFrames = 0;
 
     std::int16_t EdgeLevelNow = 0;
     std::int16_t LumaLevelNow = 0;
@@ -105,7 +112,10 @@ private:
     std::int16_t LevelNow(std::int16_t level, bool relative, std::int16_t minLevel) const;
 
     MotionParameters& pars_;
-    const VideoFrameFormat& format_;
+    const VideoFrameFormat& formatSource_;
+    // The format of the run, taken by SetWatchArea.
+    VideoFrameFormat format_;
+    std::size_t frameBytes_ = 0;
     std::function<WatchRect()> watchBox_;
     std::function<bool(int)> isViewShown_;
     std::function<DateTime()> clock_;

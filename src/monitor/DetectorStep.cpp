@@ -28,8 +28,7 @@ void DetectorStep::Start() {
 }
 
 bool DetectorStep::Step(const std::uint8_t* frame, std::size_t bytes) {
-    if (frame == nullptr || bytes < FrameBytes()) return false;
-    engine_.CopyFrameToLuma(engine_.Current(), frame);
+    if (!engine_.CopyFrameToLuma(engine_.Current(), frame, bytes)) return false;
     engine_.ProcessFrame();
     engine_.UpdateAttention();
     if (afterDecision_) afterDecision_();

@@ -19,6 +19,7 @@
 #include <ostream>
 #include <vector>
 
+#include "core/AppError.h"
 #include "platform/capture/TestCamera.h"
 #include "support/MediaTools.h"
 #include "support/RecordingMessageBoxes.h"
@@ -35,6 +36,8 @@ bool waitFor(const std::function<bool()>& done, int deadlineMs = 30000) {
     while (!done()) {
         if (t.elapsed() > deadlineMs) return false;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        // What the event loop would delete on its next pass.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
 }
@@ -632,6 +635,119 @@ TEST_F(CaptureOps, LostSourceEndsTheSequenceAndFailsTheNextGrab) {
     EXPECT_EQ(probeVideo(file("lost.avi")).value("nb_read_frames"), "4");
     EXPECT_FALSE(capGrabFrameNoStop(hwnd));
     EXPECT_EQ(events.errors.size(), 1u);  // reported once
+}
+
+// A callback that throws is stopped at the window: the error callback hears of it, and the
+// window goes on grabbing, recording and disconnecting.
+TEST_F(CaptureOps, ThrowingCallbacksAreReportedAndTheWindowGoesOn) {
+    connectCamera();
+    capSetCallbackOnFrame(hwnd, [](CaptureWindow*, VIDEOHDR*) -> int {
+        throw AppError(532, "Settings", "Cannot write the settings file");
+    });
+    EXPECT_TRUE(capGrabFrameNoStop(hwnd));
+    ASSERT_EQ(events.errors.size(), 1u);
+    EXPECT_EQ(events.errors[0].first, IDS_CAP_CALLBACK_ERROR);
+    EXPECT_EQ(events.errors[0].second, "Cannot write the settings file");
+    EXPECT_FALSE(hwnd->isInCallback());
+
+    // From the preview timer.
+    int previewCalls = 0;
+    capSetCallbackOnFrame(hwnd, [&](CaptureWindow*, VIDEOHDR*) -> int {
+        if (++previewCalls == 1) throw std::runtime_error("preview callback failed");
+        return 1;
+    });
+    capPreview(hwnd, true);
+    EXPECT_TRUE(waitFor([&] { return previewCalls >= 2; }));
+    capPreview(hwnd, false);
+    ASSERT_EQ(events.errors.size(), 2u);
+    EXPECT_EQ(events.errors[1].second, "preview callback failed");
+
+    // From the stream callback of a sequence, which goes on to its end.
+    setFile(file("throw.avi"));
+    CAPTUREPARMS p = sequenceParms(25);
+    p.dwIndexSize = 3;
+    capCaptureSetSetup(hwnd, &p, sizeof p);
+    capSetCallbackOnVideoStream(hwnd, [](CaptureWindow*, VIDEOHDR*) -> int { throw 7; });
+    EXPECT_TRUE(capCaptureSequence(hwnd));
+    EXPECT_EQ(probeVideo(file("throw.avi")).value("nb_read_frames"), "3");
+    EXPECT_EQ(events.errors.size(), 5u);
+
+    capSetCallbackOnFrame(hwnd, {});
+    EXPECT_TRUE(capGrabFrameNoStop(hwnd));
+    EXPECT_TRUE(capDriverDisconnect(hwnd));
+}
+
+// The window destroyed from inside a stream callback of a real sequence, directly or from an
+// event that the callback processes: the sequence ends, the file keeps its frames, and the
+// window goes once the sequence has returned.
+TEST_F(CaptureOps, DestroyedInsideTheStreamCallbackOfARunningSequence) {
+    for (const bool throughEvents : {false, true}) {
+        SCOPED_TRACE(throughEvents ? "from a processed event" : "directly");
+        if (!hwnd) {
+            hwnd = capCreateCaptureWindowA(*service, "Capture", WS_CHILD | WS_VISIBLE, 0, 0, 160,
+                                           120, parent.get(), 0);
+        }
+        connectCamera();
+        setFile(file("destroyed.avi"));
+        CAPTUREPARMS p = sequenceParms(25);
+        capCaptureSetSetup(hwnd, &p, sizeof p);
+        int calls = 0;
+        QPointer<CaptureWindow> watched = hwnd.data();
+        capSetCallbackOnVideoStream(hwnd, [&](CaptureWindow* w, VIDEOHDR*) {
+            if (++calls == 3) {
+                if (throughEvents) {
+                    QTimer::singleShot(0, [w] { capDestroyCaptureWindow(w); });
+                } else {
+                    capDestroyCaptureWindow(w);
+                }
+            }
+            // As the detector does while recording.
+            QCoreApplication::processEvents();
+            return 1;
+        });
+        capCaptureSequence(hwnd);
+        if (!throughEvents) {
+            EXPECT_EQ(calls, 3);
+        }
+        EXPECT_TRUE(waitFor([&] { return watched.isNull(); }));
+        EXPECT_GE(probeVideo(file("destroyed.avi")).value("nb_read_frames").toInt(), 3);
+    }
+}
+
+// A new frame size while a frame callback is installed: the owner is told before the first
+// frame of the new size reaches the callback, and every header matches the format it announced.
+TEST_F(CaptureOps, FormatChangeWithACallbackInstalledIsAnnounced) {
+    connectCamera();
+    std::vector<std::pair<LONG, LONG>> announced;
+    QObject::connect(hwnd.data(), &CaptureWindow::formatChanged,
+                     [&](const BITMAPINFOHEADER& before, const BITMAPINFOHEADER& now) {
+                         announced.emplace_back(before.biWidth, now.biWidth);
+                     });
+    BITMAPINFOHEADER expected = hwnd->videoFormat();
+    int mismatches = 0;
+    int calls = 0;
+    capSetCallbackOnFrame(hwnd, [&](CaptureWindow* w, VIDEOHDR* h) {
+        ++calls;
+        if (h->dwBytesUsed != expected.biSizeImage || w->videoFormat().biWidth != expected.biWidth)
+            ++mismatches;
+        return 1;
+    });
+    ASSERT_TRUE(capGrabFrameNoStop(hwnd));
+    BITMAPINFOHEADER smaller = DibFormat{320, 240, 8}.header();
+    QObject::connect(hwnd.data(), &CaptureWindow::formatChanged,
+                     [&](const BITMAPINFOHEADER&, const BITMAPINFOHEADER& now) { expected = now; });
+    ASSERT_TRUE(capSetVideoFormat(hwnd, &smaller, sizeof smaller));
+    ASSERT_EQ(announced.size(), 1u);
+    EXPECT_EQ(announced[0], std::make_pair(LONG{640}, LONG{320}));
+    EXPECT_TRUE(hwnd->lastFrame().empty());  // the old frame is forgotten
+    ASSERT_TRUE(capGrabFrameNoStop(hwnd));
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(hwnd->lastFrame().header.biWidth, 320);
+    EXPECT_EQ(hwnd->lastFrame().bytes, smaller.biSizeImage);
+    // The same format again is no change.
+    ASSERT_TRUE(capSetVideoFormat(hwnd, &smaller, sizeof smaller));
+    EXPECT_EQ(announced.size(), 1u);
 }
 
 // Runs only as the child of the test below: records until it is killed.

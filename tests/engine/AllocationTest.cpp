@@ -57,7 +57,7 @@ TEST(PerFramePath, AllocatesNothing) {
         int reacting = 0;
         for (const std::vector<std::uint8_t>& frame : frames) {
             MotionEngine& e = rig.engine;
-            e.CopyFrameToLuma(e.Current(), frame.data());
+            e.CopyFrameToLuma(e.Current(), frame.data(), frame.size());
             e.ProcessFrame();
             e.UpdateAttention();
             reacting += e.ReactionCount > 0;

@@ -69,7 +69,7 @@ struct EngineRig {
     // Copies points of box size (row after row) in as an 8-bit top-down frame.
     void Copy(const std::vector<std::uint8_t>& points) {
         const std::vector<std::uint8_t> frame = Padded(points, format.biWidth, -format.biHeight);
-        engine.CopyFrameToLuma(engine.Current(), frame.data());
+        engine.CopyFrameToLuma(engine.Current(), frame.data(), frame.size());
     }
 
     // One whole engine step on an 8-bit top-down frame of box size.

@@ -107,7 +107,7 @@ TEST(CopyFrameToLuma, RowMappingBothWaysAtEveryDepth) {
         EngineRig rig(Quiet(), 320, c.biHeight, c.bits, WatchRect{10, 20, 31, 17});
         rig.engine.SetWatchArea();
         const std::vector<std::uint8_t> frame = MarkedFrame(320, 240, c.bits);
-        rig.engine.CopyFrameToLuma(rig.engine.Current(), frame.data());
+        rig.engine.CopyFrameToLuma(rig.engine.Current(), frame.data(), frame.size());
         const Plane& luma = rig.engine.Current().Luma;
         for (int y = 0; y < 17; ++y) {
             for (int x = 0; x < 31; ++x) {
@@ -132,7 +132,7 @@ TEST(CopyFrameToLuma, RowsArePaddedToWholeWords) {
     }
     EngineRig rig(Quiet(), 322, -3, 24, WatchRect{0, 0, 322, 3});
     rig.engine.SetWatchArea();
-    rig.engine.CopyFrameToLuma(rig.engine.Current(), frame.data());
+    rig.engine.CopyFrameToLuma(rig.engine.Current(), frame.data(), frame.size());
     for (int r = 0; r < 3; ++r) {
         for (int x = 0; x < 322; ++x) {
             ASSERT_EQ(rig.engine.Current().Luma(x, r), r * 50 + x % 11) << x << "," << r;
@@ -149,20 +149,34 @@ TEST(CopyFrameToLuma, SixteenBitPixelsGiveTheirBlueBitsTimesEight) {
         EngineRig rig(Quiet(), 2, -1, 16, WatchRect{0, 0, 2, 1});
         rig.engine.SetWatchArea();
         const std::uint8_t frame[4] = {c.low, c.high, 0, 0};
-        rig.engine.CopyFrameToLuma(rig.engine.Current(), frame);
+        rig.engine.CopyFrameToLuma(rig.engine.Current(), frame, sizeof frame);
         EXPECT_EQ(rig.engine.Current().Luma(0, 0), c.luma) << int{c.low};
     }
 }
 
-TEST(CopyFrameToLuma, UnreadableDepthLeavesRowsAsTheyWere) {
-    // 8 bits pass SetWatchArea; a depth changed behind the engine's back to 7 reads nothing.
+// The format is taken once per run: a source that changes its frame size under a running
+// detector gives frames that are either read with the run's format or, when too short for it,
+// not read at all.
+TEST(CopyFrameToLuma, FormatIsKeptForTheRunAndShortFramesAreNotRead) {
     EngineRig rig(Quiet(), 4, -2, 8, WatchRect{0, 0, 4, 2});
     rig.engine.SetWatchArea();
-    rig.engine.Current().Luma(1, 1) = 99;
-    rig.format.biBitCount = 7;
-    const std::vector<std::uint8_t> frame(64, 5);
-    rig.engine.CopyFrameToLuma(rig.engine.Current(), frame.data());
-    EXPECT_EQ(rig.engine.Current().Luma(1, 1), 99);
+    rig.format = VideoFrameFormat{640, 480, 32};  // changed behind the running engine's back
+    const std::vector<std::uint8_t> whole(8, 5);
+    EXPECT_TRUE(rig.engine.CopyFrameToLuma(rig.engine.Current(), whole.data(), whole.size()));
+    EXPECT_EQ(rig.engine.Current().Luma(3, 1), 5);
+    const std::vector<std::uint8_t> shortFrame(7, 9);
+    EXPECT_FALSE(
+        rig.engine.CopyFrameToLuma(rig.engine.Current(), shortFrame.data(), shortFrame.size()));
+    EXPECT_FALSE(rig.engine.CopyFrameToLuma(rig.engine.Current(), shortFrame.data(), 0));
+    EXPECT_EQ(rig.engine.Current().Luma(3, 1), 5);
+    EXPECT_EQ(rig.engine.ShortFrames, 2);
+    // The next run takes the new format: the old size is short now.
+    rig.engine.SetWatchArea();
+    EXPECT_EQ(rig.engine.ShortFrames, 0);
+    EXPECT_FALSE(rig.engine.CopyFrameToLuma(rig.engine.Current(), whole.data(), whole.size()));
+    const std::vector<std::uint8_t> big(640 * 480 * 4, 7);
+    EXPECT_TRUE(rig.engine.CopyFrameToLuma(rig.engine.Current(), big.data(), big.size()));
+    EXPECT_EQ(rig.engine.Current().Luma(0, 0), 7);
 }
 
 TEST(SetWatchArea, PlanesHaveTheBoxSizeExactly) {
@@ -210,7 +224,7 @@ TEST(SetWatchArea, LargeFramesWork) {
                       EngineRig::Whole(c.width, c.height));
         rig.engine.SetWatchArea();
         const std::vector<std::uint8_t> frame = MarkedFrame(c.width, c.height, c.bits);
-        rig.engine.CopyFrameToLuma(rig.engine.Current(), frame.data());
+        rig.engine.CopyFrameToLuma(rig.engine.Current(), frame.data(), frame.size());
         rig.engine.ProcessFrame();
         rig.engine.UpdateAttention();
         const Plane& luma = rig.engine.Current().Luma;

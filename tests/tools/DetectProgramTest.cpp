@@ -203,7 +203,7 @@ TEST_P(DetectCsvCrossCheck, RowsMatchTheEngineOnTheSameFrames) {
                         kClipWidth);
         }
         now = start + static_cast<DateTime>(n) / kClipRate;
-        engine.CopyFrameToLuma(engine.Current(), dib.data());
+        engine.CopyFrameToLuma(engine.Current(), dib.data(), dib.size());
         engine.ProcessFrame();
         engine.UpdateAttention();
         const FrameImages& slot = engine.Current();

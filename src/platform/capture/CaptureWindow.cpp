@@ -84,7 +84,10 @@ const QString kCompressionSection = QStringLiteral("capture compression");
 
 CaptureService::CaptureService(SettingsStore* settings, MessageBoxes* boxes,
                                std::vector<DriverEntry> drivers)
-    : settings_(settings), boxes_(boxes), drivers_(std::move(drivers)) {}
+    : settings_(settings),
+      boxes_(boxes),
+      drivers_(std::move(drivers)),
+      log_(std::make_unique<FfmpegLogRoute>()) {}
 
 CaptureService::CaptureService(SettingsStore* settings, MessageBoxes* boxes)
     : CaptureService(settings, boxes, systemCaptureDrivers(settings)) {}
@@ -122,6 +125,8 @@ CaptureWindow::CaptureWindow(CaptureService& service, QWidget* parent)
         wakeNotifier_ = new QSocketNotifier(wakeFd_, QSocketNotifier::Read, this);
         connect(wakeNotifier_, &QSocketNotifier::activated, this, &CaptureWindow::wakeFromDriver);
     }
+    connect(&service_.ffmpegLog(), &FfmpegLogRoute::message, this,
+            [this](const QString& line) { reportError(IDS_CAP_DRIVER_MESSAGE, line); });
     captureFile_ = QDir(QStandardPaths::writableLocation(QStandardPaths::MoviesLocation))
                        .filePath(QStringLiteral("CAPTURE.AVI"))
                        .toStdString();

@@ -19,6 +19,7 @@
 #include "platform/capture/AviWriter.h"
 #include "platform/capture/CaptureDriver.h"
 #include "platform/capture/CaptureRecords.h"
+#include "platform/capture/FfmpegLog.h"
 #include "platform/capture/SequenceRecorder.h"
 
 namespace tarnwick {
@@ -48,11 +49,14 @@ public:
 
     SettingsStore* settings() const { return settings_; }
     MessageBoxes* messageBoxes() const { return boxes_; }
+    // FFmpeg's error lines; every capture window hands them to its error callback.
+    FfmpegLogRoute& ffmpegLog() const { return *log_; }
 
 private:
     SettingsStore* settings_;
     MessageBoxes* boxes_;
     std::vector<DriverEntry> drivers_;
+    std::unique_ptr<FfmpegLogRoute> log_;
 };
 
 // The frame as the driver delivered it, kept after the callbacks: its header (format) and its
@@ -87,7 +91,11 @@ public:
 
     // An empty function removes the callback. A callback may replace or remove itself. A
     // callback that throws is stopped at the window: the error callback gets its message.
-    void setStatusCallback(CapStatusCallback cb) { statusCb_ = share(std::move(cb)); }
+    // A new status callback hears at once why no picture is shown, if none is.
+    void setStatusCallback(CapStatusCallback cb) {
+        statusCb_ = share(std::move(cb));
+        if (!noPicture_.isEmpty()) reportStatus(IDS_CAP_SOURCE_LOST, noPicture_);
+    }
     void setErrorCallback(CapErrorCallback cb) { errorCb_ = share(std::move(cb)); }
     void setFrameCallback(CapVideoCallback cb) { frameCb_ = share(std::move(cb)); }
     void setVideoStreamCallback(CapVideoCallback cb) { streamCb_ = share(std::move(cb)); }

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -23,6 +24,7 @@ extern "C" {
 
 #include "core/AppError.h"
 #include "platform/SettingsStore.h"
+#include "platform/capture/CaptureDialogSupport.h"
 #include "platform/capture/DibConverter.h"
 
 namespace tarnwick {
@@ -59,7 +61,7 @@ std::unique_ptr<MediaInput> MediaInput::open(const QString& source,
     auto interrupted = [&](int r) {
         if (!in->interrupt.fired()) return fail(averr(r));
         if (in->interrupt.deadlinePassed()) {
-            return fail("no answer within " + std::to_string(kOpenTimeout.count()) + " s");
+            return fail("the source did not answer in time");
         }
         return AppError(IDS_CAP_VIDEO_OPEN_ERROR, "capture",
                         "Opening '" + path + "' was cancelled");
@@ -415,41 +417,98 @@ bool FileDriver::sourceDialog(QWidget* parent) {
     layout->addWidget(new QLabel(QStringLiteral("Video file path or stream URL:"), &dlg));
     auto* row = new QHBoxLayout;
     auto* edit = new QLineEdit(d->source, &dlg);
+    edit->setObjectName(QStringLiteral("source"));
     edit->setMinimumWidth(360);
     auto* browse = new QPushButton(QStringLiteral("Browse..."), &dlg);
+    browse->setObjectName(QStringLiteral("browse"));
     row->addWidget(edit);
     row->addWidget(browse);
     layout->addLayout(row);
-    auto* error = new QLabel(&dlg);
-    error->setWordWrap(true);
-    error->setStyleSheet(QStringLiteral("color: #b00000"));
-    layout->addWidget(error);
+    auto* message = new QLabel(&dlg);
+    message->setObjectName(QStringLiteral("message"));
+    message->setWordWrap(true);
+    message->setTextFormat(Qt::PlainText);
+    layout->addWidget(message);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
     layout->addWidget(buttons);
+    fitDialog(dlg);
+
+    auto showError = [&](const QString& text) {
+        message->setStyleSheet(QStringLiteral("color: #b00000"));
+        message->setText(text);
+    };
     QObject::connect(browse, &QPushButton::clicked, &dlg, [&] {
         const QString f = QFileDialog::getOpenFileName(
             &dlg, QStringLiteral("Video file"), edit->text(),
             QStringLiteral(
                 "Video files (*.avi *.mp4 *.mkv *.mov *.webm *.mpg *.ts);;All files (*)"));
-        if (!f.isEmpty()) edit->setText(f);
+        if (f.isEmpty()) return;
+        edit->setText(f);
+        message->clear();  // an error about the source before does not hold for this one
     });
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, [&] {
-        // Check the new source before taking it.
-        FileDriver probe(nullptr, false);
-        probe.d->source = edit->text().trimmed();
-        try {
-            probe.open();
-        } catch (const AppError& e) {
-            error->setText(QString::fromStdString(e.description()));
+
+    // The new source is opened and probed once, off the UI thread: a stream may take long to
+    // answer. Cancel (or the open's own time limit) gives up; the opened source is kept.
+    struct Opening {
+        std::thread worker;
+        std::shared_ptr<std::atomic<bool>> cancel;
+        std::unique_ptr<MediaInput> input;
+        QString error;
+    } opening;
+    auto finishOpening = [&] {
+        if (opening.worker.joinable()) opening.worker.join();
+        edit->setEnabled(true);
+        browse->setEnabled(true);
+        buttons->button(QDialogButtonBox::Ok)->setEnabled(true);
+        if (opening.input) {
+            dlg.accept();
+        } else {
+            showError(opening.error);
+        }
+    };
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, [&] {
+        if (opening.worker.joinable()) {
+            opening.cancel->store(true);  // the open returns soon with "cancelled"
             return;
         }
-        dlg.accept();
+        dlg.reject();
     });
-    if (dlg.exec() != QDialog::Accepted) return false;
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, [&] {
+        if (opening.worker.joinable()) return;
+        const QString source = edit->text().trimmed();
+        opening.input.reset();
+        opening.error.clear();
+        opening.cancel = std::make_shared<std::atomic<bool>>(false);
+        edit->setEnabled(false);
+        browse->setEnabled(false);
+        buttons->button(QDialogButtonBox::Ok)->setEnabled(false);
+        message->setStyleSheet(QString());
+        message->setText(QStringLiteral("Opening %1 ...").arg(source));
+        QPointer<QDialog> guard(&dlg);
+        opening.worker =
+            std::thread([&opening, source, guard, &finishOpening, cancel = opening.cancel] {
+                try {
+                    opening.input = MediaInput::open(source, [cancel](FfmpegInterrupt& i) {
+                        i.setPredicate([cancel] { return cancel->load(); });
+                    });
+                } catch (const AppError& e) {
+                    opening.error = QString::fromStdString(e.description());
+                } catch (const std::exception& e) {
+                    opening.error = QString::fromLocal8Bit(e.what());
+                }
+                QMetaObject::invokeMethod(guard.data(), finishOpening, Qt::QueuedConnection);
+            });
+    });
+    const int result = dlg.exec();
+    if (opening.worker.joinable()) {
+        opening.cancel->store(true);
+        opening.worker.join();
+    }
+    if (result != QDialog::Accepted || !opening.input) return false;
     try {
-        setSource(edit->text().trimmed());
-    } catch (const AppError&) {
+        setSource(edit->text().trimmed(), std::move(opening.input));
+    } catch (const AppError& e) {
+        setLastError(QString::fromStdString(e.description()));
         return false;
     }
     return true;

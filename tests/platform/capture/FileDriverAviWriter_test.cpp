@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstring>
+#include <functional>
 #include <ostream>
 #include <vector>
 
@@ -314,6 +315,54 @@ TEST(AviWriter, OffersFullFramesFirstThenMotionJpeg) {
     EXPECT_EQ(choices[0].encoder, "");
     EXPECT_EQ(choices[0].title, "Full Frames (Uncompressed)");
     EXPECT_EQ(choices[1].encoder, "mjpeg");
+}
+
+// A new source that cannot be opened changes nothing: the driver goes on with the source it
+// had, running as it was, and the settings keep it.
+TEST_F(FileDriverTest, FailedSourceChangeKeepsThePreviousSourceRunning) {
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=0.2", "-c:v",
+                        "mpeg4", path("good.avi")}));
+    const QString good = path("good.avi");
+    MemorySettingsStore settings;
+    settings.SaveSetting(kAppTitle, "video file", "source", good);
+    FileDriver d(&settings, true);
+    d.open();
+    d.start();
+    DriverFrame f;
+    ASSERT_EQ(d.nextFrame(f, 10s), FrameWait::Frame);
+    const QString missing = path("missing.avi");
+    EXPECT_THROW(d.setSource(missing), AppError);
+    EXPECT_EQ(d.source(), good);
+    EXPECT_EQ(settings.GetSetting(kAppTitle, "video file", "source", QString()), good);
+    EXPECT_TRUE(d.isStarted());
+    EXPECT_EQ(d.state(), DriverState::Running);
+    EXPECT_EQ(d.nextFrame(f, 10s), FrameWait::Frame);
+}
+
+// Opening a source gives up when asked to: the reason says so instead of waiting for the
+// source's own time limit.
+TEST(MediaInputTest, OpenCanBeCancelledAndTimesOut) {
+    struct Case {
+        const char* name;
+        std::function<void(FfmpegInterrupt&)> prepare;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"cancelled", [](FfmpegInterrupt& i) { i.setPredicate([] { return true; }); },
+         "was cancelled"},
+        // A wait limit that has passed before anything could answer.
+        {"timed out", [](FfmpegInterrupt& i) { i.setWaitLimit(std::chrono::nanoseconds(1)); },
+         "did not answer in time"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            MediaInput::open(QStringLiteral("http://127.0.0.1:9/stream"), c.prepare);
+            ADD_FAILURE() << "opened";
+        } catch (const AppError& e) {
+            EXPECT_NE(e.description().find(c.reason), std::string::npos) << e.description();
+        }
+    }
 }
 
 }  // namespace

@@ -6,9 +6,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "platform/capture/V4l2Driver.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
 #include "support/MediaTools.h"
 
 namespace tarnwick {
@@ -158,6 +163,60 @@ TEST(V4l2Devices, ListsNothingFromAFolderWithoutDevices) {
     QTemporaryDir dir;
     QFile(dir.filePath("video0")).open(QIODevice::WriteOnly);  // a plain file, not a device
     EXPECT_TRUE(listV4l2Devices(dir.path()).empty());
+}
+
+// A JPEG decoder that cannot be found or opened leaves nothing half made: every frame is
+// refused with the reason, and a decoder that opens later decodes.
+TEST(V4l2Convert, FailingJpegDecoderSetUpIsReportedAndRetried) {
+    QTemporaryDir dir;
+    const QString jpg = dir.filePath("f.jpg");
+    ASSERT_TRUE(testing::ffmpeg({"-f", "lavfi", "-i", "color=c=0x3366CC:size=64x48", "-frames:v",
+                                 "1", "-pix_fmt", "yuvj422p", jpg}));
+    QFile f(jpg);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    const auto length = static_cast<std::size_t>(bytes.size());
+    const DibFormat dst{64, 48, 24};
+    std::vector<std::uint8_t> dib(dst.imageBytes());
+    struct Case {
+        const char* name;
+        JpegDecoderHooks hooks;
+        const char* reason;
+    };
+    int opens = 0;
+    const std::vector<Case> cases = {
+        {"not found", {[] { return static_cast<const AVCodec*>(nullptr); }, {}}, "no JPEG decoder"},
+        {"does not open",
+         {{},
+          [&](AVCodecContext*, const AVCodec*) {
+              ++opens;
+              return AVERROR(ENOMEM);
+          }},
+         "cannot open the JPEG decoder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        V4l2FrameConverter conv(c.hooks);
+        for (int frame = 0; frame < 2; ++frame) {
+            QString err;
+            EXPECT_FALSE(
+                conv.convert(V4L2_PIX_FMT_MJPEG, 64, 48, 0, data, length, dst, dib.data(), &err));
+            EXPECT_TRUE(err.contains(c.reason)) << err.toStdString();
+        }
+    }
+    EXPECT_EQ(opens, 2);  // tried again on the next frame
+    // The same converter decodes once the decoder opens.
+    bool failOpen = true;
+    V4l2FrameConverter conv({{}, [&](AVCodecContext* ctx, const AVCodec* codec) {
+                                 return failOpen ? AVERROR(EINVAL)
+                                                 : avcodec_open2(ctx, codec, nullptr);
+                             }});
+    QString err;
+    EXPECT_FALSE(conv.convert(V4L2_PIX_FMT_MJPEG, 64, 48, 0, data, length, dst, dib.data(), &err));
+    failOpen = false;
+    EXPECT_TRUE(conv.convert(V4L2_PIX_FMT_MJPEG, 64, 48, 0, data, length, dst, dib.data(), &err))
+        << err.toStdString();
 }
 
 }  // namespace
