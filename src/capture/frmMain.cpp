@@ -678,10 +678,10 @@ void frmMain::mnuFormat_Click() {
 }
 
 void frmMain::mnuSource_Click() {
-    capDlgVideoSource(capwnd);
+    SourceDialog(*this, capwnd);
 }
 void frmMain::mnuSourceBrightContr_Click() {
-    capDlgVideoSource(capwnd);
+    SourceDialog(*this, capwnd);
 }
 void frmMain::mnuDisplay_Click() {
     capDlgVideoDisplay(capwnd);

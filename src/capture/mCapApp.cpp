@@ -1,7 +1,9 @@
 #include "capture/mCapApp.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QStandardPaths>
+#include <utility>
 
 namespace tarnwick {
 
@@ -66,6 +68,21 @@ void ResizeToVideo(CapAppForm& form, CapHwnd capwnd) {
         form.FitWatchRegion(w, h);
     }
     form.Form_Resize();
+}
+
+void SourceDialog(CapAppForm& form, CapHwnd capwnd) {
+    // The dialog runs a loop of its own: the window may be gone when it returns.
+    const QPointer<CaptureWindow> window(capwnd);
+    auto pictureSize = [&window] {
+        CAPSTATUS status{};
+        if (window.isNull() || !capGetStatus(window.data(), &status, sizeof status)) {
+            return std::pair<UINT, UINT>{0, 0};
+        }
+        return std::pair{status.uiImageWidth, status.uiImageHeight};
+    };
+    const auto before = pictureSize();
+    capDlgVideoSource(window.data());
+    if (!window.isNull() && pictureSize() != before) ResizeToVideo(form, window.data());
 }
 
 }  // namespace tarnwick

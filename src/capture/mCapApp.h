@@ -63,5 +63,8 @@ bool ConnectDriver(CapAppForm& form, CapHwnd capwnd, int index);
 // Fits the main window, the capture window and the watch region to the video image size,
 // then runs the main window's layout.
 void ResizeToVideo(CapAppForm& form, CapHwnd capwnd);
+// The driver's video source dialog. A source of another picture size (the file driver's
+// dialog picks a new file or stream) refits the window once, as after the format dialog.
+void SourceDialog(CapAppForm& form, CapHwnd capwnd);
 
 }  // namespace tarnwick

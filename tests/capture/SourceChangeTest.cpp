@@ -1,0 +1,186 @@
+// A new source of another picture size chosen in the "Video file or stream" driver's source
+// dialog: the main window fits itself to it once, and a running detector follows it (or stops
+// and says why when it cannot).
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "capture/frmMain.h"
+#include "capture/mCapApp.h"
+#include "monitor/mMonitor.h"
+#include "platform/MemorySettingsStore.h"
+#include "platform/capture/CaptureWindow.h"
+#include "platform/capture/FileDriver.h"
+#include "support/MediaTools.h"
+#include "support/RecordingMessageBoxes.h"
+#include "watch/ClipBox.h"
+
+namespace tarnwick::testing {
+namespace {
+
+bool WaitFor(const std::function<bool()>& done, int deadlineMs = 30000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > deadlineMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+class SourceChange : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    void TearDown() override {
+        form.reset();
+        service.reset();
+    }
+
+    // A still grey clip of this size (nothing moves, so the detector stays watching); `name`
+    // tells two clips of one size apart.
+    QString Clip(int width, int height, const QString& name = QStringLiteral("clip")) {
+        const QString path =
+            dir.filePath(QStringLiteral("%1-%2x%3.avi").arg(name).arg(width).arg(height));
+        if (!QFile::exists(path)) {
+            EXPECT_TRUE(ffmpeg({"-f", "lavfi", "-i",
+                                QStringLiteral("color=c=0x808080:size=%1x%2:rate=25:duration=2")
+                                    .arg(width)
+                                    .arg(height),
+                                "-c:v", "mpeg4", path}));
+        }
+        return path;
+    }
+
+    // The main window with the file driver playing `source`; the detector's parameters dialog
+    // answers OK at once.
+    void Start(const QString& source) {
+        settings.SaveSetting(kAppTitle, QStringLiteral("video file"), QStringLiteral("source"),
+                             source);
+        // Nothing recorded or sounded: the first frames' change from the empty planes may count
+        // as activity.
+        for (const char* key : {"DoSound", "DoCapture"}) {
+            settings.SaveSetting(kAppTitle, QStringLiteral("Motion Monitor"),
+                                 QString::fromLatin1(key), QStringLiteral("0"));
+        }
+        service = std::make_unique<CaptureService>(
+            &settings, &boxes,
+            std::vector<DriverEntry>{
+                {FileDriver::driverName(), FileDriver::driverVersion(),
+                 [this] { return std::make_unique<FileDriver>(&settings, true); }}});
+        DetectorDeps detector;
+        detector.parametersDialog = [] { return true; };
+        detector.alarmSound = [] {};
+        form = std::make_unique<frmMain>(MainWindowDeps{settings, boxes, *service, monitor, capApp},
+                                         std::move(detector));
+        form->Start();
+        ASSERT_NE(form->capwnd, nullptr);
+    }
+
+    // Runs the source command `item`, answering its dialog with `source` and OK; the dialog
+    // opens the source before it closes.
+    void ChooseSource(QAction* item, const QString& source) {
+        QTimer timer;
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) return;
+            timer.stop();
+            dialog->findChild<QLineEdit*>(QStringLiteral("source"))->setText(source);
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        timer.start();
+        item->trigger();
+    }
+
+    QString Setting(const QString& section, const QString& key) const {
+        return settings.GetSetting(kAppTitle, section, key, QStringLiteral("<absent>"));
+    }
+    QSize Picture() const {
+        CAPSTATUS status{};
+        capGetStatus(form->capwnd, &status, sizeof status);
+        return QSize(static_cast<int>(status.uiImageWidth), static_cast<int>(status.uiImageHeight));
+    }
+
+    QTemporaryDir dir;
+    MemorySettingsStore settings;
+    RecordingMessageBoxes boxes;
+    MonitorModule monitor;
+    CapAppModule capApp;
+    std::unique_ptr<CaptureService> service;
+    std::unique_ptr<frmMain> form;
+};
+
+// Each new source of another size refits the window, the capture window and the watch region
+// once: the box is saved for the picture before (a second refit would save it again for the new
+// one) and read back on the new one. A source of the same size changes nothing.
+TEST_F(SourceChange, MainWindowFitsItselfOnceToEachNewPictureSize) {
+    Start(Clip(320, 240));
+    ASSERT_EQ(Picture(), QSize(320, 240));
+    ASSERT_TRUE(WaitFor([&] { return form->ClientSize() == QSize(384, 287); }));
+    struct Case {
+        const char* name;
+        QAction* item;
+        QString source;
+        QSize picture;
+        QSize client;
+        QString savedRegionWidth;
+    };
+    const Case cases[] = {
+        {"larger, options menu", form->mnuSource, Clip(640, 480), {640, 480}, {640, 480}, "320"},
+        {"smaller, detector menu",
+         form->mnuSourceBrightContr,
+         Clip(160, 120),
+         {160, 120},
+         {384, 287},
+         "640"},
+        {"same size, another file",
+         form->mnuSource,
+         Clip(160, 120, "other"),
+         {160, 120},
+         {384, 287},
+         "640"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->Box().SetBox(4, 6, 100, 50);
+        const QString savedBoxWidth = Setting("ClipBox_", "BoxWidth");
+        ChooseSource(c.item, c.source);
+        EXPECT_TRUE(boxes.boxes.empty());
+        EXPECT_EQ(service->drivers().size(), 1u);
+        EXPECT_EQ(Setting("video file", "source"), c.source);
+        ASSERT_EQ(Picture(), c.picture);
+        EXPECT_TRUE(WaitFor([&] { return form->ClientSize() == c.client; }))
+            << form->ClientSize().width() << "x" << form->ClientSize().height();
+        EXPECT_EQ(form->capwnd->size(), c.picture);
+        EXPECT_EQ(form->capwnd->pos(), QPoint((c.client.width() - c.picture.width()) / 2,
+                                              (c.client.height() - c.picture.height()) / 2));
+        EXPECT_EQ(Setting("ClipBox_", "RegionWidth"), c.savedRegionWidth);
+        ClipBox& box = form->Box();
+        EXPECT_EQ(box.RegionWidth(), c.picture.width());
+        EXPECT_EQ(box.RegionHeight(), c.picture.height());
+        EXPECT_EQ(box.RegionLeft(), form->capwnd->mapToGlobal(QPoint(0, 0)).x());
+        if (c.picture.width() != c.savedRegionWidth.toInt()) {
+            EXPECT_EQ(Setting("ClipBox_", "BoxWidth"), "100");
+            EXPECT_EQ(box.BoxLeft(), 4);
+            EXPECT_EQ(box.BoxWidth(), 100);
+        } else {
+            // No refit: the box was not saved.
+            EXPECT_EQ(Setting("ClipBox_", "BoxWidth"), savedBoxWidth);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick::testing
