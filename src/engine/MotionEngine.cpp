@@ -42,11 +42,14 @@ MotionEngine::MotionEngine(MotionParameters& parameters, const VideoFrameFormat&
       zeroSoundTime_(std::move(zeroSoundTime)) {}
 
 void MotionEngine::SetWatchArea() {
-    format_ = formatSource_;
+    // Until this run is set up whole, no frame is read (a failed set-up leaves planes that do
+    // not match the box).
+    frameBytes_ = kNoRun;
+    const VideoFrameFormat format = formatSource_;
     const WatchRect box = watchBox_ ? watchBox_() : WatchRect{};
-    const std::int64_t frameWidth = format_.biWidth;
+    const std::int64_t frameWidth = format.biWidth;
     const std::int64_t frameHeight =
-        format_.biHeight < 0 ? -static_cast<std::int64_t>(format_.biHeight) : format_.biHeight;
+        format.biHeight < 0 ? -static_cast<std::int64_t>(format.biHeight) : format.biHeight;
     // The engine reads the frame rows of the box directly: a box that does not lie inside
     // the frame, or a depth it cannot read, would read outside the frame's pixels.
     if (box.BoxLeft < 0 || box.BoxTop < 0 || box.BoxWidth < 0 || box.BoxHeight < 0 ||
@@ -54,13 +57,11 @@ void MotionEngine::SetWatchArea() {
         box.BoxTop + static_cast<std::int64_t>(box.BoxHeight) > frameHeight) {
         throw AppError(5, kSource, "Область наблюдения выходит за пределы кадра");
     }
-    if (format_.biBitCount < 8 || format_.biBitCount > 32) {
+    if (format.biBitCount < 8 || format.biBitCount > 32) {
         throw AppError(5, kSource, "Формат видео не поддерживается датчиком движения");
     }
 
-    const std::int64_t stride =
-        (static_cast<std::int64_t>(format_.biWidth) * format_.biBitCount + 31) / 32 * 4;
-    frameBytes_ = static_cast<std::size_t>(stride * frameHeight);
+    format_ = format;
     ShortFrames = 0;
     WatchLeft = box.BoxLeft;
     WatchTop = box.BoxTop;
@@ -85,6 +86,9 @@ void MotionEngine::SetWatchArea() {
     } catch (const std::bad_alloc&) {
         throw AppError(7, kSource, "Недостаточно памяти");
     }
+    const std::int64_t stride =
+        (static_cast<std::int64_t>(format.biWidth) * format.biBitCount + 31) / 32 * 4;
+    frameBytes_ = static_cast<std::size_t>(stride * frameHeight);
     for (std::uint32_t i = 0; i < 256; ++i) {
         GreyColours[i] = i | (i << 8) | (i << 16);
     }

@@ -43,7 +43,8 @@ public:
 
     // Takes the watch box, allocates every plane and working table afresh (zeros), fills
     // GreyColours and builds the gamma table. Throws AppError (source "mMotion") when the
-    // box does not lie inside the frame, the depth is not 8..32 bits or memory runs out.
+    // box does not lie inside the frame, the depth is not 8..32 bits or memory runs out; after
+    // a failure no frame is read until a SetWatchArea succeeds.
     void SetWatchArea();
     void BuildGammaTable(float& gamma);
 
@@ -53,7 +54,7 @@ public:
     // the maps again, so nothing may write the change maps between the two calls.
     // `frameBytes` is the size of the frame's pixel data: a frame shorter than the format kept
     // by SetWatchArea needs is not read (the slot keeps its values); the result is then false
-    // and ShortFrames counts it.
+    // and ShortFrames counts it. Before a successful SetWatchArea no frame is read.
     bool CopyFrameToLuma(FrameImages& slot, const std::uint8_t* frameData, std::size_t frameBytes);
     void ProcessFrame();
     void UpdateAttention();
@@ -115,7 +116,9 @@ private:
     const VideoFrameFormat& formatSource_;
     // The format of the run, taken by SetWatchArea.
     VideoFrameFormat format_;
-    std::size_t frameBytes_ = 0;
+    // Bytes a frame of the run needs; kNoRun until SetWatchArea has succeeded.
+    static constexpr std::size_t kNoRun = static_cast<std::size_t>(-1);
+    std::size_t frameBytes_ = kNoRun;
     std::function<WatchRect()> watchBox_;
     std::function<bool(int)> isViewShown_;
     std::function<DateTime()> clock_;

@@ -159,6 +159,7 @@ MotionMonitor::MotionMonitor(MonitorModule& state, MonitorServices services, Mon
 }
 
 MotionMonitor::~MotionMonitor() {
+    QObject::disconnect(formatWatch_);
     if (keys_ && qApp != nullptr) qApp->removeEventFilter(keys_.get());
 }
 
@@ -249,7 +250,7 @@ int MotionMonitor::FrameProc(CapHwnd /*hwnd*/, VIDEOHDR* frame) {
     } done{s_.FrameProcBusy};
     // The routine reports nothing; no exception may reach the capture service.
     try {
-        if (frame != nullptr && step_.Step(frame->lpData, frame->dwBytesUsed)) {
+        if (frame != nullptr && !formatChanged_ && step_.Step(frame->lpData, frame->dwBytesUsed)) {
             ++s_.FramesProcessed;
         }
         // While recording, the one point at which the user interface reacts.
@@ -279,6 +280,12 @@ bool MotionMonitor::Set_MonitorState(std::int32_t next) {
     const MotionParameters& pars = s_.Parameters;
     if (old != next) {
         if (old == kMonitorStopped) {
+            formatChanged_ = false;
+            QObject::disconnect(formatWatch_);
+            if (CapHwnd cap = Cap(); cap != nullptr) {
+                formatWatch_ = QObject::connect(cap, &CaptureWindow::formatChanged,
+                                                [this] { formatChanged_ = true; });
+            }
             const BITMAPINFOHEADER& f = s_.VideoFormat;
             step_.SetFormat(
                 VideoFrameFormat{f.biWidth, f.biHeight, static_cast<std::int16_t>(f.biBitCount)});
@@ -326,6 +333,7 @@ bool MotionMonitor::Set_MonitorState(std::int32_t next) {
         return FrameProc(hwnd, frame);
     };
     if (next == kMonitorStopped) {
+        QObject::disconnect(formatWatch_);
         SetBox(true, kBoxRed);
         step_.Alarm.SoundOn = false;
         services_.messages.show(QStringLiteral("Датчик движения остановлен"), kAppTitle,
@@ -378,6 +386,7 @@ void MotionMonitor::Monitor_Loop() {
             s_.StopIsAsked = false;
             if (s_.MonitorState != kMonitorStopped) Set_MonitorState(kMonitorStopped);
         }
+        if (formatChanged_ && s_.MonitorState == kMonitorWatching) FollowVideoFormat();
         if (s_.MonitorState == kMonitorStopped || s_.AppUnloadIsAsked) {
             if (s_.AppUnloadIsAsked && window_.mainWindow != nullptr) window_.mainWindow->close();
             return;
@@ -444,6 +453,24 @@ void MotionMonitor::mnuMonitor_Click() {
     } catch (const std::exception& e) {
         if (s_.MonitorState == kMonitorStopped) SetMonitorChecked(false);
         ShowError(QString::fromUtf8(e.what()), kAppTitle);
+    }
+}
+
+void MotionMonitor::FollowVideoFormat() {
+    try {
+        Get_VideoFormatFrameProperties(Cap(), s_.VideoFormat);
+        const BITMAPINFOHEADER& f = s_.VideoFormat;
+        step_.SetFormat(
+            VideoFrameFormat{f.biWidth, f.biHeight, static_cast<std::int16_t>(f.biBitCount)});
+        // SetWatchArea on the box as it is now, and activity and alarm cleared.
+        step_.Start();
+        formatChanged_ = false;
+        if (views_.ResizeDetectorViews) views_.ResizeDetectorViews();
+    } catch (const AppError& e) {
+        // Frames stay unread (formatChanged_ is still set) while the reason is shown and the
+        // detector stops.
+        ShowError(QString::fromStdString(e.description()), QString::fromStdString(e.source()));
+        Set_MonitorState(kMonitorStopped);
     }
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QLocale>
+#include <QMetaObject>
 #include <QPointer>
 #include <QString>
 #include <cstdint>
@@ -162,6 +163,13 @@ public:
     void SetActivityCaptureParms();
     // The close handler's hook: stops a running detector.
     void StopDetector();
+    // The capture's frame format changed while the detector runs (a new source of another
+    // size): frames are not looked at until the monitor loop has followed the change, by
+    // reading and checking the format again as the start does and setting the watch area up
+    // afresh on the watch box the main window has fitted to the new picture. A format the
+    // detector cannot read (520, 521, 522) or a box outside the new frame stops the detector
+    // and says why.
+    void FollowVideoFormat();
     // The key handler: ESC, space and ENTER by state. True when the key was acted on.
     bool KeyPress(int key);
     // Sounds the alarm once (SoundType 0 only); also the parameters dialog's test button.
@@ -193,6 +201,9 @@ private:
     std::unique_ptr<MonitorKeyFilter> keys_;
     // The activity has raised the main window already.
     bool raised_ = false;
+    // The capture window's format changed since the run's format was read.
+    bool formatChanged_ = false;
+    QMetaObject::Connection formatWatch_;
     QString lastRecording_;
 };
 

@@ -182,5 +182,112 @@ TEST_F(SourceChange, MainWindowFitsItselfOnceToEachNewPictureSize) {
     }
 }
 
+// A running detector follows a new source of another size picked from the detector menu: it
+// goes on watching, reads frames with the new format on the box fitted to the new picture, and
+// never reads a frame of one size as one of the other.
+TEST_F(SourceChange, RunningDetectorFollowsANewSourceOfAnotherSize) {
+    struct Case {
+        const char* name;
+        QSize from;
+        QSize to;
+    };
+    const Case cases[] = {{"larger", {160, 120}, {320, 240}}, {"smaller", {320, 240}, {160, 120}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(Clip(c.from.width(), c.from.height()));
+        const QString next = Clip(c.to.width(), c.to.height());
+        enum class Phase { Starting, Changed, Done } phase = Phase::Starting;
+        std::uint64_t framesAtChange = 0;
+        VideoFrameFormat formatAfter{};
+        WatchRect watchAfter{};
+        int stateAfter = -1;
+        int shortFrames = -1;
+        QTimer script;
+        script.setInterval(10);
+        QObject::connect(&script, &QTimer::timeout, [&] {
+            if (phase == Phase::Starting && monitor.MonitorState == kMonitorWatching &&
+                monitor.FramesProcessed >= 3) {
+                phase = Phase::Changed;
+                ChooseSource(form->mnuSourceBrightContr, next);
+                framesAtChange = monitor.FramesProcessed;
+            } else if (phase == Phase::Changed && monitor.FramesProcessed >= framesAtChange + 5) {
+                phase = Phase::Done;
+                MotionEngine& e = form->Monitor().Engine();
+                formatAfter = form->Monitor().Step().Format();
+                watchAfter = WatchRect{e.WatchLeft, e.WatchTop, e.WatchWidth, e.WatchHeight};
+                stateAfter = monitor.MonitorState;
+                shortFrames = e.ShortFrames;
+                form->Monitor().StopDetector();
+            }
+        });
+        script.start();
+        QElapsedTimer deadline;
+        deadline.start();
+        QTimer guard;
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            if (deadline.elapsed() > 60000) form->Monitor().StopDetector();
+        });
+        guard.start(100);
+        form->mnuMonitor->trigger();
+        script.stop();
+        guard.stop();
+
+        ASSERT_EQ(phase, Phase::Done) << "the run did not get past the change";
+        EXPECT_EQ(stateAfter, kMonitorWatching);
+        EXPECT_EQ(formatAfter.biWidth, c.to.width());
+        EXPECT_EQ(std::abs(formatAfter.biHeight), c.to.height());
+        const ClipBox& box = form->Box();
+        EXPECT_EQ(box.RegionWidth(), c.to.width());
+        EXPECT_EQ(watchAfter.BoxWidth, box.BoxWidth());
+        EXPECT_EQ(watchAfter.BoxHeight, box.BoxHeight());
+        EXPECT_LE(watchAfter.BoxLeft + watchAfter.BoxWidth, c.to.width());
+        EXPECT_LE(watchAfter.BoxTop + watchAfter.BoxHeight, c.to.height());
+        EXPECT_EQ(shortFrames, 0);
+        // Only the message of the stop at the end.
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].text, "Датчик движения остановлен");
+        TearDown();
+        boxes.boxes.clear();
+    }
+}
+
+// A format change that the main window does not refit for (the format set directly, smaller
+// than the watch box) stops the detector with the reason; no frame of the new size is read.
+TEST_F(SourceChange, RunningDetectorStopsWhenTheBoxNoLongerFitsTheFrame) {
+    Start(Clip(320, 240));
+    bool changed = false;
+    QTimer script;
+    script.setInterval(10);
+    QObject::connect(&script, &QTimer::timeout, [&] {
+        if (changed || monitor.MonitorState != kMonitorWatching || monitor.FramesProcessed < 3)
+            return;
+        changed = true;
+        BITMAPINFOHEADER smaller = DibFormat{160, 120, 24}.header();
+        EXPECT_TRUE(capSetVideoFormat(form->capwnd, &smaller, sizeof smaller));
+    });
+    script.start();
+    QElapsedTimer deadline;
+    deadline.start();
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (deadline.elapsed() > 60000) {
+            ADD_FAILURE() << "the detector did not stop";
+            form->Monitor().StopDetector();
+        }
+    });
+    guard.start(100);
+    form->mnuMonitor->trigger();
+    script.stop();
+
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(monitor.MonitorState, kMonitorStopped);
+    EXPECT_FALSE(form->mnuMonitor->isChecked());
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes[0].text, "Область наблюдения выходит за пределы кадра");
+    EXPECT_EQ(boxes.boxes[0].title, "mMotion");
+    EXPECT_EQ(boxes.boxes[1].text, "Датчик движения остановлен");
+    EXPECT_EQ(form->Monitor().Engine().ShortFrames, 0);
+}
+
 }  // namespace
 }  // namespace tarnwick::testing

@@ -179,6 +179,33 @@ TEST(CopyFrameToLuma, FormatIsKeptForTheRunAndShortFramesAreNotRead) {
     EXPECT_EQ(rig.engine.Current().Luma(0, 0), 7);
 }
 
+// No frame is read by an engine whose run is not set up: before the first SetWatchArea, and
+// after one that refused the format (a larger frame of the new size would be read with planes
+// of the old box).
+TEST(CopyFrameToLuma, NothingIsReadWithoutASetUpRun) {
+    struct Case {
+        const char* name;
+        bool setUpFirst;
+        VideoFrameFormat refused;
+    };
+    const Case cases[] = {
+        {"never set up", false, {}},
+        {"box outside the new frame", true, VideoFrameFormat{2, -2, 8}},
+        {"new depth unreadable", true, VideoFrameFormat{4, -2, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineRig rig(Quiet(), 4, -2, 8, WatchRect{0, 0, 4, 2});
+        if (c.setUpFirst) {
+            rig.engine.SetWatchArea();
+            rig.format = c.refused;
+            EXPECT_THROW(rig.engine.SetWatchArea(), AppError);
+        }
+        const std::vector<std::uint8_t> frame(4096, 5);
+        EXPECT_FALSE(rig.engine.CopyFrameToLuma(rig.engine.Current(), frame.data(), frame.size()));
+    }
+}
+
 TEST(SetWatchArea, PlanesHaveTheBoxSizeExactly) {
     EngineRig rig(Quiet(), 320, 240, 24, WatchRect{3, 5, 161, 121});
     rig.engine.SetWatchArea();
