@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -133,14 +135,60 @@ TEST_F(CaptureDialogs, FileSourceDialogRefusesAMissingFileAndNamesIt) {
     whenDialogShown([&](QDialog* dlg) {
         dlg->findChild<QLineEdit*>()->setText(QStringLiteral("/nonexistent/clip.avi"));
         press(dlg, QDialogButtonBox::Ok);
-        for (auto* l : dlg->findChildren<QLabel*>()) {
-            if (l->text().contains(QStringLiteral("clip.avi"))) shownError = l->text();
+        // The source is opened off the UI thread; OK comes back when the attempt has ended.
+        QPushButton* ok = dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        QElapsedTimer t;
+        t.start();
+        while (!ok->isEnabled() && t.elapsed() < 30000) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         }
+        shownError = dlg->findChild<QLabel*>(QStringLiteral("message"))->text();
         press(dlg, QDialogButtonBox::Cancel);
     });
     EXPECT_FALSE(capDlgVideoSource(hwnd));
-    EXPECT_TRUE(shownError.contains(QStringLiteral("/nonexistent/clip.avi")));
+    EXPECT_TRUE(shownError.contains(QStringLiteral("/nonexistent/clip.avi")))
+        << shownError.toStdString();
+    EXPECT_FALSE(shownError.startsWith(QStringLiteral("Opening"))) << shownError.toStdString();
     EXPECT_FALSE(capGrabFrameNoStop(hwnd));  // still no source
+}
+
+// Every dialog of the capture window is as large as its content needs and no larger: its whole
+// title fits beside the title bar's buttons, and it cannot be maximised into empty space.
+TEST_F(CaptureDialogs, DialogsShowTheirWholeTitleAndCannotBeMaximised) {
+    struct Case {
+        const char* name;
+        int driver;
+        std::function<bool(CapHwnd)> open;
+    };
+    const Case cases[] = {
+        {"format", 0, [](CapHwnd w) { return capDlgVideoFormat(w); }},
+        {"compression", 0, [](CapHwnd w) { return capDlgVideoCompression(w); }},
+        {"test camera source", 0, [](CapHwnd w) { return capDlgVideoSource(w); }},
+        {"file source", 1, [](CapHwnd w) { return capDlgVideoSource(w); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(capDriverConnect(hwnd, c.driver));
+        QString title;
+        int width = 0;
+        int titleWidth = 0;
+        Qt::WindowFlags flags;
+        bool fixedSize = false;
+        whenDialogShown([&](QDialog* dlg) {
+            title = dlg->windowTitle();
+            width = dlg->width();
+            fixedSize = dlg->minimumSize() == dlg->maximumSize();
+            titleWidth = QFontMetrics(dlg->font()).horizontalAdvance(title);
+            flags = dlg->windowFlags();
+            press(dlg, QDialogButtonBox::Cancel);
+        });
+        c.open(hwnd);
+        EXPECT_FALSE(title.isEmpty());
+        // Room for the title and at least the close, minimise and maximise buttons' place.
+        EXPECT_GE(width, titleWidth + 3 * 24) << title.toStdString();
+        EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+        EXPECT_TRUE(fixedSize);
+    }
 }
 
 }  // namespace

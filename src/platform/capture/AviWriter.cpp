@@ -318,6 +318,7 @@ void AviWriter::openOn(int fd, const std::string& path, bool removeIfEmpty, cons
                 throw d->fail(IDS_CAP_COMPRESSOR_ERROR, "no encoder " + compression.encoder);
             }
             d->enc = avcodec_alloc_context3(codec);
+            if (d->enc == nullptr) throw d->fail(IDS_CAP_CANTOPEN, "out of memory");
             d->enc->width = format.width;
             d->enc->height = format.height;
             d->enc->time_base = AVRational{fpsDen, fpsNum};
@@ -340,8 +341,10 @@ void AviWriter::openOn(int fd, const std::string& path, bool removeIfEmpty, cons
             }
             r = avcodec_open2(d->enc, codec, nullptr);
             if (r < 0) throw d->fail(IDS_CAP_COMPRESSOR_ERROR, averr(r));
-            avcodec_parameters_from_context(d->st->codecpar, d->enc);
+            r = avcodec_parameters_from_context(d->st->codecpar, d->enc);
+            if (r < 0) throw d->fail(IDS_CAP_COMPRESSOR_ERROR, averr(r));
             d->frame = av_frame_alloc();
+            if (d->frame == nullptr) throw d->fail(IDS_CAP_CANTOPEN, "out of memory");
             d->frame->format = d->enc->pix_fmt;
             d->frame->width = format.width;
             d->frame->height = format.height;
@@ -398,7 +401,12 @@ void AviWriter::write(const std::uint8_t* dib) {
         const int lines[4] = {-f.stride(), 0, 0, 0};
         const int r0 = av_frame_make_writable(d->frame);
         if (r0 < 0) throw d->fail(IDS_CAP_COMPRESSOR_ERROR, averr(r0));
-        sws_scale(d->sws, src, lines, 0, f.height, d->frame->data, d->frame->linesize);
+        const int rows =
+            sws_scale(d->sws, src, lines, 0, f.height, d->frame->data, d->frame->linesize);
+        if (rows != f.height) {
+            throw d->fail(IDS_CAP_COMPRESSOR_ERROR,
+                          rows < 0 ? averr(rows) : "the frame could not be converted");
+        }
         d->frame->pts = d->n;
         // Encoders with a fixed quantiser take it from each frame, not from the context.
         d->frame->quality = d->enc->global_quality;
@@ -416,7 +424,9 @@ std::string AviWriter::close() {
     if (d->headerWritten && !d->broken) {
         try {
             if (d->enc != nullptr) {
-                avcodec_send_frame(d->enc, nullptr);
+                // The encoder gives out what it still holds.
+                const int r = avcodec_send_frame(d->enc, nullptr);
+                if (r < 0 && r != AVERROR_EOF) throw d->fail(IDS_CAP_COMPRESSOR_ERROR, averr(r));
                 d->drain(true);
             }
         } catch (const AppError& e) {

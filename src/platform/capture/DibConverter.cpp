@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include "core/AppError.h"
+#include "platform/capture/FfmpegSupport.h"
 
 namespace tarnwick {
 
@@ -179,6 +180,14 @@ void DibConverter::scale(int srcFormat, int srcWidth, int srcHeight,
         }
         key_ = key;
     }
+    // A scaler that gives fewer rows than the picture has leaves the rest of the DIB as it was.
+    auto check = [&](int rows) {
+        if (rows == dst.height) return;
+        throw AppError(1, "capture",
+                       std::string("cannot convert ") +
+                           av_get_pix_fmt_name(static_cast<AVPixelFormat>(srcFormat)) +
+                           " pictures: " + (rows < 0 ? averr(rows) : std::string("rows missing")));
+    };
     // The DIB's top row and a negative line size: the scaler writes the rows bottom-up in place.
     // Its SIMD converters work in runs of 8 pixels and leave a row's last few pixels unwritten
     // when a whole run does not fit in the line; other widths go through a picture with room to
@@ -186,7 +195,7 @@ void DibConverter::scale(int srcFormat, int srcWidth, int srcHeight,
     if (dst.width % 16 == 0) {
         std::uint8_t* dstData[4] = {dst.topRow(dib, 0), nullptr, nullptr, nullptr};
         const int dstLinesize[4] = {-dst.stride(), 0, 0, 0};
-        sws_scale(sws_, src, srcLinesize, 0, srcHeight, dstData, dstLinesize);
+        check(sws_scale(sws_, src, srcLinesize, 0, srcHeight, dstData, dstLinesize));
     } else {
         const int rowBytes = dst.width * (dst.bitCount / 8);
         const int line = (rowBytes + 63) / 64 * 64;
@@ -194,7 +203,7 @@ void DibConverter::scale(int srcFormat, int srcWidth, int srcHeight,
         if (scratch_.size() < need) scratch_.resize(need);
         std::uint8_t* dstData[4] = {scratch_.data(), nullptr, nullptr, nullptr};
         const int dstLinesize[4] = {line, 0, 0, 0};
-        sws_scale(sws_, src, srcLinesize, 0, srcHeight, dstData, dstLinesize);
+        check(sws_scale(sws_, src, srcLinesize, 0, srcHeight, dstData, dstLinesize));
         for (int y = 0; y < dst.height; ++y) {
             std::memcpy(dst.topRow(dib, y), scratch_.data() + static_cast<std::size_t>(y) * line,
                         static_cast<std::size_t>(rowBytes));

@@ -169,7 +169,13 @@ struct FileDriver::Impl {
             r = av_read_frame(in->fmt.get(), pkt);
             if (r == AVERROR_EOF) {
                 inputEnded = true;
-                avcodec_send_packet(dec, nullptr);
+                // The decoder gives out the frames it still holds.
+                r = avcodec_send_packet(dec, nullptr);
+                if (r < 0 && r != AVERROR_EOF) {
+                    error = QStringLiteral("Error decoding '%1': %2")
+                                .arg(source, QString::fromStdString(averr(r)));
+                    return Decoded::Failed;
+                }
                 continue;
             }
             if (r < 0 && in->interrupt.timedOut()) {

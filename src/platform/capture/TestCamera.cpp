@@ -17,6 +17,7 @@ extern "C" {
 }
 
 #include "platform/SettingsStore.h"
+#include "platform/capture/CaptureDialogSupport.h"
 #include "platform/capture/DibConverter.h"
 
 namespace tarnwick {
@@ -334,6 +335,7 @@ bool TestCameraDriver::sourceDialog(QWidget* parent) {
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
     form->addRow(buttons);
+    fitDialog(dlg);
     if (dlg.exec() != QDialog::Accepted) return false;
     s.crossingPeriodSeconds = period->value();
     s.firstCrossingSeconds = first->value();

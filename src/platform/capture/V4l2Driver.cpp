@@ -32,6 +32,7 @@ extern "C" {
 }
 
 #include "core/AppError.h"
+#include "platform/capture/CaptureDialogSupport.h"
 #include "platform/capture/DibConverter.h"
 #include "platform/capture/FfmpegSupport.h"
 
@@ -796,6 +797,7 @@ bool V4l2Driver::sourceDialog(QWidget* parent) {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dlg);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::accept);
     form->addRow(buttons);
+    fitDialog(dlg);
     dlg.exec();
     return true;
 }
