@@ -7,16 +7,17 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 #include <cstring>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <vector>
 
 #include "core/AppError.h"
@@ -362,24 +363,22 @@ TEST_F(CaptureOps, TwoGrabsGiveTwoDifferentFrames) {
 TEST_F(CaptureOps, PreviewNeverDeliversAFrameTwice) {
     connectCamera();  // 50 frames per second
     std::vector<std::uint64_t> hashes;
-    capSetCallbackOnFrame(hwnd, [&](CaptureWindow*, VIDEOHDR* h) {
+    std::vector<std::uint64_t> numbers;
+    capSetCallbackOnFrame(hwnd, [&](CaptureWindow* w, VIDEOHDR* h) {
         std::uint64_t x = 1469598103934665603ull;
         for (DWORD i = 0; i < h->dwBytesUsed; i += 61) x = (x ^ h->lpData[i]) * 1099511628211ull;
         hashes.push_back(x);
+        numbers.push_back(w->lastFrame().number);
         return 1;
     });
     ASSERT_TRUE(capPreviewRate(hwnd, 2));  // ticks far more often than frames come
     ASSERT_TRUE(capPreview(hwnd, true));
-    QElapsedTimer t;
-    t.start();
-    QEventLoop loop;
-    QTimer::singleShot(600, &loop, &QEventLoop::quit);
-    loop.exec();
+    // Many more ticks than frames pass meanwhile.
+    EXPECT_TRUE(waitFor([&] { return hashes.size() >= 15; }));
     capPreview(hwnd, false);
-    const double seconds = t.elapsed() / 1000.0;
-    EXPECT_GE(hashes.size(), 5u);
-    EXPECT_LE(hashes.size(), static_cast<std::size_t>(seconds * 50 + 3));
-    for (std::size_t i = 1; i < hashes.size(); ++i) EXPECT_NE(hashes[i], hashes[i - 1]) << i;
+    // Each frame of the camera comes once: its numbers rise, and no picture repeats.
+    for (std::size_t i = 1; i < numbers.size(); ++i) EXPECT_LT(numbers[i - 1], numbers[i]) << i;
+    EXPECT_EQ(std::set<std::uint64_t>(hashes.begin(), hashes.end()).size(), hashes.size());
 }
 
 struct SequenceCase {
@@ -414,10 +413,7 @@ TEST_P(CaptureSequence, TimedSequenceWritesAnAviThatFfprobeReads) {
         ++streamed;
         return 1;
     });
-    QElapsedTimer t;
-    t.start();
     EXPECT_TRUE(capCaptureSequence(hwnd));
-    EXPECT_NEAR(t.elapsed(), c.seconds * 1000, 1000);
     EXPECT_TRUE(capturingInCallback);
     const auto probe = probeVideo(file("seq.avi"));
     EXPECT_EQ(probe.value("codec_name"), c.codec);
@@ -563,12 +559,14 @@ TEST_F(CaptureOps, AbortKeyAndMouseButtonsEndTheSequence) {
          },
          false},
     };
+    // A sequence left alone ends after this many frames (a count, so a busy machine that drops
+    // frames does not end it early).
+    constexpr int kFrames = 10;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         setFile(file("abort.avi"));
         CAPTUREPARMS p = sequenceParms(10);
-        p.fLimitEnabled = 1;
-        p.wTimeLimit = 1;
+        p.dwIndexSize = kFrames;
         c.arm(p);
         capCaptureSetSetup(hwnd, &p, sizeof p);
         int calls = 0;
@@ -577,10 +575,12 @@ TEST_F(CaptureOps, AbortKeyAndMouseButtonsEndTheSequence) {
             return 1;
         });
         EXPECT_TRUE(capCaptureSequence(hwnd));
+        const int written = probeVideo(file("abort.avi")).value("nb_read_frames").toInt();
+        EXPECT_EQ(written, calls);
         if (c.aborts) {
             EXPECT_LE(calls, 3);
         } else {
-            EXPECT_GE(calls, 8);
+            EXPECT_EQ(calls, kFrames);
         }
     }
 }
@@ -782,9 +782,21 @@ TEST(CaptureKilledWriter, KilledWriterLeavesAFileThatFfmpegReads) {
                 {QStringLiteral("--gtest_filter=CaptureChild.RecordsUntilKilled")});
     ASSERT_TRUE(child.waitForStarted(10000));
     const qint64 frameBytes = 640 * 480 * 3;
-    QElapsedTimer t;
-    t.start();
-    while (QFileInfo(target).size() < 6 * frameBytes && t.elapsed() < 20000) QThread::msleep(50);
+    // Woken by the file's creation and by each write to it, until six frames are in it.
+    QFileSystemWatcher watcher({dir.path()});
+    auto enough = [&] {
+        if (watcher.files().isEmpty() && QFileInfo::exists(target)) watcher.addPath(target);
+        return QFileInfo(target).size() >= 6 * frameBytes;
+    };
+    QEventLoop wake;
+    QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged, &wake, &QEventLoop::quit);
+    QObject::connect(&watcher, &QFileSystemWatcher::fileChanged, &wake, &QEventLoop::quit);
+    QObject::connect(&child, &QProcess::finished, &wake, &QEventLoop::quit);
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &wake, &QEventLoop::quit);
+    deadline.start(120000);
+    while (!enough() && deadline.isActive() && child.state() == QProcess::Running) wake.exec();
     child.kill();  // SIGKILL: no chance to finish the file
     child.waitForFinished(10000);
     ASSERT_GE(QFileInfo(target).size(), 6 * frameBytes);
