@@ -311,6 +311,9 @@ TEST_P(DetectFailure, ExitsWithItsCodeAndAClearMessage) {
     std::ofstream junk(dir_ / "junk.ini", std::ios::binary);
     for (int i = 0; i < 4096; ++i) junk.put(static_cast<char>((i * 7919 + i / 13) & 0xff));
     junk.close();
+    // A value with bytes a terminal acts on (an escape sequence, a bell, a NUL).
+    const char control[] = "[Motion%20Monitor]\nEdgeDetectLevel=\x1b[2Jx\x07y\0z\n";
+    std::ofstream(dir_ / "control.ini", std::ios::binary).write(control, sizeof control - 1);
     // A video file with a video stream and not one frame in it.
     Shell("ffmpeg -v error -y -f lavfi -i testsrc=s=64x48:r=5 -frames:v 0 -c:v mpeg4 " +
           Quote(dir_ / "noframes.avi"));
@@ -365,6 +368,9 @@ INSTANTIATE_TEST_SUITE_P(
                     2,
                     {"LumaMinDelta=\"7777777777", "...\" (5000 characters) is out of range"}},
         FailureCase{{"--settings", "DIR/junk.ini", "CLIP"}, 2, {"DIR/junk.ini", "not a readable"}},
+        FailureCase{{"--settings", "DIR/control.ini", "CLIP"},
+                    2,
+                    {"EdgeDetectLevel=\"\\x1B[2Jx\\x07y\\x00z\" is not a number"}},
         FailureCase{{"--settings", "DIR", "CLIP"}, 2, {"settings file DIR cannot be read"}},
         FailureCase{{""}, 2, {"empty"}},
         FailureCase{{"--seconds", "0x10", "CLIP"}, 2, {"\"0x10\" is not a number"}},

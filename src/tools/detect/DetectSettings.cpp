@@ -14,11 +14,27 @@ namespace tarnwick::detect {
 
 namespace {
 
-// A stored text as a message shows it: quoted, and cut when it is long.
+// A character the terminal would act on instead of showing (a NUL would also end the
+// message early) as an escape, everything else as it stands.
+std::string Printable(const QString& text) {
+    QString shown;
+    for (const QChar c : text) {
+        if (c.isPrint() || c.isSurrogate()) {
+            shown += c;
+        } else {
+            const bool small = c.unicode() < 0x100;
+            shown += (small ? QStringLiteral("\\x") : QStringLiteral("\\u")) +
+                     QString::number(c.unicode(), 16).toUpper().rightJustified(small ? 2 : 4, '0');
+        }
+    }
+    return shown.toStdString();
+}
+
+// A stored text as a message shows it: quoted, cut when it is long, control characters escaped.
 std::string ShownText(const QString& text) {
     constexpr int kShown = 40;
-    if (text.size() <= kShown) return "\"" + text.toStdString() + "\"";
-    return "\"" + text.left(kShown).toStdString() + "...\" (" + std::to_string(text.size()) +
+    if (text.size() <= kShown) return "\"" + Printable(text) + "\"";
+    return "\"" + Printable(text.left(kShown)) + "...\" (" + std::to_string(text.size()) +
            " characters)";
 }
 
