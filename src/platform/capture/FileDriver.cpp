@@ -166,8 +166,9 @@ struct FileDriver::Impl {
             if (inputEnded) return Decoded::End;
             consumed = true;
             in->interrupt.armWait();
+            const auto readStart = std::chrono::steady_clock::now();
             r = av_read_frame(in->fmt.get(), pkt);
-            if (r == AVERROR_EOF) {
+            if (r == AVERROR_EOF || streamClosed(r, std::chrono::steady_clock::now() - readStart)) {
                 inputEnded = true;
                 // The decoder gives out the frames it still holds.
                 r = avcodec_send_packet(dec, nullptr);
@@ -200,6 +201,24 @@ struct FileDriver::Impl {
             }
             av_packet_unref(pkt);
         }
+    }
+
+    // A stream that its server has closed is at its end, although the demuxer may say
+    // otherwise: a multipart (MJPEG over HTTP) demuxer that meets the end where the next part's
+    // header should be reports invalid data, and HTTP without a length or chunks reports the
+    // closed connection as an I/O error. A network error (a reset connection), a timeout (an
+    // I/O error too, but only after waiting that long) or a stop stay failures; so does a file
+    // that is cut short.
+    bool streamClosed(int readResult, std::chrono::steady_clock::duration took) const {
+        const AVIOContext* pb = in->fmt->pb;
+        if ((readResult != AVERROR_INVALIDDATA && readResult != AVERROR(EIO)) || pb == nullptr ||
+            (pb->seekable & AVIO_SEEKABLE_NORMAL) || !avio_feof(const_cast<AVIOContext*>(pb)) ||
+            in->interrupt.fired()) {
+            return false;
+        }
+        const auto limit = in->interrupt.waitLimit();
+        return pb->error == 0 ||
+               (pb->error == AVERROR(EIO) && (limit <= limit.zero() || took < limit));
     }
 
     // Back to the start of a file; false for a source that cannot seek.
