@@ -39,6 +39,21 @@ constexpr auto kOpenTimeout = std::chrono::seconds(15);
 
 enum class Decoded { Frame, End, Failed };
 
+// Up to 720p one thread decodes a 25 fps stream with time to spare, and threads only add
+// their own work. Above it FFmpeg's threads share the decoding: each a frame of its own (and
+// slices where the codec has no frame threads). A live source keeps to two threads, so that
+// its frames come at most one frame later; a file may use more cores.
+void setDecoderThreads(AVCodecContext& dec, bool live) {
+    constexpr int kSingleThreadPixels = 1280 * 720;
+    if (dec.width * static_cast<std::int64_t>(dec.height) <= kSingleThreadPixels) {
+        dec.thread_count = 1;
+        return;
+    }
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    dec.thread_count = std::min(cores, live ? 2 : 4);
+    dec.thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+}
+
 }  // namespace
 
 // ---- an opened source ----
@@ -95,7 +110,7 @@ std::unique_ptr<MediaInput> MediaInput::open(const QString& source,
     if (!in->dec) throw fail("out of memory");
     r = avcodec_parameters_to_context(in->dec.get(), st->codecpar);
     if (r < 0) throw fail(averr(r));
-    in->dec->thread_count = 1;
+    setDecoderThreads(*in->dec, path.find("://") != std::string::npos || in->pipe != nullptr);
     r = avcodec_open2(in->dec.get(), codec, nullptr);
     if (r < 0) throw fail(averr(r));
     in->pkt.reset(av_packet_alloc());
