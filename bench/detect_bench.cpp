@@ -104,6 +104,7 @@ double DriverAlone(const std::string& path, int bits) {
     format.bitCount = bits;
     if (!driver.setFormat(format)) return 0;
     driver.setPacing(Pacing::AsFastAsRead);
+    driver.setDecodedRows(true);  // as tarnwick-detect reads it
     driver.start();
     DriverFrame frame;
     std::int64_t frames = 0;

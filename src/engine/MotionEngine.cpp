@@ -115,32 +115,49 @@ void MotionEngine::BuildGammaTable(float& gamma) {
 }
 
 bool MotionEngine::CopyFrameToLuma(FrameImages& slot, const std::uint8_t* frameData,
-                                   std::size_t frameBytes) {
+                                   std::size_t frameBytes, std::ptrdiff_t topDownStride) {
     if (frameData == nullptr) {
         return false;
     }
-    // The rows of the box are read straight from the frame: never from one that is too short
-    // for the format (the source changed its size under a running detector).
-    if (frameBytes < frameBytes_) {
-        ++ShortFrames;
-        return false;
-    }
     const int bpp = format_.biBitCount / 8;
-    if (bpp < 1 || bpp > 4) {
-        return true;
-    }
-    const std::int64_t stride =
-        (static_cast<std::int64_t>(format_.biWidth) * format_.biBitCount + 31) / 32 * 4;
-    const std::int64_t frameHeight = format_.biHeight;
     const int width = slot.Luma.Width();
     const int height = slot.Luma.Height();
     const std::int64_t left = static_cast<std::int64_t>(bpp) * WatchLeft;
     const std::int64_t rowBytes = static_cast<std::int64_t>(width) * bpp;
-    const std::int64_t step = frameHeight > 0 ? -stride : stride;
+    // Where the box's first row lies and the step to its next one down.
+    std::int64_t first = 0;
+    std::int64_t step = 0;
+    if (topDownStride > 0) {
+        // Rows of their own spacing: the box's last row must end inside the frame.
+        const std::int64_t need =
+            height > 0 ? topDownStride * (WatchTop + height - 1) + left + rowBytes : 0;
+        if (frameBytes_ == kNoRun ||
+            topDownStride < static_cast<std::int64_t>(format_.biWidth) * bpp ||
+            static_cast<std::int64_t>(frameBytes) < need) {
+            ++ShortFrames;
+            return false;
+        }
+        first = topDownStride * WatchTop;
+        step = topDownStride;
+    } else {
+        // The rows of the box are read straight from the frame: never from one that is too
+        // short for the format (the source changed its size under a running detector).
+        if (frameBytes < frameBytes_) {
+            ++ShortFrames;
+            return false;
+        }
+        const std::int64_t stride =
+            (static_cast<std::int64_t>(format_.biWidth) * format_.biBitCount + 31) / 32 * 4;
+        const std::int64_t frameHeight = format_.biHeight;
+        first = stride * (frameHeight > 0 ? frameHeight - WatchTop - 1 : WatchTop);
+        step = frameHeight > 0 ? -stride : stride;
+    }
+    if (bpp < 1 || bpp > 4) {
+        return true;
+    }
     constexpr int kAhead = 2;  // rows fetched ahead: frames come from main memory
     for (int y = 0; y < height; ++y) {
-        const std::int64_t r = frameHeight > 0 ? frameHeight - WatchTop - 1 - y : WatchTop + y;
-        const std::uint8_t* source = frameData + stride * r + left;
+        const std::uint8_t* source = frameData + first + step * y + left;
         if (y + kAhead < height) {
             const std::uint8_t* ahead = source + kAhead * step;
             for (std::int64_t k = 0; k < rowBytes; k += 64) {

@@ -55,7 +55,11 @@ public:
     // `frameBytes` is the size of the frame's pixel data: a frame shorter than the format kept
     // by SetWatchArea needs is not read (the slot keeps its values); the result is then false
     // and ShortFrames counts it. Before a successful SetWatchArea no frame is read.
-    bool CopyFrameToLuma(FrameImages& slot, const std::uint8_t* frameData, std::size_t frameBytes);
+    // `topDownStride` (when above 0) says that the rows lie top-down from `frameData`, that many
+    // bytes apart, whatever the format's own row order and padding (a decoder's plane handed
+    // on as it is); the frame must then hold every row of the box at that distance.
+    bool CopyFrameToLuma(FrameImages& slot, const std::uint8_t* frameData, std::size_t frameBytes,
+                         std::ptrdiff_t topDownStride = 0);
     void ProcessFrame();
     void UpdateAttention();
     void SwapFrameImages();

@@ -27,8 +27,9 @@ void DetectorStep::Start() {
     Alarm = AlarmState{};
 }
 
-bool DetectorStep::Step(const std::uint8_t* frame, std::size_t bytes) {
-    if (!engine_.CopyFrameToLuma(engine_.Current(), frame, bytes)) return false;
+bool DetectorStep::Step(const std::uint8_t* frame, std::size_t bytes,
+                        std::ptrdiff_t topDownStride) {
+    if (!engine_.CopyFrameToLuma(engine_.Current(), frame, bytes, topDownStride)) return false;
     engine_.ProcessFrame();
     engine_.UpdateAttention();
     if (afterDecision_) afterDecision_();

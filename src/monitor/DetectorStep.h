@@ -52,8 +52,9 @@ public:
 
     // One frame: CopyFrameToLuma, ProcessFrame, UpdateAttention, the after-decision hook, the
     // alarm schedule, the before-swap hook, SwapFrameImages. A frame without data or shorter
-    // than the format needs changes nothing; the result is then false.
-    bool Step(const std::uint8_t* frame, std::size_t bytes);
+    // than the format needs changes nothing; the result is then false. `topDownStride` (above
+    // 0): the frame's rows lie top-down that many bytes apart (see CopyFrameToLuma).
+    bool Step(const std::uint8_t* frame, std::size_t bytes, std::ptrdiff_t topDownStride = 0);
 
     // The alarm schedule of one frame (only when DoSound): the keep, start and repeat tests.
     void AlarmSchedule();

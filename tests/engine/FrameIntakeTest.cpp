@@ -1,9 +1,11 @@
 // Frame intake: gamma table, copying the watch box out of a frame, brightness range, slots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "EngineRig.h"
@@ -203,6 +205,65 @@ TEST(CopyFrameToLuma, NothingIsReadWithoutASetUpRun) {
         }
         const std::vector<std::uint8_t> frame(4096, 5);
         EXPECT_FALSE(rig.engine.CopyFrameToLuma(rig.engine.Current(), frame.data(), frame.size()));
+        EXPECT_FALSE(
+            rig.engine.CopyFrameToLuma(rig.engine.Current(), frame.data(), frame.size(), 64));
+    }
+}
+
+// Rows handed on as a decoder left them (top-down, a stride of their own, whatever the format's
+// row order says): the box is read from the same picture rows as from the DIB of that picture,
+// and a frame that does not hold the box's last row at that stride is not read.
+TEST(CopyFrameToLuma, TopDownRowsOfTheirOwnStrideReadTheSamePicture) {
+    struct Case {
+        int bits;
+        WatchRect box;
+        std::ptrdiff_t stride;  // above the DIB's own row bytes
+    };
+    const Case cases[] = {
+        {8, WatchRect{0, 0, 320, 240}, 384},
+        {8, WatchRect{10, 20, 31, 17}, 352},
+        {24, WatchRect{10, 20, 31, 17}, 1024},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bits) + " bits, stride " + std::to_string(c.stride));
+        const int bpp = c.bits / 8;
+        const std::vector<std::uint8_t> dib = MarkedFrame(320, 240, c.bits);
+        const std::size_t dibStride = (320u * c.bits + 31) / 32 * 4;
+        // The same picture top-down: picture row y is the DIB's stored row 239 - y.
+        std::vector<std::uint8_t> rows(static_cast<std::size_t>(c.stride) * 240, 0x55);
+        for (int y = 0; y < 240; ++y) {
+            std::copy_n(dib.begin() + static_cast<std::ptrdiff_t>(dibStride) * (239 - y), 320 * bpp,
+                        rows.begin() + c.stride * y);
+        }
+        EngineRig fromDib(Quiet(), 320, 240, c.bits, c.box);
+        fromDib.engine.SetWatchArea();
+        ASSERT_TRUE(
+            fromDib.engine.CopyFrameToLuma(fromDib.engine.Current(), dib.data(), dib.size()));
+        EngineRig fromRows(Quiet(), 320, 240, c.bits, c.box);
+        fromRows.engine.SetWatchArea();
+        ASSERT_TRUE(fromRows.engine.CopyFrameToLuma(fromRows.engine.Current(), rows.data(),
+                                                    rows.size(), c.stride));
+        const Plane& want = fromDib.engine.Current().Luma;
+        const Plane& got = fromRows.engine.Current().Luma;
+        for (int y = 0; y < want.Height(); ++y) {
+            for (int x = 0; x < want.Width(); ++x) {
+                ASSERT_EQ(got(x, y), want(x, y)) << "x " << x << " y " << y;
+            }
+        }
+        // One byte short of the box's last row, or rows narrower than the picture: not read.
+        const std::size_t need =
+            static_cast<std::size_t>(c.stride) * (c.box.BoxTop + c.box.BoxHeight - 1) +
+            static_cast<std::size_t>(bpp) * (c.box.BoxLeft + c.box.BoxWidth);
+        std::vector<std::uint8_t> other(rows.size(), 0x11);
+        EXPECT_FALSE(fromRows.engine.CopyFrameToLuma(fromRows.engine.Current(), other.data(),
+                                                     need - 1, c.stride));
+        EXPECT_FALSE(fromRows.engine.CopyFrameToLuma(fromRows.engine.Current(), other.data(),
+                                                     other.size(), 320 * bpp - 1));
+        EXPECT_EQ(fromRows.engine.ShortFrames, 2);
+        EXPECT_EQ(got(0, 0), want(0, 0));
+        EXPECT_TRUE(fromRows.engine.CopyFrameToLuma(fromRows.engine.Current(), other.data(), need,
+                                                    c.stride));
+        EXPECT_EQ(got(0, 0), 0x11);
     }
 }
 

@@ -292,6 +292,45 @@ INSTANTIATE_TEST_SUITE_P(Codecs, DetectRecording,
                          ::testing::Values(std::pair<std::string, std::string>{"mjpeg", "mjpeg"},
                                            std::pair<std::string, std::string>{"raw", "rawvideo"}));
 
+// At 8 bits the detector reads the decoder's luma rows where they lie; an uncompressed
+// recording still holds each frame's luma bytes as they are, as bottom-up DIB rows.
+TEST_F(DetectProgram, EightBitRecordingHoldsTheFramesLumaRows) {
+    std::string clip = MakeCrossingClip(dir_);
+    std::filesystem::create_directory(dir_ / "rec");
+    RunResult run =
+        RunDetectProgram(dir_, {"--settings", emptySettings_, "--set", "Seconds_KeepAttention=1",
+                                "--bits", "8", "--record", dir_ / "rec", "--codec", "raw", clip});
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto activities = ParseActivities(run.out);
+    ASSERT_EQ(activities.size(), 1u) << run.out;
+    ASSERT_EQ(Shell("ffmpeg -v error -y -i " + Quote(activities[0].path) + " -c copy -f rawvideo " +
+                    Quote(dir_ / "rec.raw")),
+              0);
+    ASSERT_EQ(Shell("ffmpeg -v error -y -i " + Quote(clip) +
+                    " -vf extractplanes=y -f rawvideo -pix_fmt gray " + Quote(dir_ / "luma.raw")),
+              0);
+    const std::string recorded = ReadText(dir_ / "rec.raw");
+    const std::string luma = ReadText(dir_ / "luma.raw");
+    const std::size_t frameBytes = static_cast<std::size_t>(kClipWidth) * kClipHeight;
+    const long long frames = activities[0].last - activities[0].first + 1;
+    ASSERT_EQ(recorded.size(), frameBytes * static_cast<std::size_t>(frames));
+    for (long long i = 0; i < frames; ++i) {
+        const std::size_t source = frameBytes * static_cast<std::size_t>(activities[0].first + i);
+        ASSERT_LE(source + frameBytes, luma.size());
+        for (int y = 0; y < kClipHeight; ++y) {
+            // DIB row y from the bottom is picture row height - 1 - y.
+            ASSERT_EQ(recorded.compare(
+                          frameBytes * static_cast<std::size_t>(i) +
+                              static_cast<std::size_t>(y) * kClipWidth,
+                          kClipWidth, luma,
+                          source + static_cast<std::size_t>(kClipHeight - 1 - y) * kClipWidth,
+                          kClipWidth),
+                      0)
+                << "recorded frame " << i << " row " << y;
+        }
+    }
+}
+
 struct FailureCase {
     std::vector<std::string> args;  // "CLIP" is replaced by the still clip, "DIR" by the folder
     int status;

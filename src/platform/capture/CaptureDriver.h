@@ -35,6 +35,9 @@ struct DriverFrame {
     // (after a loop the time keeps growing), a camera's capture time, the test camera's
     // number / frame rate.
     std::int64_t ptsMicros = 0;
+    // 0: `data` is a DIB as above. Above 0 (only for a reader that allowed decoded rows): the
+    // rows lie top-down from `data`, this many bytes apart, as the decoder left them.
+    std::ptrdiff_t topDownStride = 0;
 };
 
 enum class FrameWait {
@@ -83,6 +86,11 @@ public:
 
     // Call before start().
     virtual void setPacing(Pacing pacing) = 0;
+    // Call before start(). With `allow`, an 8-bit frame produced when asked (AsFastAsRead) may
+    // be the decoder's own luma plane, handed out as it is (see DriverFrame::topDownStride):
+    // no conversion and no copy. For readers that take the rows through their stride; the
+    // capture window and its callbacks keep DIBs.
+    virtual void setDecodedRows(bool allow) { (void)allow; }
     virtual void start() = 0;
     virtual void stop() = 0;
     virtual bool isStarted() const = 0;

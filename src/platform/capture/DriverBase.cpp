@@ -141,6 +141,15 @@ FrameWait DriverBase::nextFrame(DriverFrame& out, std::chrono::milliseconds time
             p.error = sourceName() + QStringLiteral(": ") + QString::fromLocal8Bit(e.what());
             r = Produced::Failed;
         }
+        if (r == Produced::Frame && p.rows != nullptr) {
+            // The decoder's own rows: handed out as they are, past the exchange.
+            out.data = p.rows;
+            out.bytes = static_cast<std::uint32_t>(p.rowBytes);
+            out.number = p.number;
+            out.ptsMicros = p.ptsMicros;
+            out.topDownStride = p.rowStride;
+            return FrameWait::Frame;
+        }
         if (r == Produced::Frame) {
             exchange_.publish(p.number, p.ptsMicros);
         } else if (r == Produced::End || r == Produced::Failed) {
@@ -148,6 +157,7 @@ FrameWait DriverBase::nextFrame(DriverFrame& out, std::chrono::milliseconds time
         }
         timeout = std::chrono::milliseconds(0);
     }
+    out.topDownStride = 0;
     const FrameWait r = exchange_.take(out, timeout);
     if (r == FrameWait::Failed || r == FrameWait::EndOfStream) lastError_ = exchange_.error();
     return r;

@@ -26,6 +26,7 @@ public:
     // the result is then false and lastError() says why.
     bool setFormat(const DibFormat& format) override;
     void setPacing(Pacing pacing) override { pacing_ = pacing; }
+    void setDecodedRows(bool allow) override { decodedRows_ = allow; }
     void start() override;
     void stop() override;
     bool isStarted() const override { return started_; }
@@ -46,6 +47,12 @@ protected:
         std::uint64_t number = 0;
         std::int64_t ptsMicros = 0;
         QString error;
+        // Set instead of filling `dib` (only when decodedRowsAllowed()): the frame's rows as the
+        // decoder left them, top-down `rowStride` bytes apart in `rowBytes` bytes from `rows`,
+        // valid until the next produce().
+        const std::uint8_t* rows = nullptr;
+        std::ptrdiff_t rowStride = 0;
+        std::size_t rowBytes = 0;
     };
 
     // Starts the stream in format(), on the thread that calls start(); returns why it cannot
@@ -72,6 +79,8 @@ protected:
     bool stopRequested() const { return stopFlag_.load(); }
     Pacing pacing() const { return pacing_; }
     bool pulled() const { return pacing_ == Pacing::AsFastAsRead && canPull(); }
+    // The reader takes frames as the decoder left them (setDecodedRows), produced when asked.
+    bool decodedRowsAllowed() const { return decodedRows_ && pulled(); }
     // While stopped (open(), a source change).
     void setCurrentFormat(const DibFormat& format) { format_ = format; }
     void setLastError(const QString& why) { lastError_ = why; }
@@ -82,6 +91,7 @@ private:
 
     DibFormat format_;
     Pacing pacing_ = Pacing::RealTime;
+    bool decodedRows_ = false;
     std::atomic<bool> started_{false};
     std::atomic<DriverState> state_{DriverState::Stopped};
     std::thread worker_;

@@ -20,6 +20,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/avutil.h>
+#include <libavutil/pixdesc.h>
 }
 
 #include "core/AppError.h"
@@ -264,6 +265,20 @@ struct FileDriver::Impl {
         return total;
     }
 
+    // Whether an 8-bit frame of `format` is the decoded picture's luma plane as it is: the same
+    // size, and a luma plane of its own with one byte per pixel, rows top-down.
+    bool lumaAsItIs(const DibFormat& format) const {
+        const AVFrame* f = in->frame.get();
+        if (format.bitCount != 8 || f->width != format.width || f->height != format.height ||
+            f->linesize[0] < f->width) {
+            return false;
+        }
+        const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(f->format));
+        return desc != nullptr && !(desc->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL)) &&
+               desc->nb_components >= 1 && desc->comp[0].plane == 0 && desc->comp[0].step == 1 &&
+               desc->comp[0].offset == 0 && desc->comp[0].shift == 0 && desc->comp[0].depth == 8;
+    }
+
     bool convertInto(const DibFormat& format, std::uint8_t* dib, QString& error) {
         const AVFrame* frame = in->frame.get();
         try {
@@ -435,7 +450,15 @@ DriverBase::Produced FileDriver::produce(std::uint8_t* dib, Produce& out) {
         break;
     }
     const std::int64_t us = d->framePtsUs(d->number);
-    if (!d->convertInto(format(), dib, out.error)) return Produced::Failed;
+    if (decodedRowsAllowed() && d->lumaAsItIs(format())) {
+        const AVFrame* f = d->in->frame.get();
+        out.rows = f->data[0];
+        out.rowStride = f->linesize[0];
+        out.rowBytes =
+            static_cast<std::size_t>(f->linesize[0]) * static_cast<std::size_t>(f->height);
+    } else if (!d->convertInto(format(), dib, out.error)) {
+        return Produced::Failed;
+    }
     if (!pulled()) {
         if (d->firstUs < 0) {
             d->firstUs = us;

@@ -49,8 +49,19 @@ void ActivityRecorder::Begin(std::time_t start) {
     writer_.open(file.fd, file.path, format_, fpsNum_, fpsDen_, compression_);
 }
 
-void ActivityRecorder::Write(const std::uint8_t* dib) {
-    writer_.write(dib);
+void ActivityRecorder::Write(const std::uint8_t* frame, std::ptrdiff_t topDownStride) {
+    if (topDownStride <= 0) {
+        writer_.write(frame);
+        return;
+    }
+    // Rows as the decoder left them: laid out as the DIB the file holds, in a buffer kept for
+    // the next frames.
+    if (dib_.size() != format_.imageBytes()) dib_.assign(format_.imageBytes(), 0);
+    const auto rowBytes = static_cast<std::size_t>(format_.width) * (format_.bitCount / 8);
+    for (int y = 0; y < format_.height; ++y) {
+        std::memcpy(format_.topRow(dib_.data(), y), frame + topDownStride * y, rowBytes);
+    }
+    writer_.write(dib_.data());
 }
 
 ActivityRecorder::Finished ActivityRecorder::End() {

@@ -3,6 +3,7 @@
 
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "platform/capture/AviWriter.h"
 #include "platform/capture/DibFormat.h"
@@ -27,9 +28,10 @@ public:
     // process is making); a taken name gets the next free suffix. Throws AppError naming the
     // file and the reason; no file is then left behind.
     void Begin(std::time_t start);
-    // Appends a frame. Throws AppError naming the file and the reason (a full disk); the
+    // Appends a frame: a DIB of the format, or with `topDownStride` above 0 rows top-down that
+    // many bytes apart. Throws AppError naming the file and the reason (a full disk); the
     // recording must then be ended, which closes it at its last complete frame.
-    void Write(const std::uint8_t* dib);
+    void Write(const std::uint8_t* frame, std::ptrdiff_t topDownStride = 0);
 
     struct Finished {
         std::string path;   // empty when no file is left: it never held a frame
@@ -49,6 +51,7 @@ private:
     int fpsDen_ = 1;
     std::string path_;
     AviWriter writer_;
+    std::vector<std::uint8_t> dib_;  // a frame of decoded rows, laid out as a DIB
 };
 
 }  // namespace tarnwick::detect

@@ -94,7 +94,7 @@ public:
             const Clock::time_point start = Clock::now();
             const double cpuStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
             if (csv_) csv_->Write(Row(index_, now_ - firstTime_));
-            Activity(index_, frameData_);
+            Activity(index_, frameData_, frameStride_);
             outputSeconds_ += SecondsSince(start);
             outputCpuSeconds_ += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart;
         });
@@ -174,11 +174,12 @@ private:
 
             index_ = index;
             frameData_ = frame.data;
+            frameStride_ = frame.topDownStride;
             outputSeconds_ = 0;
             outputCpuSeconds_ = 0;
             const Clock::time_point engineStart = Clock::now();
             const double engineCpuStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-            step_->Step(frame.data, frame.bytes);
+            step_->Step(frame.data, frame.bytes, frame.topDownStride);
             stats_.engineCpuSeconds +=
                 CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - engineCpuStart - outputCpuSeconds_;
             stats_.engineSeconds += SecondsSince(engineStart) - outputSeconds_;
@@ -222,7 +223,7 @@ private:
                       e.AttentionOn ? 1 : 0};
     }
 
-    void Activity(std::int64_t index, const std::uint8_t* dib) {
+    void Activity(std::int64_t index, const std::uint8_t* frame, std::ptrdiff_t topDownStride) {
         if (step_->Engine().AttentionOn) {
             if (!active_) {
                 active_ = true;
@@ -233,7 +234,7 @@ private:
             }
             if (recorder_ && recorder_->Recording()) {
                 try {
-                    recorder_->Write(dib);
+                    recorder_->Write(frame, topDownStride);
                 } catch (const AppError& e) {
                     // A full disk: the recording ends here at its last complete frame, the
                     // scan goes on (the next activity tries to record again).
@@ -325,6 +326,7 @@ private:
     // The frame in the step, for the after-decision hook.
     std::int64_t index_ = 0;
     const std::uint8_t* frameData_ = nullptr;
+    std::ptrdiff_t frameStride_ = 0;
     double outputSeconds_ = 0;
     double outputCpuSeconds_ = 0;
     std::unique_ptr<DetectorStep> step_;

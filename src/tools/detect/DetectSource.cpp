@@ -205,6 +205,9 @@ OpenedSource OpenDetectSource(const DetectOptions& options, const SettingsStore&
     driver.setPacing(opened.kind == SourceKind::TestCamera || opened.kind == SourceKind::Camera
                          ? Pacing::RealTime
                          : Pacing::AsFastAsRead);
+    // The detector and the recorder read rows through their stride: 8-bit frames can be the
+    // decoder's luma plane as it is.
+    driver.setDecodedRows(true);
     OpenStep(opened, [&] { driver.start(); });
     return opened;
 }

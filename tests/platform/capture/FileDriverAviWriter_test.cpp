@@ -44,7 +44,9 @@ protected:
 };
 
 // A YUV source at 8 bits: the DIB rows are its luma rows, unchanged, bottom-up; time stamps
-// are the file's; the file ends after its last frame when read as fast as possible.
+// are the file's; the file ends after its last frame when read as fast as possible. A reader
+// that takes decoded rows gets the decoder's luma plane itself: the same rows, top-down with
+// the plane's own stride.
 TEST_F(FileDriverTest, EightBitFramesAreTheLumaBytesUnchanged) {
     const int w = 66, h = 48, n = 3;
     std::vector<std::uint8_t> yuv;
@@ -62,27 +64,43 @@ TEST_F(FileDriverTest, EightBitFramesAreTheLumaBytesUnchanged) {
     ASSERT_TRUE(ffmpeg({"-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", "66x48", "-r", "10", "-i",
                         path("in.yuv"), "-c:v", "ffv1", path("clip.mkv")}));
 
-    FileDriver drv(nullptr);
-    drv.setSource(path("clip.mkv"));
-    drv.open();
-    EXPECT_EQ(drv.format(), (DibFormat{66, 48, 24}));
-    EXPECT_DOUBLE_EQ(drv.frameRate(), 10.0);
-    ASSERT_TRUE(drv.setFormat({66, 48, 8}));
-    drv.setPacing(Pacing::AsFastAsRead);
-    drv.start();
-    int count = 0;
-    std::vector<std::int64_t> pts;
-    const auto all = readAll(drv, &count, &pts);
-    ASSERT_EQ(count, n);
-    EXPECT_EQ(pts, (std::vector<std::int64_t>{0, 100000, 200000}));
-    const DibFormat f{66, 48, 8};
-    for (int i = 0; i < n; ++i) {
-        const std::uint8_t* dib = all.data() + static_cast<std::size_t>(i) * f.imageBytes();
-        const std::uint8_t* src = yuv.data() + static_cast<std::size_t>(i) * (w * h * 3 / 2);
-        for (int y = 0; y < h; ++y) {
-            ASSERT_EQ(std::memcmp(f.topRow(dib, y), src + y * w, w), 0)
-                << "frame " << i << " row " << y;
+    for (const bool decodedRows : {false, true}) {
+        SCOPED_TRACE(decodedRows ? "decoded rows" : "DIBs");
+        FileDriver drv(nullptr);
+        drv.setSource(path("clip.mkv"));
+        drv.open();
+        EXPECT_EQ(drv.format(), (DibFormat{66, 48, 24}));
+        EXPECT_DOUBLE_EQ(drv.frameRate(), 10.0);
+        ASSERT_TRUE(drv.setFormat({66, 48, 8}));
+        drv.setPacing(Pacing::AsFastAsRead);
+        drv.setDecodedRows(decodedRows);
+        drv.start();
+        const DibFormat f{66, 48, 8};
+        std::vector<std::int64_t> pts;
+        DriverFrame frame;
+        FrameWait r;
+        int i = 0;
+        while ((r = drv.nextFrame(frame, 0ms)) == FrameWait::Frame) {
+            ASSERT_LT(i, n);
+            pts.push_back(frame.ptsMicros);
+            if (decodedRows) {
+                ASSERT_GE(frame.topDownStride, w);
+                ASSERT_GE(frame.bytes, static_cast<std::size_t>(frame.topDownStride) * (h - 1) + w);
+            } else {
+                ASSERT_EQ(frame.topDownStride, 0);
+                ASSERT_EQ(frame.bytes, f.imageBytes());
+            }
+            const std::uint8_t* src = yuv.data() + static_cast<std::size_t>(i) * (w * h * 3 / 2);
+            for (int y = 0; y < h; ++y) {
+                const std::uint8_t* row =
+                    decodedRows ? frame.data + frame.topDownStride * y : f.topRow(frame.data, y);
+                ASSERT_EQ(std::memcmp(row, src + y * w, w), 0) << "frame " << i << " row " << y;
+            }
+            ++i;
         }
+        EXPECT_EQ(r, FrameWait::EndOfStream) << drv.lastError().toStdString();
+        EXPECT_EQ(i, n);
+        EXPECT_EQ(pts, (std::vector<std::int64_t>{0, 100000, 200000}));
     }
 }
 
