@@ -155,6 +155,13 @@ public:
     void mnuCapVid_Click();
     void mnuPreferences_Click();
     void mnuAudioFmt_Click();
+    void mnuLoadPal_Click();
+    void mnuSaveFileAs_Click();
+    void mnuSavePalette_Click();
+    void mnuSaveFrame_Click();
+    void mnuCapFrame_Click();
+    void mnuCapFrames_Click();
+    void mnuCapPal_Click();
 
     // The file dialogs of the file commands: Qt's, unless a test puts in its own.
     std::unique_ptr<FileDialogs> fileDialogs = std::make_unique<QtFileDialogs>();

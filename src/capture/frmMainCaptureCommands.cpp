@@ -5,9 +5,14 @@
 #include <QAction>
 
 #include "capture/frmMain.h"
+#include "commands/FrameFileCommands.h"
+#include "commands/frmCapFrame.h"
+#include "commands/frmCapPal.h"
 #include "commands/frmCapVid.h"
 #include "commands/frmPrefs.h"
+#include "commands/mACM.h"
 #include "monitor/mMonitor.h"
+#include "platform/capture/AudioCompression.h"
 
 namespace tarnwick {
 
@@ -21,11 +26,22 @@ void frmMain::ConnectCaptureCommands() {
     command(mnuCapVid, &frmMain::mnuCapVid_Click);
     command(mnuPreferences, &frmMain::mnuPreferences_Click);
     command(mnuAudioFmt, &frmMain::mnuAudioFmt_Click);
+    command(mnuLoadPal, &frmMain::mnuLoadPal_Click);
+    command(mnuSaveFileAs, &frmMain::mnuSaveFileAs_Click);
+    command(mnuSavePalette, &frmMain::mnuSavePalette_Click);
+    command(mnuSaveFrame, &frmMain::mnuSaveFrame_Click);
+    command(mnuCapFrame, &frmMain::mnuCapFrame_Click);
+    command(mnuCapFrames, &frmMain::mnuCapFrames_Click);
+    command(mnuCapPal, &frmMain::mnuCapPal_Click);
 }
 
 void frmMain::mnuCapVid_Click() {
     CapVidContext ctx{deps_.settings, deps_.messages, capwnd,
-                      [this](QWidget*) { mnuAudioFmt_Click(); },
+                      [this](QWidget* owner) {
+                          const auto acm =
+                              desktopAudioCompressionManager(deps_.capture.audioInput());
+                          ChooseAudioFormat(owner, capwnd, *acm, deps_.messages);
+                      },
                       [this] { ResizeToVideo(*this, capwnd); }};
     CaptureVideoSequence(ctx, this);
 }
@@ -38,7 +54,41 @@ void frmMain::mnuPreferences_Click() {
 }
 
 void frmMain::mnuAudioFmt_Click() {
-    // The audio format chooser comes with sound in sequences.
+    const auto acm = desktopAudioCompressionManager(deps_.capture.audioInput());
+    ChooseAudioFormat(this, capwnd, *acm, deps_.messages);
+}
+
+void frmMain::mnuLoadPal_Click() {
+    CaptureFileContext ctx{this, capwnd, deps_.messages, *fileDialogs};
+    LoadPalette(ctx);
+}
+
+void frmMain::mnuSaveFileAs_Click() {
+    CaptureFileContext ctx{this, capwnd, deps_.messages, *fileDialogs};
+    SaveCapturedFileAs(ctx);
+}
+
+void frmMain::mnuSavePalette_Click() {
+    CaptureFileContext ctx{this, capwnd, deps_.messages, *fileDialogs};
+    SavePalette(ctx);
+}
+
+void frmMain::mnuSaveFrame_Click() {
+    CaptureFileContext ctx{this, capwnd, deps_.messages, *fileDialogs};
+    SaveSingleFrame(ctx);
+}
+
+void frmMain::mnuCapFrame_Click() {
+    FreezeOneFrame(capwnd, mnuOverlay, mnuPreview);
+}
+
+void frmMain::mnuCapFrames_Click() {
+    ShowCaptureFrames(CapFrameContext{capwnd, deps_.messages, mnuOverlay, mnuPreview}, this);
+}
+
+void frmMain::mnuCapPal_Click() {
+    frmCapPal dialog(CapPalContext{capwnd, deps_.settings, deps_.messages}, this);
+    dialog.exec();
 }
 
 }  // namespace tarnwick

@@ -180,6 +180,62 @@ bool capFileAlloc(CapHwnd hwnd, std::int64_t bytes) {
     return hwnd && hwnd->allocateCaptureFile(bytes);
 }
 
+bool capFileSaveAs(CapHwnd hwnd, const char* path) {
+    return hwnd && path && hwnd->saveCaptureFileAs(path);
+}
+
+bool capFileSaveDIB(CapHwnd hwnd, const char* path) {
+    return hwnd && path && hwnd->saveFrameDib(path);
+}
+
+bool capCaptureSingleFrameOpen(CapHwnd hwnd) {
+    return hwnd && hwnd->captureSingleFrameOpen();
+}
+
+bool capCaptureSingleFrame(CapHwnd hwnd) {
+    return hwnd && hwnd->captureSingleFrame();
+}
+
+bool capCaptureSingleFrameClose(CapHwnd hwnd) {
+    return hwnd && hwnd->captureSingleFrameClose();
+}
+
+bool capPaletteOpen(CapHwnd hwnd, const char* path) {
+    return hwnd && path && hwnd->paletteOpen(path);
+}
+
+bool capPaletteSave(CapHwnd hwnd, const char* path) {
+    return hwnd && path && hwnd->paletteSave(path);
+}
+
+bool capPaletteAuto(CapHwnd hwnd, int frames, int colours) {
+    return hwnd && hwnd->paletteAuto(frames, colours);
+}
+
+bool capPaletteManual(CapHwnd hwnd, bool grab, int colours) {
+    return hwnd && hwnd->paletteManual(grab, colours);
+}
+
+int capGetAudioFormatSize(CapHwnd hwnd) {
+    if (hwnd == nullptr) return 0;
+    return static_cast<int>(sizeof(WAVEFORMATEX)) + hwnd->audioFormat().cbSize;
+}
+
+int capGetAudioFormat(CapHwnd hwnd, WAVEFORMATEX* format, int size) {
+    if (hwnd == nullptr || format == nullptr || size <= 0) return 0;
+    const WAVEFORMATEX f = hwnd->audioFormat();
+    const std::size_t n = std::min<std::size_t>(sizeof f, static_cast<std::size_t>(size));
+    std::memcpy(format, &f, n);
+    return static_cast<int>(n);
+}
+
+bool capSetAudioFormat(CapHwnd hwnd, const WAVEFORMATEX* format, int size) {
+    if (hwnd == nullptr || format == nullptr || size < static_cast<int>(sizeof(WAVEFORMATEX))) {
+        return false;
+    }
+    return hwnd->setAudioFormat(*format);
+}
+
 bool capDlgVideoFormat(CapHwnd hwnd) {
     return hwnd && hwnd->dialogVideoFormat();
 }

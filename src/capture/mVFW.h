@@ -74,6 +74,30 @@ bool capFileGetCaptureFile(CapHwnd hwnd, char* path, int size);
 // Reserves `bytes` (a 64-bit count) of disk space for the capture file.
 bool capFileAlloc(CapHwnd hwnd, std::int64_t bytes);
 
+// The recorded data of the capture file copied to `path`, replacing a file of that name.
+bool capFileSaveAs(CapHwnd hwnd, const char* path);
+// The frame the capture window holds, as a .bmp file.
+bool capFileSaveDIB(CapHwnd hwnd, const char* path);
+// Single frames into the capture file: each call appends the next frame; the file is a whole
+// AVI file after every frame and after the close.
+bool capCaptureSingleFrameOpen(CapHwnd hwnd);
+bool capCaptureSingleFrame(CapHwnd hwnd);
+bool capCaptureSingleFrameClose(CapHwnd hwnd);
+
+// Palettes of the 8-bit output: palette files (RIFF "PAL "), and palettes made of `frames`
+// sampled frames (auto) or of frames added one by one while `grab` is true and made when it is
+// false (manual), with at most `colours` entries.
+bool capPaletteOpen(CapHwnd hwnd, const char* path);
+bool capPaletteSave(CapHwnd hwnd, const char* path);
+bool capPaletteAuto(CapHwnd hwnd, int frames, int colours);
+bool capPaletteManual(CapHwnd hwnd, bool grab, int colours);
+
+// The sound format of sequences: its record's size (18 plus cbSize), the record copied into
+// `format` (at most `size` bytes; the bytes copied, 0 on failure), and a new one.
+int capGetAudioFormatSize(CapHwnd hwnd);
+int capGetAudioFormat(CapHwnd hwnd, WAVEFORMATEX* format, int size);
+bool capSetAudioFormat(CapHwnd hwnd, const WAVEFORMATEX* format, int size);
+
 bool capDlgVideoFormat(CapHwnd hwnd);
 bool capDlgVideoSource(CapHwnd hwnd);
 bool capDlgVideoDisplay(CapHwnd hwnd);

@@ -1,15 +1,19 @@
 // The capture commands as the main window's menus run them: each opens its dialog, and none
 // runs while the detector runs.
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "capture/frmMainTestSupport.h"
+#include "commands/frmCapFrame.h"
 #include "commands/frmCapVid.h"
 #include "commands/frmPrefs.h"
+#include "support/MediaTools.h"
 
 namespace tarnwick {
 namespace {
@@ -74,6 +78,33 @@ TEST_F(MainWindowTest, PreferencesOkColoursTheWindowAtOnce) {
     form->mnuPreferences->trigger();
     EXPECT_EQ(Setting("preferences", "backcolor"), "0");
     EXPECT_EQ(form->centralWidget()->palette().color(QPalette::Window), QColor(0, 0, 0));
+}
+
+TEST_F(MainWindowTest, FreezeAndCaptureFramesFromTheCaptureMenu) {
+    Start({FakeEntry("Cam", 320, 240)});
+    QTemporaryDir dir;
+    const QString file = dir.filePath("FRAMES.AVI");
+    ASSERT_TRUE(capFileSetCaptureFile(form->capwnd, file.toUtf8().constData()));
+    form->mnuCapFrame->trigger();
+    EXPECT_FALSE(form->mnuPreview->isChecked());
+    EXPECT_FALSE(form->capwnd->isPreviewing());
+    EXPECT_FALSE(form->capwnd->lastFrame().empty());
+
+    form->mnuCapFrames->trigger();  // not modal: it returns with the dialog open
+    frmCapFrame* dialog = form->findChild<frmCapFrame*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(form->capwnd->isSingleFrameOpen());
+    dialog->cmdCapture->click();
+    dialog->cmdCapture->click();
+    EXPECT_EQ(dialog->lblFrames->text(), "2 Frames");
+    QPointer<frmCapFrame> gone(dialog);
+    dialog->cmdCancel->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull());
+    EXPECT_FALSE(form->capwnd->isSingleFrameOpen());
+    EXPECT_EQ(testing::probeVideo(file).value("nb_read_frames"), "2");
+    EXPECT_TRUE(boxes.boxes.empty());
 }
 
 }  // namespace

@@ -10,9 +10,13 @@
 #include <QThread>
 
 #include "platform/SoundSink.h"
+#include "support/PrivateSoundServer.h"
 
 namespace tarnwick {
 namespace {
+
+using testing::PrivateSoundServer;
+using testing::ScopedSoundServer;
 
 TEST(DesktopSoundSinkTest, WithoutASoundServerTheFallbackSounds) {
     int fallbacks = 0;
@@ -23,24 +27,6 @@ TEST(DesktopSoundSinkTest, WithoutASoundServerTheFallbackSounds) {
     EXPECT_FALSE(sink.lastBellPlayed());
 }
 
-// The sound server address for the sinks made while it lives.
-class ScopedSoundServer {
-public:
-    explicit ScopedSoundServer(const QString& address) : before_(qgetenv("PULSE_SERVER")) {
-        qputenv("PULSE_SERVER", address.toLocal8Bit());
-    }
-    ~ScopedSoundServer() {
-        if (before_.isNull()) {
-            qunsetenv("PULSE_SERVER");
-        } else {
-            qputenv("PULSE_SERVER", before_);
-        }
-    }
-
-private:
-    QByteArray before_;
-};
-
 TEST(DesktopSoundSinkTest, ASoundServerThatIsNotThereFallsBack) {
     QTemporaryDir dir;
     ScopedSoundServer server("unix:" + dir.filePath("gone"));
@@ -50,54 +36,6 @@ TEST(DesktopSoundSinkTest, ASoundServerThatIsNotThereFallsBack) {
     EXPECT_FALSE(sink.lastBellPlayed());
     EXPECT_EQ(fallbacks, 1);
 }
-
-// A PulseAudio server of the test's own, with a null sink, on a socket in a temporary folder.
-class PrivateSoundServer {
-public:
-    ~PrivateSoundServer() {
-        if (server_.state() != QProcess::NotRunning) {
-            server_.terminate();
-            if (!server_.waitForFinished(10000)) server_.kill();
-            server_.waitForFinished(10000);
-        }
-    }
-    // The server's address, or an empty text (with the reason in `why`) when it cannot start.
-    QString Start(QString& why) {
-        const QString program = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
-        if (program.isEmpty()) {
-            why = QStringLiteral("pulseaudio is not installed");
-            return {};
-        }
-        const QString socket = dir_.filePath(QStringLiteral("native"));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), dir_.path());
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.filePath(QStringLiteral("config")));
-        server_.setProcessEnvironment(env);
-        server_.setProgram(program);
-        server_.setArguments({"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                              "-L", "module-null-sink", "-L",
-                              "module-native-protocol-unix auth-anonymous=1 socket=" + socket});
-        server_.setProcessChannelMode(QProcess::MergedChannels);
-        server_.start();
-        QElapsedTimer clock;
-        clock.start();
-        while (!QFile::exists(socket) && clock.elapsed() < 20000 &&
-               server_.state() != QProcess::NotRunning) {
-            server_.waitForReadyRead(100);
-        }
-        if (!QFile::exists(socket)) {
-            why = QStringLiteral("pulseaudio did not start: ") +
-                  QString::fromLocal8Bit(server_.readAll());
-            return {};
-        }
-        return QStringLiteral("unix:") + socket;
-    }
-
-private:
-    QTemporaryDir dir_;
-    QProcess server_;
-};
 
 TEST(DesktopSoundSinkTest, APrivateSoundServerPlaysTheBell) {
     PrivateSoundServer server;

@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
+#include <functional>
+#include <optional>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -68,6 +71,14 @@ std::vector<AviEncoderChoice> aviEncoderChoices() {
 // The file under the muxer is written through descriptor calls of our own, so that the writer
 // knows where the last complete frame ends, can keep disk space for the index before each
 // frame, and can cut the file back after a failed write.
+// Where the header fields that checkpoint() and the end of a file set lie (-1: not found).
+struct AviLayout {
+    std::int64_t moviType = -1;         // the frame list's type ("movi")
+    std::int64_t avihMicroSec = -1;     // main header: microseconds per frame
+    std::int64_t avihTotalFrames = -1;  // main header: frames
+    std::vector<std::int64_t> strh;     // each stream header's data, in stream order
+};
+
 struct AviWriter::Impl {
     AVFormatContext* oc = nullptr;
     int fd = -1;
@@ -87,6 +98,18 @@ struct AviWriter::Impl {
     std::string path;
     std::int64_t n = 0;
     bool headerWritten = false;
+    // Set before open(): the 8-bit colour table and the sound stream.
+    std::vector<RGBQUAD> palette;
+    std::optional<WAVEFORMATEX> audio;
+    AVStream* ast = nullptr;
+    std::int64_t audioBytes = 0;
+    // The video rate the file is given at its end (0: the rate it was opened with).
+    std::uint32_t finalRate = 0;
+    std::uint32_t finalScale = 0;
+    AviLayout layout;
+
+    void readLayout(const std::vector<std::uint8_t>& header);
+    void pokeLe32(std::int64_t at, std::uint32_t value);
 
     AppError fail(int number, const std::string& why) const {
         return AppError(number, "capture", "Error writing '" + path + "': " + why);
@@ -191,6 +214,7 @@ struct AviWriter::Impl {
         avformat_free_context(oc);
         oc = nullptr;
         st = nullptr;
+        ast = nullptr;
         avcodec_free_context(&enc);
         av_frame_free(&frame);
         av_packet_free(&pkt);
@@ -206,8 +230,8 @@ struct AviWriter::Impl {
         goodEnd = size;
     }
 
-    void writePacket(AVPacket* p) {
-        p->stream_index = 0;
+    void writePacket(AVPacket* p, int stream = 0) {
+        p->stream_index = stream;
         // The chunk header and its padding byte come on top of the data.
         reserve(static_cast<std::int64_t>(p->size) + 9);
         const int r = av_write_frame(oc, p);
@@ -251,7 +275,9 @@ void AviWriter::open(const std::string& path, const DibFormat& format, int fpsNu
     close();
     // Not truncated: space reserved for the file beforehand (Set File Size) stays reserved while
     // the frames go into it; close() cuts the file to what was written.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    // Read as well: the header is read back to find the fields that a checkpoint and the end
+    // of the file set.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
         const int e = errno;
         throw AppError(IDS_CAP_CANTOPEN, "capture",
@@ -273,6 +299,8 @@ void AviWriter::openOn(int fd, const std::string& path, bool removeIfEmpty, cons
     d->path = path;
     d->fmt = format;
     d->n = 0;
+    d->audioBytes = 0;
+    d->finalRate = d->finalScale = 0;
     if (fpsNum <= 0 || fpsDen <= 0) {
         fpsNum = 15;
         fpsDen = 1;
@@ -307,8 +335,15 @@ void AviWriter::openOn(int fd, const std::string& path, bool removeIfEmpty, cons
                 static_cast<std::uint8_t*>(av_mallocz(extra + AV_INPUT_BUFFER_PADDING_SIZE));
             if (par->extradata == nullptr) throw d->fail(IDS_CAP_CANTOPEN, "out of memory");
             for (int i = 0; i < palette / 4; ++i) {
-                par->extradata[i * 4 + 0] = par->extradata[i * 4 + 1] = par->extradata[i * 4 + 2] =
-                    static_cast<std::uint8_t>(i);
+                std::uint8_t* e = par->extradata + i * 4;
+                if (static_cast<std::size_t>(i) < d->palette.size()) {
+                    const RGBQUAD& q = d->palette[static_cast<std::size_t>(i)];
+                    e[0] = q.rgbBlue;
+                    e[1] = q.rgbGreen;
+                    e[2] = q.rgbRed;
+                } else {
+                    e[0] = e[1] = e[2] = static_cast<std::uint8_t>(i);
+                }
             }
             std::memcpy(par->extradata + palette, kBottomUp, sizeof kBottomUp);
             par->extradata_size = extra;
@@ -357,6 +392,20 @@ void AviWriter::openOn(int fd, const std::string& path, bool removeIfEmpty, cons
                 format.width, format.height, d->enc->pix_fmt, SWS_POINT, nullptr, nullptr, nullptr);
             if (d->sws == nullptr) throw d->fail(IDS_CAP_COMPRESSOR_ERROR, "no conversion");
         }
+        if (d->audio) {
+            const WAVEFORMATEX& a = *d->audio;
+            d->ast = avformat_new_stream(d->oc, nullptr);
+            if (d->ast == nullptr) throw d->fail(IDS_CAP_CANTOPEN, "out of memory");
+            AVCodecParameters* par = d->ast->codecpar;
+            par->codec_type = AVMEDIA_TYPE_AUDIO;
+            par->codec_id = a.wBitsPerSample == 8 ? AV_CODEC_ID_PCM_U8 : AV_CODEC_ID_PCM_S16LE;
+            par->sample_rate = static_cast<int>(a.nSamplesPerSec);
+            av_channel_layout_default(&par->ch_layout, a.nChannels);
+            par->bits_per_coded_sample = a.wBitsPerSample;
+            par->block_align = a.nBlockAlign;
+            par->bit_rate = static_cast<std::int64_t>(a.nAvgBytesPerSec) * 8;
+            d->ast->time_base = AVRational{1, par->sample_rate};
+        }
         d->attach();
         d->reserve(0);
         r = avformat_write_header(d->oc, nullptr);
@@ -366,6 +415,11 @@ void AviWriter::openOn(int fd, const std::string& path, bool removeIfEmpty, cons
         }
         d->headerWritten = true;
         d->flushIo();
+        std::vector<std::uint8_t> header(static_cast<std::size_t>(d->goodEnd));
+        if (::pread(d->fd, header.data(), header.size(), 0) ==
+            static_cast<ssize_t>(header.size())) {
+            d->readLayout(header);
+        }
     } catch (...) {
         // A file that never held a frame is of no use: created for this writer, it goes;
         // a file named by the user is left empty.
@@ -418,6 +472,50 @@ void AviWriter::write(const std::uint8_t* dib) {
     d->flushIo();
 }
 
+void AviWriter::setPalette(std::vector<RGBQUAD> entries) {
+    d->palette = std::move(entries);
+}
+
+void AviWriter::setAudio(const WAVEFORMATEX* format) {
+    d->audio.reset();
+    if (format != nullptr) d->audio = *format;
+}
+
+void AviWriter::writeAudio(const std::uint8_t* data, std::size_t bytes) {
+    if (d->oc == nullptr || d->ast == nullptr) {
+        throw d->fail(IDS_CAP_FILE_WRITE_ERROR, "the file has no sound stream");
+    }
+    const WORD block = std::max<WORD>(1, d->audio->nBlockAlign);
+    bytes -= bytes % block;
+    if (bytes == 0) return;
+    AVPacket* p = d->pkt;
+    p->data = const_cast<std::uint8_t*>(data);
+    p->size = static_cast<int>(bytes);
+    p->pts = p->dts = d->audioBytes / block;
+    p->duration = static_cast<std::int64_t>(bytes / block);
+    p->flags = AV_PKT_FLAG_KEY;
+    try {
+        d->writePacket(p, d->ast->index);
+    } catch (...) {
+        p->data = nullptr;
+        p->size = 0;
+        throw;
+    }
+    p->data = nullptr;
+    p->size = 0;
+    d->audioBytes += static_cast<std::int64_t>(bytes);
+    d->flushIo();
+}
+
+std::int64_t AviWriter::audioBytesWritten() const {
+    return d->audioBytes;
+}
+
+void AviWriter::setFinalVideoRate(std::uint32_t rate, std::uint32_t scale) {
+    d->finalRate = scale > 0 ? rate : 0;
+    d->finalScale = scale;
+}
+
 std::string AviWriter::close() {
     if (d->oc == nullptr) return {};
     std::string error;
@@ -435,6 +533,20 @@ std::string AviWriter::close() {
         if (!d->broken) {
             const int r = av_write_trailer(d->oc);
             avio_flush(d->oc->pb);
+            if (r >= 0 && d->ioError == 0 && d->oc->pb->error >= 0 && d->finalRate > 0 &&
+                d->layout.avihMicroSec >= 0 && !d->layout.strh.empty()) {
+                // The video's rate as the end of the file fixes it: the stream header's rate
+                // and scale, and the main header's period.
+                try {
+                    d->pokeLe32(d->layout.strh.front() + 20, d->finalScale);
+                    d->pokeLe32(d->layout.strh.front() + 24, d->finalRate);
+                    d->pokeLe32(d->layout.avihMicroSec,
+                                static_cast<std::uint32_t>(std::llround(
+                                    1e6 * d->finalScale / static_cast<double>(d->finalRate))));
+                } catch (const AppError& e) {
+                    error = e.description();
+                }
+            }
             if (r < 0 || d->ioError != 0 || d->oc->pb->error < 0) {
                 d->broken = true;
                 if (error.empty()) {
@@ -466,6 +578,100 @@ std::string AviWriter::close() {
     d->release();
     if (remove) ::unlink(path.c_str());
     return error;
+}
+
+// ---- header fields patched by checkpoint() and the end of a file ----
+
+namespace {
+
+std::uint32_t le32(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+           std::uint32_t{p[3]} << 24;
+}
+
+bool tagIs(const std::uint8_t* p, const char* tag) {
+    return std::memcmp(p, tag, 4) == 0;
+}
+
+}  // namespace
+
+// Finds the fields that give the frame counts and where the frames start, in the header the
+// muxer has just written (the first `bytes` of the file, read back).
+void AviWriter::Impl::readLayout(const std::vector<std::uint8_t>& h) {
+    layout = AviLayout{};
+    if (h.size() < 12 || !tagIs(h.data(), "RIFF") || !tagIs(h.data() + 8, "AVI ")) return;
+    // Walks the chunks from `pos` to `end`; LISTs of headers are entered.
+    std::function<void(std::size_t, std::size_t)> walk = [&](std::size_t pos, std::size_t end) {
+        while (pos + 8 <= end) {
+            const std::uint32_t size = le32(h.data() + pos + 4);
+            const std::size_t data = pos + 8;
+            if (tagIs(h.data() + pos, "LIST") && pos + 12 <= end) {
+                if (tagIs(h.data() + data, "movi")) {
+                    layout.moviType = static_cast<std::int64_t>(data);
+                    return;
+                }
+                if (size <= end - data) walk(data + 4, data + size);
+            } else if (tagIs(h.data() + pos, "avih") && size >= 20 && size <= end - data) {
+                layout.avihMicroSec = static_cast<std::int64_t>(data);
+                layout.avihTotalFrames = static_cast<std::int64_t>(data + 16);
+            } else if (tagIs(h.data() + pos, "strh") && size >= 36 && size <= end - data) {
+                layout.strh.push_back(static_cast<std::int64_t>(data));
+            }
+            if (size > end - data) return;
+            pos = data + size + (size & 1);
+        }
+    };
+    walk(12, h.size());
+}
+
+void AviWriter::Impl::pokeLe32(std::int64_t at, std::uint32_t value) {
+    std::uint8_t b[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+                         static_cast<std::uint8_t>(value >> 16),
+                         static_cast<std::uint8_t>(value >> 24)};
+    if (::pwrite(fd, b, 4, static_cast<off_t>(at)) != 4)
+        throw fail(IDS_CAP_FILE_WRITE_ERROR, std::strerror(errno));
+}
+
+void AviWriter::checkpoint() {
+    if (d->oc == nullptr || !d->headerWritten || d->broken) return;
+    if (d->layout.moviType < 0 || d->layout.avihTotalFrames < 0 || d->layout.strh.empty()) return;
+    // A file past its first RIFF chunk (OpenDML) is indexed by the muxer alone.
+    if (d->goodEnd >= (std::int64_t{1} << 30)) return;
+    const std::int64_t end = d->goodEnd;
+    const std::int64_t first = d->layout.moviType + 4;
+    // The index of the chunks in the frame list, read back from the file: offsets from the list's
+    // type, as the muxer writes them.
+    std::vector<std::uint8_t> index;
+    std::uint32_t videoFrames = 0;
+    for (std::int64_t pos = first; pos + 8 <= end;) {
+        std::uint8_t head[8];
+        if (::pread(d->fd, head, 8, static_cast<off_t>(pos)) != 8) break;
+        const std::uint32_t size = le32(head + 4);
+        if (!tagIs(head, "JUNK") && !(head[0] == 'i' && head[1] == 'x')) {
+            const std::uint32_t entry[4] = {le32(head), 0x10 /* key frame */,
+                                            static_cast<std::uint32_t>(pos - d->layout.moviType),
+                                            size};
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(entry);
+            index.insert(index.end(), bytes, bytes + sizeof entry);
+            if (head[2] == 'd') ++videoFrames;
+        }
+        pos += 8 + size + (size & 1);
+    }
+    const auto indexBytes = static_cast<std::uint32_t>(index.size());
+    std::vector<std::uint8_t> chunk(8);
+    std::memcpy(chunk.data(), "idx1", 4);
+    std::memcpy(chunk.data() + 4, &indexBytes, 4);
+    chunk.insert(chunk.end(), index.begin(), index.end());
+    d->reserve(static_cast<std::int64_t>(chunk.size()));
+    if (::pwrite(d->fd, chunk.data(), chunk.size(), static_cast<off_t>(end)) !=
+        static_cast<ssize_t>(chunk.size())) {
+        throw d->fail(IDS_CAP_FILE_WRITE_ERROR, std::strerror(errno));
+    }
+    const std::int64_t fileEnd = end + static_cast<std::int64_t>(chunk.size());
+    d->pokeLe32(4, static_cast<std::uint32_t>(fileEnd - 8));
+    d->pokeLe32(d->layout.moviType - 4, static_cast<std::uint32_t>(end - d->layout.moviType));
+    d->pokeLe32(d->layout.avihTotalFrames, videoFrames);
+    d->pokeLe32(d->layout.strh.front() + 32, videoFrames);
 }
 
 }  // namespace tarnwick

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/capture/CaptureRecords.h"
 #include "platform/capture/DibFormat.h"
 
 namespace tarnwick {
@@ -53,9 +54,24 @@ public:
     // file still closes with its index; where the file system cannot keep space, or another
     // write fails, close() cuts the file back to its last complete frame.
     void write(const std::uint8_t* dib);
+    // Makes the index and the header's counts of the file as it stands, so that the file is a
+    // whole AVI file up to its last frame; the next frame writes over that index. Throws
+    // AppError like write().
+    void checkpoint();
     // Finishes the file. Returns an empty string, or the reason finishing failed.
     std::string close();
     std::int64_t framesWritten() const;
+
+    // Set before open(): the colour table of 8-bit frames (grey levels when empty), and a sound
+    // stream of PCM in `format` beside the video (none when null).
+    void setPalette(std::vector<RGBQUAD> entries);
+    void setAudio(const WAVEFORMATEX* format);
+    // Appends sound (whole blocks of the format) at the present place in the file, so that it
+    // lies beside the frames written around it. Throws AppError like write().
+    void writeAudio(const std::uint8_t* data, std::size_t bytes);
+    std::int64_t audioBytesWritten() const;
+    // The video rate that close() writes into the headers: `rate` / `scale` frames a second.
+    void setFinalVideoRate(std::uint32_t rate, std::uint32_t scale);
 
 private:
     void openOn(int fd, const std::string& path, bool removeIfEmpty, const DibFormat& format,

@@ -152,6 +152,7 @@ constexpr int IDS_CAP_STAT_VIDEOONLY = 504;     // summary at the end of a seque
 // Error numbers sent to the error callback (the text names the file or device and the reason).
 constexpr int IDS_CAP_CANTOPEN = 405;            // the capture file cannot be created
 constexpr int IDS_CAP_FILE_WRITE_ERROR = 416;    // writing the capture file failed (disk full, ...)
+constexpr int IDS_CAP_WAVE_OPEN_ERROR = 422;     // no sound input: the sequence is video only
 constexpr int IDS_CAP_NO_FRAME_CAP_ERROR = 434;  // the source delivered no frame in time
 constexpr int IDS_CAP_VIDEO_OPEN_ERROR = 436;    // the driver could not be opened
 constexpr int IDS_CAP_SOURCE_LOST = 437;         // the device or stream ended or failed

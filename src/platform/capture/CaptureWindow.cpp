@@ -29,6 +29,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/SettingsStore.h"
 #include "platform/capture/CaptureDialogSupport.h"
+#include "platform/capture/PaletteBuilder.h"
 
 namespace tarnwick {
 
@@ -94,6 +95,11 @@ CaptureService::CaptureService(SettingsStore* settings, MessageBoxes* boxes)
 
 void CaptureService::setDrivers(std::vector<DriverEntry> drivers) {
     drivers_ = std::move(drivers);
+}
+
+AudioInput& CaptureService::audioInput() {
+    if (!audio_) audio_ = desktopAudioInput();
+    return *audio_;
 }
 
 // ---- window ----
@@ -356,9 +362,18 @@ void CaptureWindow::showFrame(const DriverFrame& frame) {
     raw_.bytes = frame.bytes;
     raw_.number = frame.number;
     if (frame.bytes < f.imageBytes()) return;  // never read past a short buffer
-    const QImage::Format qf = displayFormat(f.bitCount);
+    // 8-bit frames with a palette show its colours.
+    const bool indexed = f.bitCount == 8 && !palette_.empty();
+    const QImage::Format qf = indexed ? QImage::Format_Indexed8 : displayFormat(f.bitCount);
     if (shown_.width() != f.width || shown_.height() != f.height || shown_.format() != qf) {
         shown_ = QImage(f.width, f.height, qf);
+        shownTable_.clear();
+    }
+    if (indexed && shownTable_.isEmpty()) {
+        for (const RGBQUAD& q : paletteForDepth(8)) {
+            shownTable_.push_back(qRgb(q.rgbRed, q.rgbGreen, q.rgbBlue));
+        }
+        shown_.setColorTable(shownTable_);
     }
     // Kept in the window system's own 32-bit layout where possible, so painting is a plain copy.
     for (int y = 0; y < f.height; ++y) {
@@ -470,6 +485,7 @@ void CaptureWindow::previewTick() {
     DriverFrame f;
     const FrameWait r = driver_->nextFrame(f, std::chrono::milliseconds(0));
     if (r == FrameWait::Frame) {
+        applyPalette(f);
         lastPreviewMs_ = nowMs();
         showFrame(f);
         deliver(frameCb_, f, static_cast<std::uint32_t>(lastPreviewMs_ - streamStartMs_));
@@ -489,6 +505,7 @@ FrameArrival CaptureWindow::waitForFrame(DriverFrame& f, std::int64_t deadlineMs
         }
         const FrameWait r = driver_->nextFrame(f, std::chrono::milliseconds(0));
         if (r == FrameWait::Frame) {
+            applyPalette(f);
             result = FrameArrival::Frame;
             break;
         }
@@ -541,7 +558,8 @@ bool CaptureWindow::setCaptureSetup(const CAPTUREPARMS& parms) {
 }
 
 bool CaptureWindow::setCaptureFile(const std::string& path) {
-    if (path.empty() || capturing_) return false;
+    // While single frames go into the file, it keeps its name (the same name is accepted).
+    if (path.empty() || capturing_ || (singleFrames_ && path != captureFile_)) return false;
     captureFile_ = path;
     return true;
 }
@@ -632,6 +650,12 @@ bool CaptureWindow::waitUntil(std::int64_t deadline, bool wakeOnFrame) {
 
 bool CaptureWindow::sequenceBody() {
     if (!driver_ || capturing_ || busy_ > 0 || destroyPending_) return false;
+    if (singleFrames_) {
+        reportError(IDS_CAP_CANTOPEN,
+                    QStringLiteral("The capture file %1 is open for single frames")
+                        .arg(QString::fromStdString(captureFile_)));
+        return false;
+    }
     if (sourceFailed_) {
         reportError(IDS_CAP_SOURCE_LOST, driver_->lastError());
         return false;
@@ -651,6 +675,7 @@ bool CaptureWindow::sequenceBody() {
     {
         DriverFrame stale;
         if (driver_->nextFrame(stale, std::chrono::milliseconds(0)) == FrameWait::Frame) {
+            applyPalette(stale);
             showFrame(stale);
         }
     }
@@ -672,7 +697,21 @@ bool CaptureWindow::sequenceBody() {
     hooks.status = [this](int id, const QString& text) { reportStatus(id, text); };
     hooks.error = [this](int id, const QString& text) { reportError(id, text); };
     hooks.sourceFailed = [this] { driverFailed(driver_ ? driver_->lastError() : QString()); };
-    SequenceRecorder recorder(std::move(hooks), aviSequenceFile());
+    if (parms_.fCaptureAudio) {
+        // Without a sound input the video is recorded alone, and the error callback says so.
+        AudioInput& input = service_.audioInput();
+        QString why;
+        if (input.start(audioFormat_, &why)) {
+            hooks.audio = audioFormat_;
+            hooks.takeAudio = [&input](std::vector<std::uint8_t>& out) { input.take(out); };
+            hooks.stopAudio = [&input] { return input.stop(); };
+        } else {
+            reportError(IDS_CAP_WAVE_OPEN_ERROR,
+                        QStringLiteral("No sound is recorded into %1: %2")
+                            .arg(QString::fromStdString(captureFile_), why));
+        }
+    }
+    SequenceRecorder recorder(std::move(hooks), aviSequenceFile(paletteForDepth(8)));
     const SequenceResult res = recorder.run(parms_, captureFile_, driver_->format(),
                                             driver_->frameRate(), compression_, lastSequence_);
     // The window is kept alive by `busy` until here, whatever ran in the callbacks.
@@ -683,6 +722,12 @@ bool CaptureWindow::sequenceBody() {
         previewTimer_.start(previewRateMs_);
     }
     return res.ok;
+}
+
+bool CaptureWindow::setAudioFormat(const WAVEFORMATEX& format) {
+    if (capturing_ || !IsRecordablePcm(format)) return false;
+    audioFormat_ = format;
+    return true;
 }
 
 bool CaptureWindow::editCopy() {

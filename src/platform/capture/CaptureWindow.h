@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/capture/AudioInput.h"
 #include "platform/capture/AviWriter.h"
 #include "platform/capture/CaptureDriver.h"
 #include "platform/capture/CaptureRecords.h"
@@ -27,6 +28,7 @@ namespace tarnwick {
 class SettingsStore;
 class MessageBoxes;
 class CaptureWindow;
+class PaletteBuilder;
 
 // Status and error callbacks: the window, a message number and its text. Return value unused.
 using CapStatusCallback = std::function<int(CaptureWindow*, int, const QString&)>;
@@ -52,11 +54,16 @@ public:
     // FFmpeg's error lines; every capture window hands them to its error callback.
     FfmpegLogRoute& ffmpegLog() const { return *log_; }
 
+    // The sound input of sequences (the desktop's sound server unless one was set).
+    AudioInput& audioInput();
+    void setAudioInput(std::unique_ptr<AudioInput> input) { audio_ = std::move(input); }
+
 private:
     SettingsStore* settings_;
     MessageBoxes* boxes_;
     std::vector<DriverEntry> drivers_;
     std::unique_ptr<FfmpegLogRoute> log_;
+    std::unique_ptr<AudioInput> audio_;
 };
 
 // The frame as the driver delivered it, kept after the callbacks: its header (format) and its
@@ -156,6 +163,34 @@ public:
     const RawFrame& lastFrame() const { return raw_; }
     bool editCopy();  // the current frame to the clipboard
 
+    // The capture file under another name: its recorded data copied to `path`, which it
+    // replaces once whole (CaptureFileOps.cpp).
+    bool saveCaptureFileAs(const std::string& path);
+    // The frame the window holds as a .bmp file.
+    bool saveFrameDib(const std::string& path);
+    // Single frames into the capture file: open starts a new AVI file in the current format,
+    // each frame grabs the next frame and appends it (the file is a whole AVI file after every
+    // frame), close finishes the file.
+    bool captureSingleFrameOpen();
+    bool captureSingleFrame();
+    bool captureSingleFrameClose();
+    bool isSingleFrameOpen() const { return singleFrames_ != nullptr; }
+
+    // Palettes (CapturePalette.cpp): the colour table of the 8-bit output, darkest entry first;
+    // empty while the 8-bit output is grey.
+    const std::vector<RGBQUAD>& palette() const { return palette_; }
+    bool paletteOpen(const std::string& path);
+    bool paletteSave(const std::string& path);
+    // Samples `frames` frames and makes a palette of at most `colours` entries.
+    bool paletteAuto(int frames, int colours);
+    // With `grab`, adds the next frame to the samples; without, makes the palette of the
+    // samples added so far.
+    bool paletteManual(bool grab, int colours);
+
+    // The PCM format of the sound that sequences record.
+    WAVEFORMATEX audioFormat() const { return audioFormat_; }
+    bool setAudioFormat(const WAVEFORMATEX& format);
+
 signals:
     // The format of the frames has changed (a dialog, a new source, setVideoFormat): frames of
     // the old size no longer come. Emitted on the UI thread after the change.
@@ -223,6 +258,12 @@ private:
     void leaveBusy();
     // After a change of the driver's format: forget the old frame, tell the owner.
     void formatMayHaveChanged(const BITMAPINFOHEADER& before);
+    // The colour table of frames of `bitCount` bits (256 entries for 8 bits, else none).
+    std::vector<RGBQUAD> paletteForDepth(int bitCount) const;
+    void setPalette(std::vector<RGBQUAD> entries);
+    // An 8-bit frame's brightness bytes become palette indices (while a palette is set).
+    void applyPalette(DriverFrame& frame);
+    bool sampleFrame(PaletteBuilder& builder);
 
     CaptureService& service_;
     std::unique_ptr<CaptureDriver> driver_;
@@ -260,6 +301,15 @@ private:
     QEventLoop* waitLoop_ = nullptr;
     CAPSTATUS lastSequence_;
     DWORD lastError_ = 0;
+
+    std::unique_ptr<AviWriter> singleFrames_;
+    DibFormat singleFormat_;
+    std::vector<RGBQUAD> palette_;
+    std::vector<std::uint8_t> paletteMap_;    // brightness -> index
+    std::vector<std::uint8_t> paletteFrame_;  // the mapped frame
+    QList<QRgb> shownTable_;                  // the display's colour table, made on first use
+    std::unique_ptr<PaletteBuilder> paletteSamples_;
+    WAVEFORMATEX audioFormat_;
 };
 
 }  // namespace tarnwick

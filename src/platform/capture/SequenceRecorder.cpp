@@ -1,5 +1,8 @@
 #include "platform/capture/SequenceRecorder.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/AppError.h"
 #include "platform/capture/FrameRate.h"
 
@@ -9,12 +12,22 @@ namespace {
 
 class AviSequenceFile final : public SequenceFile {
 public:
+    explicit AviSequenceFile(std::vector<RGBQUAD> palette) {
+        writer_.setPalette(std::move(palette));
+    }
     void open(const std::string& path, const DibFormat& format, int fpsNum, int fpsDen,
               const AviCompression& compression) override {
         writer_.open(path, format, fpsNum, fpsDen, compression);
     }
     void write(const std::uint8_t* dib) override { writer_.write(dib); }
     std::string close() override { return writer_.close(); }
+    void setAudio(const WAVEFORMATEX* format) override { writer_.setAudio(format); }
+    void writeAudio(const std::uint8_t* data, std::size_t bytes) override {
+        writer_.writeAudio(data, bytes);
+    }
+    void setFinalVideoRate(std::uint32_t rate, std::uint32_t scale) override {
+        writer_.setFinalVideoRate(rate, scale);
+    }
 
 private:
     AviWriter writer_;
@@ -22,8 +35,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SequenceFile> aviSequenceFile() {
-    return std::make_unique<AviSequenceFile>();
+std::unique_ptr<SequenceFile> aviSequenceFile(std::vector<RGBQUAD> palette) {
+    return std::make_unique<AviSequenceFile>(std::move(palette));
 }
 
 SequenceRecorder::SequenceRecorder(SequenceHooks hooks, std::unique_ptr<SequenceFile> file)
@@ -38,13 +51,35 @@ SequenceResult SequenceRecorder::run(const CAPTUREPARMS& parms, const std::strin
     int fpsDen = 1;
     SequenceRateFraction(parms.dwRequestMicroSecPerFrame, sourceFps, fpsNum, fpsDen);
     const QString fileName = QString::fromStdString(path);
+    const bool withAudio = h_.audio.has_value() && h_.takeAudio;
+    std::vector<std::uint8_t> sound;
+    // The sound recorded so far goes into the file beside the frames; a sound that cannot be
+    // written ends the sound, never the video.
+    bool soundWrites = withAudio;
+    auto writeSound = [&] {
+        if (!withAudio) return;
+        sound.clear();
+        h_.takeAudio(sound);
+        if (!soundWrites || sound.empty()) return;
+        try {
+            file_->writeAudio(sound.data(), sound.size());
+            res.audioBytes += static_cast<std::int64_t>(sound.size());
+        } catch (const AppError& e) {
+            soundWrites = false;
+            h_.error(e.number(), QString::fromStdString(e.description()));
+        }
+    };
     try {
+        file_->setAudio(withAudio ? &*h_.audio : nullptr);
         file_->open(path, format, fpsNum, fpsDen, compression);
     } catch (const AppError& e) {
+        if (h_.stopAudio) h_.stopAudio();
         h_.error(e.number(), QString::fromStdString(e.description()));
         return res;
     }
     h_.status(IDS_CAP_BEGIN, QStringLiteral("Capture Start"));
+    // Sound from before the start is not part of the sequence.
+    if (withAudio) h_.takeAudio(sound);
 
     res.ok = true;
     const std::int64_t startUs = h_.nowUs();
@@ -92,6 +127,7 @@ SequenceResult SequenceRecorder::run(const CAPTUREPARMS& parms, const std::strin
             res.ok = false;
             break;
         }
+        writeSound();
         ++res.frames;
         ++ticks;
         progress.dwCurrentVideoFrame = res.frames;
@@ -110,6 +146,21 @@ SequenceResult SequenceRecorder::run(const CAPTUREPARMS& parms, const std::strin
                 res.dropped += static_cast<DWORD>(due - ticks);
                 ticks = due;
             }
+        }
+    }
+    if (withAudio) {
+        const QString failure = h_.stopAudio ? h_.stopAudio() : QString();
+        writeSound();
+        if (!failure.isEmpty()) h_.error(IDS_CAP_WAVE_OPEN_ERROR, failure);
+        // Sound as the master: the frames are spread over the sound's length, so that the two
+        // streams end together.
+        const DWORD bytesPerSec = h_.audio->nAvgBytesPerSec;
+        if (parms.AVStreamMaster == AVSTREAMMASTER_AUDIO && res.audioBytes > 0 && res.frames > 0 &&
+            bytesPerSec > 0) {
+            const double usPerFrame = static_cast<double>(res.audioBytes) * 1e6 /
+                                      (static_cast<double>(bytesPerSec) * res.frames);
+            file_->setFinalVideoRate(1000000, static_cast<std::uint32_t>(std::max<long long>(
+                                                  1, std::llround(usPerFrame))));
         }
     }
     const std::string closeError = file_->close();

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/capture/AviWriter.h"
 #include "platform/capture/CaptureDriver.h"
@@ -34,9 +36,15 @@ public:
     virtual void write(const std::uint8_t* dib) = 0;
     // Empty, or why finishing the file failed.
     virtual std::string close() = 0;
+    // Sound beside the video: the format is set before open(); the rate set before close()
+    // replaces the video's.
+    virtual void setAudio(const WAVEFORMATEX* /*format*/) {}
+    virtual void writeAudio(const std::uint8_t* /*data*/, std::size_t /*bytes*/) {}
+    virtual void setFinalVideoRate(std::uint32_t /*rate*/, std::uint32_t /*scale*/) {}
 };
 
-std::unique_ptr<SequenceFile> aviSequenceFile();
+// `palette`: the colour table of 8-bit frames (grey levels when empty).
+std::unique_ptr<SequenceFile> aviSequenceFile(std::vector<RGBQUAD> palette = {});
 
 struct SequenceHooks {
     std::function<std::int64_t()> nowUs;  // a steady clock, microseconds
@@ -51,6 +59,11 @@ struct SequenceHooks {
     std::function<void(int id, const QString& text)> error;
     // The source failed (reported by the window, once).
     std::function<void()> sourceFailed;
+    // Sound, when the sequence records it: its format, what the input has recorded since the
+    // last call, and the end of the recording (empty, or how the input failed).
+    std::optional<WAVEFORMATEX> audio;
+    std::function<void(std::vector<std::uint8_t>& out)> takeAudio;
+    std::function<QString()> stopAudio;
 };
 
 struct SequenceResult {
@@ -58,6 +71,7 @@ struct SequenceResult {
     DWORD frames = 0;
     DWORD dropped = 0;
     DWORD elapsedMs = 0;
+    std::int64_t audioBytes = 0;
 };
 
 class SequenceRecorder {

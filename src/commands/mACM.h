@@ -1,0 +1,20 @@
+// The audio format command: the sound input's format chosen in the audio compression manager's
+// chooser and set on the capture window.
+#pragma once
+
+#include "capture/mVFW.h"
+
+class QWidget;
+
+namespace tarnwick {
+
+class AudioCompressionManager;
+class MessageBoxes;
+
+// Shows the chooser owned by `owner`, starting on the capture window's current format, and sets
+// the confirmed format; its failures are shown here ("Windows ACM returned an error", "Could not
+// set new audio format"); a cancelled chooser shows nothing.
+void ChooseAudioFormat(QWidget* owner, CapHwnd capwnd, AudioCompressionManager& acm,
+                       MessageBoxes& messages);
+
+}  // namespace tarnwick
