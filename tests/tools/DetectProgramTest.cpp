@@ -331,6 +331,52 @@ TEST_F(DetectProgram, EightBitRecordingHoldsTheFramesLumaRows) {
     }
 }
 
+// Pictures of any size down to a single pixel are watched at every depth: every frame has its
+// row, and a recording has the picture's size and the activity's frames.
+struct TinyCase {
+    int width;
+    int height;
+    int bits;
+};
+
+void PrintTo(const TinyCase& c, std::ostream* os) {
+    *os << c.width << "x" << c.height << " at " << c.bits << " bits";
+}
+
+class DetectTinyPictures : public DetectProgram, public ::testing::WithParamInterface<TinyCase> {};
+
+TEST_P(DetectTinyPictures, EveryFrameIsWatchedAndRecorded) {
+    const TinyCase& c = GetParam();
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+    const std::string clip = dir_ / "tiny.mkv";
+    Shell("ffmpeg -v error -y -f lavfi -i testsrc=s=" + size + ":r=10:d=2 -c:v ffv1 " +
+          Quote(clip));
+    std::filesystem::create_directory(dir_ / "rec");
+    RunResult run =
+        RunDetectProgram(dir_, {"--settings", emptySettings_, "--bits", std::to_string(c.bits),
+                                "--csv", dir_ / "rows.csv", "--record", dir_ / "rec", clip});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string header;
+    EXPECT_EQ(ParseCsv(ReadText(dir_ / "rows.csv"), &header).size(), 20u);
+    for (const ActivityLine& activity : ParseActivities(run.out)) {
+        std::string probe = Probe(activity.path);
+        EXPECT_NE(probe.find("width=" + std::to_string(c.width) + "\n"), std::string::npos)
+            << probe;
+        EXPECT_NE(probe.find("height=" + std::to_string(c.height) + "\n"), std::string::npos)
+            << probe;
+        EXPECT_NE(
+            probe.find("nb_read_frames=" + std::to_string(activity.last - activity.first + 1)),
+            std::string::npos)
+            << probe;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DetectTinyPictures,
+                         ::testing::Values(TinyCase{1, 1, 24}, TinyCase{1, 1, 8},
+                                           TinyCase{1, 9, 16}, TinyCase{7, 1, 32},
+                                           TinyCase{3, 2, 8}, TinyCase{15, 15, 24},
+                                           TinyCase{16, 15, 8}));
+
 struct FailureCase {
     std::vector<std::string> args;  // "CLIP" is replaced by the still clip, "DIR" by the folder
     int status;

@@ -19,9 +19,11 @@ DriverBase::~DriverBase() {
 }
 
 bool DriverBase::setFormat(const DibFormat& format) {
+    const FrameSize least = smallestSize();
     const FrameSize most = largestSize();
-    if (!DibFormat::validBitCount(format.bitCount) || format.width < 16 || format.height < 16 ||
-        format.width > most.width || format.height > most.height || !acceptsFormat(format)) {
+    if (!DibFormat::validBitCount(format.bitCount) || format.width < least.width ||
+        format.height < least.height || format.width > most.width || format.height > most.height ||
+        !acceptsFormat(format)) {
         return false;
     }
     const bool wasStarted = started_;

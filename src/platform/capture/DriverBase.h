@@ -68,7 +68,8 @@ protected:
     virtual void releaseStream() {}
     // Whether the driver can produce frames on the reader's thread when asked (AsFastAsRead).
     virtual bool canPull() const { return true; }
-    // Sizes the driver can deliver (both sides at least 16).
+    // Sizes the driver can deliver.
+    virtual FrameSize smallestSize() const { return {16, 16}; }
     virtual FrameSize largestSize() const { return {8192, 8192}; }
     virtual bool acceptsFormat(const DibFormat&) const { return true; }
     // "<device>: not started" and the like name the source.

@@ -78,6 +78,8 @@ public:
     bool sourceDialog(QWidget* parent) override;
 
 protected:
+    // A file's picture of any size, down to a single pixel.
+    FrameSize smallestSize() const override { return {1, 1}; }
     QString startStream() override;
     Produced produce(std::uint8_t* dib, Produce& out) override;
     void interruptStream() override;
