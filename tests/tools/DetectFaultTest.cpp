@@ -318,6 +318,12 @@ class SilentPipeRun : public DetectFault, public ::testing::WithParamInterface<S
 // source; an activity in progress ends with its line and a recording closed with its index.
 TEST_P(SilentPipeRun, EndsAtTheTimeoutNamingTheSource) {
     const SilentPipe& c = GetParam();
+    // The first part of a clip, made before the program starts waiting.
+    std::string half;
+    if (c.someFrames) {
+        const std::string bytes = ReadText(MakeBusyClip("busy.mkv", 20, "mpeg4 -q:v 2"));
+        half = bytes.substr(0, bytes.size() / 2);
+    }
     const std::string fifo = dir_ / "feed";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::filesystem::create_directory(dir_ / "rec");
@@ -333,8 +339,6 @@ TEST_P(SilentPipeRun, EndsAtTheTimeoutNamingTheSource) {
         ASSERT_GE(writer, 0);
     }
     if (c.someFrames) {
-        const std::string bytes = ReadText(MakeBusyClip("busy.mkv", 20, "mpeg4 -q:v 2"));
-        const std::string half = bytes.substr(0, bytes.size() / 2);
         std::size_t done = 0;
         ASSERT_TRUE(WaitUntil([&] {
             const ssize_t w = ::write(writer, half.data() + done, half.size() - done);

@@ -80,15 +80,18 @@ PipeInput::~PipeInput() {
 int PipeInput::readPacket(void* opaque, std::uint8_t* buffer, int size) {
     auto* self = static_cast<PipeInput*>(opaque);
     for (;;) {
-        if (FfmpegInterrupt::callback(&self->interrupt_) != 0) return AVERROR_EXIT;
+        // Data that is there is taken even past the deadline (a reader held up by a busy
+        // machine has not waited for the writer); the check comes when there is none.
         pollfd wanted{self->fd_, POLLIN, 0};
         const int ready = ::poll(&wanted, 1, kSliceMs);
         if (ready < 0 && errno != EINTR) return AVERROR(errno);
-        if (ready <= 0) continue;
-        const ssize_t got = ::read(self->fd_, buffer, static_cast<std::size_t>(size));
-        if (got > 0) return static_cast<int>(got);
-        if (got == 0) return AVERROR_EOF;  // the writer has closed its end
-        if (errno != EAGAIN && errno != EINTR) return AVERROR(errno);
+        if (ready > 0) {
+            const ssize_t got = ::read(self->fd_, buffer, static_cast<std::size_t>(size));
+            if (got > 0) return static_cast<int>(got);
+            if (got == 0) return AVERROR_EOF;  // the writer has closed its end
+            if (errno != EAGAIN && errno != EINTR) return AVERROR(errno);
+        }
+        if (FfmpegInterrupt::callback(&self->interrupt_) != 0) return AVERROR_EXIT;
     }
 }
 
