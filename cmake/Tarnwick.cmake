@@ -46,7 +46,8 @@ endfunction()
 # One test program from the .cpp files of the calling folder. QT gives it a main that
 # creates a QApplication (offscreen unless the environment says otherwise); XVFB marks
 # tests that need a real X server (scripts/test runs ctest under xvfb-run). PROPERTIES are
-# further test properties of every test found in it (FIXTURES_REQUIRED, for example).
+# further test properties of every test found in it (FIXTURES_REQUIRED, for example). Every
+# test is labelled with its program's name (ctest -L test_engine).
 function(tarnwick_tests)
     cmake_parse_arguments(ARG "QT;XVFB" "NAME" "LIBS;PROPERTIES" ${ARGN})
     file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
@@ -77,5 +78,5 @@ function(tarnwick_tests)
         ${ARG_NAME} PROPERTIES COMPILE_DEFINITIONS
         "TARNWICK_TEST_SOURCE_DIR=\"${PROJECT_SOURCE_DIR}\";TARNWICK_TEST_BIN_DIR=\"${CMAKE_BINARY_DIR}/bin\"")
     gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "${platform}" TIMEOUT 600 ${ARG_PROPERTIES})
+        PROPERTIES ENVIRONMENT "${platform}" TIMEOUT 600 LABELS ${ARG_NAME} ${ARG_PROPERTIES})
 endfunction()
