@@ -122,10 +122,15 @@ TEST_F(AppWindowTest, ShowsTheLivePicture) {
     }
     ASSERT_EQ(app.state(), QProcess::Running) << "the program ended early";
     ASSERT_TRUE(box.has_value()) << "no red watch box on the screen";
-    QThread::msleep(600);
-    QImage second = Grab(display.name(), QStringLiteral("shot2.png"));
-    ASSERT_FALSE(second.isNull());
-    ASSERT_EQ(second.size(), first.size());
+    // The next screenshot that shows another picture inside the box (a live picture changes).
+    QImage second;
+    const QRect picture = box->adjusted(1, 1, -1, -1);
+    const bool moved = tarnwick::testing::WaitUntil([&] {
+        second = Grab(display.name(), QStringLiteral("shot2.png"));
+        return !second.isNull() && second.size() == first.size() &&
+               second.copy(picture) != first.copy(picture);
+    });
+    ASSERT_TRUE(moved) << "the picture did not change";
 
     app.terminate();
     if (!app.waitForFinished(5000)) app.kill();

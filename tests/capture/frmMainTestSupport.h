@@ -6,8 +6,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QScreen>
+#include <QTest>
 #include <memory>
 #include <vector>
 
@@ -84,13 +84,14 @@ inline DriverEntry TestCameraEntry() {
             [] { return std::make_unique<TestCameraDriver>(nullptr); }};
 }
 
-// Runs pending events for a while, so that shown windows settle.
-inline void Settle(int ms = 50) {
-    QElapsedTimer t;
-    t.start();
-    do {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    } while (t.elapsed() < ms);
+// How long a test waits for the window system to carry out a step (show, move, maximise): far
+// more than it ever takes, so only a step that never happens runs into it.
+constexpr int kWindowDeadlineMs = 30000;
+
+// Runs events until `condition` holds; false if it did not within the deadline.
+template <class Condition>
+bool WaitFor(Condition condition) {
+    return QTest::qWaitFor(condition, kWindowDeadlineMs);
 }
 
 class MainWindowTest : public ::testing::Test {
@@ -103,7 +104,7 @@ protected:
     void Start(std::vector<DriverEntry> drivers) {
         Make(std::move(drivers));
         form->Start();
-        Settle();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), kWindowDeadlineMs));
     }
     void TearDown() override {
         form.reset();

@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -297,15 +298,16 @@ TEST_F(MainWindowTest, SmallPictureIsCentredInTheLeastClientArea) {
     EXPECT_EQ(form->Box().RegionTop(), picture.y());
     // A larger window keeps its size and the picture stays centred; the box follows.
     form->resize(501, 400 + form->MenuHeight());
-    Settle();
+    ASSERT_TRUE(WaitFor([&] { return form->ClientSize() == QSize(501, 400); }));
     EXPECT_EQ(form->ClientSize(), QSize(501, 400));
     EXPECT_EQ(form->capwnd->pos(), QPoint(90, 80));
     picture = form->capwnd->mapToGlobal(QPoint(0, 0));
     EXPECT_EQ(form->Box().RegionLeft(), picture.x());
     EXPECT_EQ(form->Box().RegionTop(), picture.y());
     // Moving the window takes the box along.
-    form->move(form->pos() + QPoint(40, 30));
-    Settle();
+    const QPoint moved = form->pos() + QPoint(40, 30);
+    form->move(moved);
+    ASSERT_TRUE(WaitFor([&] { return form->pos() == moved; }));
     picture = form->capwnd->mapToGlobal(QPoint(0, 0));
     EXPECT_EQ(form->Box().RegionLeft(), picture.x());
     EXPECT_EQ(form->Box().RegionTop(), picture.y());
@@ -313,9 +315,9 @@ TEST_F(MainWindowTest, SmallPictureIsCentredInTheLeastClientArea) {
 
 TEST_F(MainWindowTest, MaximisedWindowKeepsItsSizeAndCentresThePicture) {
     Start({FakeEntry("Small", 320, 240)});
+    const QSize normal = form->size();
     form->showMaximized();
-    Settle(100);
-    ASSERT_TRUE(form->isMaximized());
+    ASSERT_TRUE(WaitFor([&] { return form->isMaximized() && form->size() != normal; }));
     QSize client = form->ClientSize();
     EXPECT_EQ(form->capwnd->pos(), QPoint((client.width() - 320) / 2, (client.height() - 240) / 2));
     QPoint picture = form->capwnd->mapToGlobal(QPoint(0, 0));
@@ -402,7 +404,7 @@ TEST_F(MainWindowTest, CloseSavesThePositionAndTheWatchBox) {
     Start({FakeEntry("Cam", 320, 240)});
     form->Box().SetBox(4, 6, 200, 100);
     form->move(QPoint(150, 90));
-    Settle();
+    ASSERT_TRUE(WaitFor([&] { return form->pos() == QPoint(150, 90); }));
     int stops = 0;
     int unloads = 0;
     form->StopDetector = [&] { ++stops; };
@@ -451,8 +453,9 @@ TEST_F(MainWindowTest, CloseStopsARunningDetectorAndSkipsFailingSteps) {
 
 TEST_F(MainWindowTest, MaximisedWindowDoesNotStoreItsPosition) {
     Start({FakeEntry("Cam", 320, 240)});
+    const QSize normal = form->size();
     form->showMaximized();
-    Settle(100);
+    ASSERT_TRUE(WaitFor([&] { return form->isMaximized() && form->size() != normal; }));
     EXPECT_TRUE(form->close());
     EXPECT_EQ(Setting("preferences", "left"), "<absent>");
     EXPECT_EQ(Setting("ClipBox_", "RegionWidth"), "320");
@@ -460,6 +463,7 @@ TEST_F(MainWindowTest, MaximisedWindowDoesNotStoreItsPosition) {
 
 TEST_F(MainWindowTest, CloseDuringTheFrameCallbackIsPutOffOnce) {
     Start({FakeEntry("Cam", 320, 240)});
+    const QPointer<CaptureWindow> capture = form->capwnd;
     monitor.FrameProcBusy = true;
     EXPECT_FALSE(form->close());
     EXPECT_TRUE(monitor.AppUnloadIsAsked);
@@ -476,8 +480,9 @@ TEST_F(MainWindowTest, CloseDuringTheFrameCallbackIsPutOffOnce) {
     EXPECT_FALSE(monitor.AppUnloadIsAsked);
     EXPECT_EQ(form->capwnd, nullptr);
     EXPECT_FALSE(form->isVisible());
+    // The capture window itself goes once the callback has returned to the event loop.
     monitor.FrameProcBusy = false;
-    Settle();
+    EXPECT_TRUE(WaitFor([&] { return capture.isNull(); }));
 }
 
 // Closes the modal dialog that a command opens, once it is up, and reports its title.
@@ -523,8 +528,8 @@ TEST_F(MainWindowTest, ShortcutsWorkOnlyWhileTheirMenuIsShown) {
     auto pressAbout = [&] {
         EXPECT_TRUE(activate());
         return CloseModalWhenShown([&] {
+            // A shortcut runs its command (and the dialog's own event loop) inside the key press.
             QTest::keyClick(form.get(), Qt::Key_F1, Qt::ShiftModifier);
-            Settle(100);
         });
     };
 
@@ -563,7 +568,7 @@ TEST_F(MainWindowTest, FormatCommandFitsTheWindowToTheNewPictureSize) {
     });
     timer.start();
     form->mnuFormat->trigger();
-    Settle();
+    ASSERT_TRUE(WaitFor([&] { return form->capwnd->size() == QSize(320, 240); }));
 
     // The box was saved for the old picture, and the window now fits the new one.
     EXPECT_EQ(Setting("ClipBox_", "RegionWidth"), "640");

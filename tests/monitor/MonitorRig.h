@@ -12,7 +12,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -95,7 +97,14 @@ protected:
         form = std::make_unique<frmMain>(MainWindowDeps{settings, boxes, *service, monitor, capApp},
                                          std::move(detector));
         form->Start();
-        Settle(100);
+        // Up once the window is shown and the camera's picture is in it.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] {
+                return form->windowHandle() && form->windowHandle()->isExposed() && form->capwnd &&
+                       !form->capwnd->lastFrame().empty();
+            },
+            30000))
+            << "the main window showed no picture";
     }
     void TearDown() override {
         form.reset();
@@ -103,13 +112,6 @@ protected:
     }
     void Put(const QString& section, const QString& key, const QString& value) {
         settings.SaveSetting(kAppTitle, section, key, value);
-    }
-    static void Settle(int ms) {
-        QElapsedTimer t;
-        t.start();
-        do {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        } while (t.elapsed() < ms);
     }
     void Key(int key) {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);

@@ -470,19 +470,29 @@ TEST_P(DetectStopSignal, ClosesTheRecordingInProgress) {
     std::filesystem::create_directory(dir_ / "rec");
     std::string out = dir_ / "live.out";
     std::string err = dir_ / "live.err";
-    std::string command = "exec " + Quote(DetectProgramPath()) + " --settings " +
-                          Quote(emptySettings_) +
-                          " --set LumaDetectLevel=0 --set LumaLevelRelative=0 --record " +
-                          Quote(dir_ / "rec") + " test >" + Quote(out) + " 2>" + Quote(err);
+    std::string csv = dir_ / "live.csv";
+    std::string command =
+        "exec " + Quote(DetectProgramPath()) + " --settings " + Quote(emptySettings_) +
+        " --set LumaDetectLevel=0 --set LumaLevelRelative=0 --record " + Quote(dir_ / "rec") +
+        " --csv " + Quote(csv) + " test >" + Quote(out) + " 2>" + Quote(err);
     const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (ReadText(out).find("activity start") == std::string::npos &&
-           std::chrono::steady_clock::now() < deadline) {
+    // The signal comes once five frames of the activity are recorded: a frame's CSV row is
+    // written before the frame is recorded, so the row of the sixth frame follows the fifth.
+    auto recordedFive = [&] {
+        const auto started = ParseActivities(ReadText(out));
+        if (started.empty()) return false;
+        std::string text = ReadText(csv), header;
+        text.erase(text.find_last_of('\n') + 1);  // whole rows only
+        const auto rows = ParseCsv(text, &header);
+        return !rows.empty() && rows.back().at(0) >= started[0].first + 5;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!recordedFive() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_TRUE(recordedFive()) << "no activity of five frames\n" << ReadText(err);
     kill(pid, GetParam());
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
