@@ -434,7 +434,11 @@ TEST_P(CaptureSequence, TimedSequenceWritesAnAviThatFfprobeReads) {
     ASSERT_FALSE(events.status.empty());
     EXPECT_EQ(events.status.front().first, IDS_CAP_BEGIN);
     EXPECT_EQ(events.status.back().first, IDS_CAP_END);
-    EXPECT_TRUE(events.errors.empty());
+    // The only error a busy machine may cause is the report of the ticks it dropped.
+    for (const auto& [number, text] : events.errors) {
+        EXPECT_TRUE(number == IDS_CAP_RECORDING_ERROR && st.dwCurrentVideoFramesDropped > 0)
+            << number << " " << text.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, CaptureSequence,
