@@ -13,12 +13,12 @@ namespace {
 
 constexpr std::uint32_t kRates[] = {8000, 11025, 16000, 22050, 32000, 44100, 48000};
 
-pa_sample_spec SpecOf(const WAVEFORMATEX& f) {
-    pa_sample_spec spec{};
-    spec.format = f.wBitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
-    spec.rate = f.nSamplesPerSec;
-    spec.channels = static_cast<std::uint8_t>(f.nChannels);
-    return spec;
+pa_sample_spec SampleFormatOf(const WAVEFORMATEX& f) {
+    pa_sample_spec sampleFormat{};
+    sampleFormat.format = f.wBitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
+    sampleFormat.rate = f.nSamplesPerSec;
+    sampleFormat.channels = static_cast<std::uint8_t>(f.nChannels);
+    return sampleFormat;
 }
 
 QString PulseError(int error) {
@@ -31,10 +31,10 @@ public:
 
     bool available(QString* why) override {
         // A short record stream on the default input: it needs the server and its source.
-        const pa_sample_spec spec = SpecOf(PcmFormat(11025, 8, 1));
+        const pa_sample_spec sampleFormat = SampleFormatOf(PcmFormat(11025, 8, 1));
         int error = 0;
         pa_simple* s = pa_simple_new(nullptr, "Tarnwick", PA_STREAM_RECORD, nullptr, "Sound format",
-                                     &spec, nullptr, nullptr, &error);
+                                     &sampleFormat, nullptr, nullptr, &error);
         if (s == nullptr) {
             if (why != nullptr) *why = QStringLiteral("No sound input: ") + PulseError(error);
             return false;
@@ -60,7 +60,7 @@ public:
                 *why = QStringLiteral("the sound format is not one that can be recorded");
             return false;
         }
-        const pa_sample_spec spec = SpecOf(format);
+        const pa_sample_spec sampleFormat = SampleFormatOf(format);
         // Reads of about 20 ms keep the capture's share of sound close to its frames.
         const std::uint32_t chunk = std::max<std::uint32_t>(
             format.nBlockAlign,
@@ -70,7 +70,7 @@ public:
         attr.fragsize = chunk;
         int error = 0;
         stream_ = pa_simple_new(nullptr, "Tarnwick", PA_STREAM_RECORD, nullptr, "Sequence capture",
-                                &spec, nullptr, &attr, &error);
+                                &sampleFormat, nullptr, &attr, &error);
         if (stream_ == nullptr) {
             if (why != nullptr) *why = QStringLiteral("No sound input: ") + PulseError(error);
             return false;
