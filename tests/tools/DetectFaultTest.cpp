@@ -21,6 +21,7 @@
 
 #include "DetectTestSupport.h"
 #include "support/BlockedRead.h"
+#include "tools/detect/CsvWriter.h"
 
 extern char** environ;
 
@@ -198,6 +199,79 @@ TEST_F(DetectFault, FullDiskAtTheStartLeavesNoEmptyFile) {
     EXPECT_NE(out.find("activity end frame 19 (not recorded: "), std::string::npos) << out;
     EXPECT_NE(out.find("No space left on device"), std::string::npos) << out;
 }
+
+// A CSV file whose space runs out in the middle of a row. The kernel takes the part of a row
+// that fits and refuses the rest; the file must still end with a whole row.
+struct CsvSpaceLimit {
+    std::string name;
+    // Runs COMMAND (which writes DIR/rows.csv) with about 4 KB for the file; empty when this
+    // machine cannot, with the reason in `*skip`.
+    std::function<std::string(const TempDir&, const std::string& command, std::string* skip)> wrap;
+    std::string error;  // what the message says of the failure
+    friend void PrintTo(const CsvSpaceLimit& limit, std::ostream* os) { *os << limit.name; }
+};
+
+class CsvOutOfSpace : public DetectFault, public ::testing::WithParamInterface<CsvSpaceLimit> {};
+
+TEST_P(CsvOutOfSpace, KeepsWholeRowsAndFails) {
+    std::string skip;
+    const std::string csv = dir_ / "limited/rows.csv";
+    std::filesystem::create_directory(dir_ / "limited");
+    std::string command = GetParam().wrap(
+        dir_,
+        Program() + " --settings " + Quote(settings_) + " --csv " + Quote(csv) + " " +
+            Quote(MakeBusyClip("busy.avi", 8, "mpeg4 -q:v 2")) + " >" + Quote(dir_ / "run.out") +
+            " 2>" + Quote(dir_ / "run.err") + "; echo $? >" + Quote(dir_ / "status") + "; cp " +
+            Quote(csv) + " " + Quote(dir_ / "rows.csv"),
+        &skip);
+    if (command.empty()) GTEST_SKIP() << skip;
+    Shell(command);
+    const std::string err = ReadText(dir_ / "run.err");
+    EXPECT_EQ(ReadText(dir_ / "status"), "1\n") << err;
+    EXPECT_NE(err.find("CSV file " + csv + ": cannot write: " + GetParam().error),
+              std::string::npos)
+        << err;
+    const std::string rows = ReadText(dir_ / "rows.csv");
+    // 80 rows of about 60 bytes do not fit: the limit was reached.
+    ASSERT_GT(rows.size(), 2000u);
+    ASSERT_LE(rows.size(), 4096u);
+    EXPECT_EQ(rows.back(), '\n') << "a row cut in the middle: ..." << rows.substr(rows.size() - 40);
+    std::istringstream lines(rows);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, kCsvHeader);
+    long long expected = 0;
+    while (std::getline(lines, line)) {
+        EXPECT_EQ(std::count(line.begin(), line.end(), ','), 20) << line;
+        EXPECT_EQ(line.substr(0, line.find(',')), std::to_string(expected++)) << line;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, CsvOutOfSpace,
+    ::testing::Values(
+        // A disk of one 4 KB page.
+        CsvSpaceLimit{"FullDisk",
+                      [](const TempDir& dir, const std::string& command, std::string* skip) {
+                          if (!CanMountTmpfs(dir, skip)) return std::string();
+                          return "unshare -rm sh -c " +
+                                 Quote("mount -t tmpfs -o size=4k tmpfs " + Quote(dir / "limited") +
+                                       " && (" + command + ")");
+                      },
+                      "No space left on device"},
+        // A file size limit, which needs no privileges: writes past it fail with EFBIG
+        // (SIGXFSZ ignored, as a shell's ulimit -f user would have it).
+        CsvSpaceLimit{"FileSizeLimit",
+                      [](const TempDir&, const std::string& command, std::string* skip) {
+                          if (Shell("prlimit --version >/dev/null 2>&1") != 0) {
+                              *skip = "the prlimit command is not installed";
+                              return std::string();
+                          }
+                          return "sh -c " + Quote("trap '' XFSZ; prlimit --fsize=4096 -- sh -c " +
+                                                  Quote(command));
+                      },
+                      "File too large"}),
+    [](const auto& info) { return info.param.name; });
 
 // Twelve scans of one clip recording into one folder at once: twelve files, twelve paths.
 TEST_F(DetectFault, ParallelScansNeverShareARecordingFile) {

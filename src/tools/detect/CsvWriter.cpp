@@ -1,7 +1,12 @@
 #include "tools/detect/CsvWriter.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 
 #include "core/AppError.h"
@@ -10,22 +15,25 @@ namespace tarnwick::detect {
 
 CsvWriter::CsvWriter(const std::string& path) : path_(path) {
     if (path == "-") {
-        file_ = stdout;
+        // Lines go straight to the descriptor: whatever stdio holds must be out first.
+        std::fflush(stdout);
+        fd_ = STDOUT_FILENO;
         path_ = "standard output";
     } else {
         ownsFile_ = true;
-        file_ = std::fopen(path.c_str(), "w");
-        if (file_ == nullptr) Fail("cannot create", errno);
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd_ < 0) Fail("cannot create", errno);
     }
-    // Line-buffered: every row reaches the file whole as it is written, so a run that is
-    // killed loses at most the row it was writing.
-    std::setvbuf(file_, nullptr, _IOLBF, BUFSIZ);
-    if (std::fputs(kCsvHeader, file_) < 0 || std::fputc('\n', file_) == EOF)
-        Fail("cannot write", errno);
+    // Only a file of our own is cut back: standard output may be shared with other writers.
+    struct stat info {};
+    canTruncate_ = ownsFile_ && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
+    std::string header = kCsvHeader;
+    header += '\n';
+    WriteLine(header);
 }
 
 CsvWriter::~CsvWriter() {
-    if (ownsFile_ && file_ != nullptr) std::fclose(file_);
+    if (ownsFile_ && fd_ >= 0) ::close(fd_);
 }
 
 void CsvWriter::Write(const CsvRow& row) {
@@ -37,19 +45,35 @@ void CsvWriter::Write(const CsvRow& row) {
         out = std::to_chars(out, end, row[i]).ptr;
     }
     *out++ = '\n';
-    std::size_t length = static_cast<std::size_t>(out - line);
-    if (std::fwrite(line, 1, length, file_) != length || std::ferror(file_))
-        Fail("cannot write", errno ? errno : EIO);
+    WriteLine(std::string_view(line, static_cast<std::size_t>(out - line)));
+}
+
+void CsvWriter::WriteLine(std::string_view line) {
+    if (failed_) Fail("cannot write", EIO);
+    std::size_t done = 0;
+    while (done < line.size()) {
+        const ssize_t n = ::write(fd_, line.data() + done, line.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        const int error = n < 0 ? errno : EIO;
+        if (error == EINTR) continue;
+        failed_ = true;
+        // A full disk takes what fits and refuses the rest: the part of the line that went
+        // out is taken back, so the file ends with the last whole line.
+        if (canTruncate_ && done > 0 && ::ftruncate(fd_, wholeEnd_) == 0)
+            ::lseek(fd_, wholeEnd_, SEEK_SET);
+        Fail("cannot write", error);
+    }
+    wholeEnd_ += static_cast<std::int64_t>(line.size());
 }
 
 void CsvWriter::Close() {
-    if (file_ == nullptr) return;
-    std::FILE* file = file_;
-    file_ = nullptr;
-    int error = 0;
-    if (std::fflush(file) != 0 || std::ferror(file)) error = errno ? errno : EIO;
-    if (ownsFile_ && std::fclose(file) != 0 && error == 0) error = errno;
-    if (error != 0) Fail("cannot write", error);
+    if (fd_ < 0) return;
+    const int fd = fd_;
+    fd_ = -1;
+    if (ownsFile_ && ::close(fd) != 0 && errno != EINTR) Fail("cannot write", errno);
 }
 
 void CsvWriter::Fail(const char* what, int error) {
