@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QWidget>
+#include <cstdlib>
 
 #include "core/AppError.h"
 #include "core/Rounding.h"
@@ -250,8 +251,13 @@ int MotionMonitor::FrameProc(CapHwnd /*hwnd*/, VIDEOHDR* frame) {
     } done{s_.FrameProcBusy};
     // The routine reports nothing; no exception may reach the capture service.
     try {
-        if (frame != nullptr && !formatChanged_ && step_.Step(frame->lpData, frame->dwBytesUsed)) {
-            ++s_.FramesProcessed;
+        if (frame != nullptr && !formatChanged_) {
+            if (step_.Step(frame->lpData, frame->dwBytesUsed)) {
+                ++s_.FramesProcessed;
+            } else if (shortFrameBytes_ < 0) {
+                // Reported by the monitor loop, never from inside the callback.
+                shortFrameBytes_ = frame->lpData != nullptr ? frame->dwBytesUsed : 0;
+            }
         }
         // While recording, the one point at which the user interface reacts.
         if (s_.MonitorState != kMonitorWatching) ProcessMessagesOnce();
@@ -281,6 +287,8 @@ bool MotionMonitor::Set_MonitorState(std::int32_t next) {
     if (old != next) {
         if (old == kMonitorStopped) {
             formatChanged_ = false;
+            shortFrameBytes_ = -1;
+            shortFrameReported_ = false;
             QObject::disconnect(formatWatch_);
             if (CapHwnd cap = Cap(); cap != nullptr) {
                 formatWatch_ = QObject::connect(cap, &CaptureWindow::formatChanged,
@@ -387,6 +395,7 @@ void MotionMonitor::Monitor_Loop() {
             if (s_.MonitorState != kMonitorStopped) Set_MonitorState(kMonitorStopped);
         }
         if (formatChanged_ && s_.MonitorState == kMonitorWatching) FollowVideoFormat();
+        ReportShortFrame();
         if (s_.MonitorState == kMonitorStopped || s_.AppUnloadIsAsked) {
             if (s_.AppUnloadIsAsked && window_.mainWindow != nullptr) window_.mainWindow->close();
             return;
@@ -424,6 +433,21 @@ void MotionMonitor::Monitor_Loop() {
             ProcessMessagesOnce();
         }
     }
+}
+
+void MotionMonitor::ReportShortFrame() {
+    if (shortFrameReported_ || shortFrameBytes_ < 0 || s_.MonitorState == kMonitorStopped) return;
+    shortFrameReported_ = true;
+    const VideoFrameFormat& f = step_.Format();
+    // The detector goes on with the whole frames; the message comes once per run.
+    ShowError(QStringLiteral("A frame of %1 bytes came from the capture driver where the video "
+                             "format (%2x%3, %4 bits) needs %5 bytes.\r\nSuch frames are skipped.")
+                  .arg(shortFrameBytes_)
+                  .arg(f.biWidth)
+                  .arg(std::abs(f.biHeight))
+                  .arg(f.biBitCount)
+                  .arg(step_.FrameBytes()),
+              QString::fromLatin1(kMotionSource));
 }
 
 void MotionMonitor::mnuMonitor_Click() {

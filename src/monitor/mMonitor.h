@@ -191,6 +191,7 @@ private:
     void RestoreAndShowMainWindow(bool raise);
     void EndRecordingIfDue();
     void StartRecording();
+    void ReportShortFrame();
     void ShowError(const QString& text, const QString& title);
 
     MonitorModule& s_;
@@ -205,6 +206,10 @@ private:
     bool formatChanged_ = false;
     QMetaObject::Connection formatWatch_;
     QString lastRecording_;
+    // The byte count of the run's first frame that was too short for its format (none: -1),
+    // and whether the monitor loop has reported it (once per run).
+    std::int64_t shortFrameBytes_ = -1;
+    bool shortFrameReported_ = false;
 };
 
 }  // namespace tarnwick

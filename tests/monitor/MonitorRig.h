@@ -48,8 +48,12 @@ public:
     FrameWait nextFrame(DriverFrame& out, std::chrono::milliseconds timeout) override {
         const FrameWait r = TestCameraDriver::nextFrame(out, timeout);
         if (r == FrameWait::Frame) last_ = out.number;
+        if (r == FrameWait::Frame && shorten_) out.bytes /= 2;
         return r;
     }
+    // From now on frames come with half the bytes of their format (a faulty driver), or again
+    // whole.
+    void ShortenFrames(bool on) { shorten_ = on; }
     // An object enters a few frames from now and crosses at 400 pixels a second; with a
     // period, another one follows every period.
     void Cross(double period = 1000) {
@@ -61,6 +65,7 @@ public:
 
 private:
     std::atomic<std::uint64_t> last_{0};
+    std::atomic<bool> shorten_{false};
 };
 
 class MonitorRig : public ::testing::Test {

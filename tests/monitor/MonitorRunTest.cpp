@@ -110,6 +110,57 @@ TEST_F(MonitorRig, WatchAlarmRecordWatchAgainAndStop) {
     ExpectCrossing(captureFile);
 }
 
+// Frames with fewer bytes than the format needs are skipped; the first of a run is reported in
+// one box titled "mMotion", and the detector goes on with the whole frames. A new run reports
+// again.
+TEST_F(MonitorRig, ShortFramesAreReportedOncePerRun) {
+    Start();
+    ASSERT_NE(camera, nullptr);
+    const DibFormat format = form->capwnd->driver()->format();
+    const std::string expected =
+        "A frame of " + std::to_string(format.imageBytes() / 2) +
+        " bytes came from the capture driver where the video format (" +
+        std::to_string(format.width) + "x" + std::to_string(format.height) + ", " +
+        std::to_string(format.bitCount) + " bits) needs " + std::to_string(format.imageBytes()) +
+        " bytes.\r\nSuch frames are skipped.";
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        boxes.boxes.clear();
+        int phase = 0;
+        std::uint64_t mark = 0;
+        RunWithScript([&] { form->mnuMonitor->trigger(); },
+                      [&] {
+                          if (monitor.MonitorState != kMonitorWatching) return;
+                          MotionEngine& engine = form->Monitor().Engine();
+                          if (phase == 0 && monitor.FramesProcessed >= 3) {
+                              camera->ShortenFrames(true);
+                              phase = 1;
+                          } else if (phase == 1 && engine.ShortFrames >= 2) {
+                              camera->ShortenFrames(false);
+                              mark = monitor.FramesProcessed;
+                              phase = 2;
+                          } else if (phase == 2 && monitor.FramesProcessed >= mark + 3) {
+                              // More short frames in the same run: no second message.
+                              camera->ShortenFrames(true);
+                              phase = 3;
+                          } else if (phase == 3 && engine.ShortFrames >= 4) {
+                              camera->ShortenFrames(false);
+                              mark = monitor.FramesProcessed;
+                              phase = 4;
+                          } else if (phase == 4 && monitor.FramesProcessed >= mark + 3) {
+                              form->Monitor().StopDetector();
+                              phase = 5;
+                          }
+                      });
+        EXPECT_EQ(phase, 5);
+        ASSERT_EQ(boxes.boxes.size(), 2u);
+        EXPECT_EQ(boxes.boxes[0].text, QString::fromStdString(expected));
+        EXPECT_EQ(boxes.boxes[0].title, "mMotion");
+        EXPECT_EQ(boxes.boxes[0].icon, MsgIcon::Critical);
+        EXPECT_EQ(boxes.boxes[1].text, "Датчик движения остановлен");
+    }
+}
+
 TEST_F(MonitorRig, CaptureTypeOneRecordsEachActivityIntoANewFile) {
     Put("Motion Monitor", "CaptureType", "1");
     {

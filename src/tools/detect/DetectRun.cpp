@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -112,7 +113,8 @@ public:
         }
     }
 
-    // Why an output failed during the scan (a recording, the activity lines); empty if none.
+    // Why an output or a frame failed during the scan (a recording, the activity lines, a
+    // short frame); empty if none.
     // The scan itself goes on; the exit status says it.
     const std::string& OutputFailure() const { return outputFailure_; }
 
@@ -158,12 +160,6 @@ private:
                 continue;
             }
             lastFrameAt = Clock::now();
-            if (frame.data == nullptr || frame.bytes < frameBytes_) {
-                throw AppError(kExitSourceOrOutput, "tarnwick-detect",
-                               "cannot read " + source_.name + ": frame of " +
-                                   std::to_string(frame.bytes) + " bytes, expected " +
-                                   std::to_string(frameBytes_));
-            }
             if (index == 0) firstPts = frame.ptsMicros;
             if (options_.seconds &&
                 static_cast<double>(frame.ptsMicros - firstPts) / 1e6 >= *options_.seconds) {
@@ -179,7 +175,8 @@ private:
             outputCpuSeconds_ = 0;
             const Clock::time_point engineStart = Clock::now();
             const double engineCpuStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-            step_->Step(frame.data, frame.bytes, frame.topDownStride);
+            if (!step_->Step(frame.data, frame.bytes, frame.topDownStride))
+                ShortFrame(index, frame);
             stats_.engineCpuSeconds +=
                 CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - engineCpuStart - outputCpuSeconds_;
             stats_.engineSeconds += SecondsSince(engineStart) - outputSeconds_;
@@ -195,6 +192,23 @@ private:
             throw AppError(kExitSourceOrOutput, "tarnwick-detect",
                            "cannot read " + source_.name + ": it holds no video frames");
         }
+    }
+
+    // A frame with fewer bytes than its format needs is not looked at (it has no CSV row); the
+    // first one of the run is reported, and the run ends with 1 as for a read error.
+    void ShortFrame(std::int64_t index, const DriverFrame& frame) {
+        if (shortFrameReported_) return;
+        shortFrameReported_ = true;
+        const std::int64_t need =
+            frame.topDownStride > 0
+                ? frame.topDownStride * (std::abs(std::int64_t{format_.biHeight}) - 1) +
+                      std::int64_t{format_.biWidth} * (format_.biBitCount / 8)
+                : std::int64_t{frameBytes_};
+        Failed("cannot read " + source_.name + ": frame " + std::to_string(index) + " has " +
+               std::to_string(frame.data == nullptr ? 0 : frame.bytes) + " bytes, fewer than " +
+               std::to_string(format_.biWidth) + "x" + std::to_string(format_.biHeight) +
+               " pixels at " + std::to_string(format_.biBitCount) + " bits need (" +
+               std::to_string(need) + "); such frames are skipped");
     }
 
     CsvRow Row(std::int64_t index, std::int64_t time) const {
@@ -336,6 +350,7 @@ private:
     std::string recordError_;              // why the activity's recording failed
     std::string outputFailure_;
     bool activityLinesFailed_ = false;
+    bool shortFrameReported_ = false;
     bool active_ = false;
     std::int64_t lastActiveFrame_ = 0;
     DateTime lastActiveTime_ = 0;
@@ -344,7 +359,7 @@ private:
 }  // namespace
 
 int RunDetect(const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
-              DetectStats* stats) {
+              DetectStats* stats, const DetectSourceOpener& openSource) {
     DetectStats localStats;
     DetectStats& st = stats ? *stats : localStats;
     DetectOptions options;
@@ -384,7 +399,8 @@ int RunDetect(const std::vector<std::string>& args, std::FILE* out, std::FILE* e
         MotionParameters params = LoadDetectParameters(*settings, QLocale::system(), origin);
         if (options.recordDir) CheckRecordingFolder(*options.recordDir);
 
-        OpenedSource source = OpenDetectSource(options, *settings);
+        OpenedSource source =
+            openSource ? openSource(options, *settings) : OpenDetectSource(options, *settings);
         live = source.live;
         {
             // On an error the loop ends the activity in progress (its line printed, its

@@ -4,8 +4,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "tools/detect/DetectSource.h"
 
 namespace tarnwick::detect {
 
@@ -24,9 +27,12 @@ struct DetectStats {
     double engineCpuSeconds = 0;
 };
 
+// Opens the source of a run: OpenDetectSource, unless a test hands in a source of its own.
+using DetectSourceOpener = std::function<OpenedSource(const DetectOptions&, const SettingsStore&)>;
+
 // `args` are the arguments after the program name. Activity lines go to `out` (or to `err`
 // when the CSV goes to standard output); messages go to `err`. Returns the exit status.
 int RunDetect(const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
-              DetectStats* stats = nullptr);
+              DetectStats* stats = nullptr, const DetectSourceOpener& openSource = {});
 
 }  // namespace tarnwick::detect
