@@ -210,8 +210,14 @@ TEST_P(DetectStreamEnd, EndsTheActivityWithItsLineAndItsRecording) {
     ASSERT_TRUE(WIFEXITED(status)) << ReadText(err);
     EXPECT_EQ(WEXITSTATUS(status), c.status) << ReadText(err);
     if (c.status != 0) {
-        EXPECT_NE(ReadText(err).find("cannot read " + server.Url()), std::string::npos)
-            << ReadText(err);
+        // The program's line names the stream once (the decoder may have said more before).
+        const std::string text = ReadText(err);
+        const std::size_t at = text.find("tarnwick-detect: ");
+        ASSERT_NE(at, std::string::npos) << text;
+        const std::string line = text.substr(at, text.find('\n', at) - at);
+        const std::size_t named = line.find(server.Url());
+        EXPECT_NE(named, std::string::npos) << line;
+        EXPECT_EQ(line.find(server.Url(), named + 1), std::string::npos) << line;
     } else {
         EXPECT_EQ(ReadText(err).find("tarnwick-detect:"), std::string::npos) << ReadText(err);
     }

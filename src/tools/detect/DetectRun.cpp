@@ -147,9 +147,12 @@ private:
                                    SecondsText(options_.timeout) + " seconds");
             }
             if (wait == FrameWait::Failed) {
-                throw AppError(
-                    kExitSourceOrOutput, "tarnwick-detect",
-                    "cannot read " + source_.name + ": " + driver.lastError().toStdString());
+                // The driver's reason names the source itself as a rule; it is named once.
+                const std::string why = driver.lastError().toStdString();
+                throw AppError(kExitSourceOrOutput, "tarnwick-detect",
+                               why.find(source_.name) != std::string::npos
+                                   ? why
+                                   : "cannot read " + source_.name + ": " + why);
             }
             if (wait == FrameWait::Timeout) {
                 if (Clock::now() - lastFrameAt > std::chrono::duration<double>(options_.timeout)) {
