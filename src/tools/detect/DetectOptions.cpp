@@ -69,14 +69,21 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
     }
 }
 
+// The sizes a camera may be asked for (the test camera and V4L2 devices); within them each
+// offers sizes of its own, and the source says which when one is not offered.
+constexpr int kLeastCameraSide = 16;
+constexpr int kMostCameraSide = 8192;
+
 SizeArg ParseSize(std::string_view text) {
     std::size_t x = text.find_first_of("xX");
     SizeArg size;
     if (x == std::string_view::npos || !ParseInteger(text.substr(0, x), size.width) ||
-        !ParseInteger(text.substr(x + 1), size.height) || size.width < 2 || size.height < 2 ||
-        size.width > 4096 || size.height > 4096) {
-        throw UsageError("--size: " + Quoted(text) +
-                         " is not a frame size WxH (2 to 4096 pixels each way)");
+        !ParseInteger(text.substr(x + 1), size.height) || size.width < kLeastCameraSide ||
+        size.height < kLeastCameraSide || size.width > kMostCameraSide ||
+        size.height > kMostCameraSide) {
+        throw UsageError("--size: " + Quoted(text) + " is not a frame size WxH (" +
+                         std::to_string(kLeastCameraSide) + " to " +
+                         std::to_string(kMostCameraSide) + " pixels each way)");
     }
     return size;
 }
@@ -227,7 +234,8 @@ Runs the motion detector over a video source without a window.
                     "-" for standard input; "test" for the built-in test camera;
                     a V4L2 device such as /dev/video0
   --bits N          bits per pixel of the frames given to the detector: 8, 16, 24 (default) or 32
-  --size WxH        frame size for the test camera and V4L2 devices (default: the source's own)
+  --size WxH        frame size for the test camera and V4L2 devices, one they offer between
+                    16x16 and 8192x8192 (default: the source's own)
   --box L,T,W,H     watch box in frame pixels from the picture's top-left corner
                     (default: the whole frame)
   --settings FILE   read section "Motion Monitor" from this INI file
