@@ -77,7 +77,9 @@ std::unique_ptr<MediaInput> MediaInput::open(const QString& source,
     auto interrupted = [&](int r) {
         if (!in->interrupt.fired()) return fail(averr(r));
         if (in->interrupt.deadlinePassed()) {
-            return fail("the source did not answer in time");
+            const std::chrono::duration<double> limit = in->interrupt.waitLimit();
+            return fail("the source did not answer within " +
+                        QString::number(limit.count()).toStdString() + " s");
         }
         return AppError(IDS_CAP_VIDEO_OPEN_ERROR, "capture",
                         "Opening '" + path + "' was cancelled");

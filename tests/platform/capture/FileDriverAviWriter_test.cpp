@@ -370,7 +370,7 @@ TEST(MediaInputTest, OpenCanBeCancelledAndTimesOut) {
          "was cancelled"},
         // A wait limit that has passed before anything could answer.
         {"timed out", [](FfmpegInterrupt& i) { i.setWaitLimit(std::chrono::nanoseconds(1)); },
-         "did not answer in time"},
+         "did not answer within 1e-09 s"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
