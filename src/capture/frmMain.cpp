@@ -42,8 +42,10 @@ namespace {
 // The initial window size, 5775 x 4350 twips.
 constexpr double kInitialWidthTwips = 5775;
 constexpr double kInitialHeightTwips = 4350;
-// How often (every 50 ms) a shown window looks for the frame its window manager puts around it.
-constexpr int kPlaceChecks = 100;
+// How often (every 50 ms) a shown window looks for the frame its window manager puts around it:
+// for half a minute, since a busy window manager may frame a new window only after seconds (the
+// window would then stay a title bar higher than its stored place, and move up at every start).
+constexpr int kPlaceChecks = 600;
 // How long the load handler waits for the window system to show the splash window.
 constexpr int kSplashMapMs = 1000;
 // The least client area the layout keeps.
@@ -539,7 +541,9 @@ void frmMain::KeepPlacedFrame() {
     // The window's own frame margins: they are read again from the window system once the
     // window manager has said what frame it put around the window.
     const QMargins margins = window->frameMargins();
-    if (margins.isNull()) {
+    // While the window manager is still framing the window the margins may come without their
+    // left and top (the corner the stored place is for): wait for those.
+    if (margins.left() == 0 && margins.top() == 0) {
         // Not framed yet, or no window manager at all: look again for a few seconds.
         if (++placeChecks_ < kPlaceChecks)
             QTimer::singleShot(50, this, [this] { KeepPlacedFrame(); });

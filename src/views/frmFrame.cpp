@@ -31,6 +31,9 @@ constexpr double kInitialWidth = 3420;
 constexpr double kInitialHeight = 2790;
 
 constexpr QRgb kOpaqueBlack = 0xFF000000u;
+// How often and how long a view keeps handing the focus back to the main window.
+constexpr int kHandBackRetryMs = 200;
+constexpr int kHandBackRetries = 10;
 
 // Twips to whole pixels, halves to even, kept within a sane window coordinate range.
 int ToPixels(double twips, double twipsPerPixel) {
@@ -58,6 +61,9 @@ frmFrame::frmFrame(DetectorViews& views, QWidget* owner)
     setWindowTitle(QStringLiteral("Окно датчика"));
     PlaceTwips(kInitialLeft, kInitialTop, kInitialWidth, kInitialHeight);
     CoverInnerArea();
+    handBack_.setSingleShot(true);
+    handBack_.setInterval(kHandBackRetryMs);
+    connect(&handBack_, &QTimer::timeout, this, &frmFrame::HandFocusBack);
 }
 
 frmFrame::~frmFrame() = default;
@@ -180,9 +186,20 @@ void frmFrame::Form_Unload(std::int16_t& cancel) {
 void frmFrame::Form_GotFocus() {
     // After the activation has been handled: taking it back from inside its own event would
     // race the window system's focus change.
+    handBackTries_ = 0;
     QTimer::singleShot(0, owner_, [owner = owner_] {
         if (owner) owner->activateWindow();
     });
+    handBack_.start();
+}
+
+void frmFrame::HandFocusBack() {
+    // The request goes out with the newest server time the program has seen by now, which is
+    // no older than the click's.
+    if (!owner_ || !isActiveWindow() || owner_->isActiveWindow()) return;
+    if (++handBackTries_ > kHandBackRetries) return;
+    owner_->activateWindow();
+    handBack_.start();
 }
 
 void frmFrame::Form_Resize() {

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 
@@ -97,9 +98,14 @@ private:
     QRect ScreenRect() const;
     void PlaceTwips(double left, double top, double width, double height);
     void CoverInnerArea();
+    void HandFocusBack();
 
     DetectorViews& views_;
     QPointer<QWidget> owner_;
+    // Asks again while this view keeps the focus: a window manager drops an activation request
+    // whose time stamp is older than the focus change it has just made for the click.
+    QTimer handBack_;
+    int handBackTries_ = 0;
     QImage picture_;
     // The frame that the last placement assumed, and the inner size it was asked for: a view
     // placed before its frame was known is placed again once the frame shows.

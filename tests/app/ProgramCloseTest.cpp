@@ -56,7 +56,9 @@ protected:
         });
         EXPECT_TRUE(ready && app.state() == QProcess::Running)
             << "no window shown" << (outer ? " with its frame at the stored place" : "");
-        ::kill(static_cast<pid_t>(app.processId()), signalNumber);
+        // processId() is 0 once the program has ended, and kill(0) would signal the whole
+        // process group, the test runner included.
+        if (app.processId() > 0) ::kill(static_cast<pid_t>(app.processId()), signalNumber);
         const bool ended = app.waitForFinished(30000);
         EXPECT_TRUE(ended) << "the program did not end on signal " << signalNumber;
         if (!ended) {

@@ -18,13 +18,15 @@ public:
     }
     // Starts Xvfb on a display number that the server picks and locks itself (-displayfd), so
     // that servers started at the same moment by parallel tests never share one; the number
-    // arrives on the server's standard output once it accepts connections.
+    // arrives on the server's standard output once it accepts connections. Without -noreset the
+    // server resets whenever its last client leaves, and a program connecting just then (while
+    // a test's xwininfo disconnects) is turned away.
     bool Start() {
         server_.setProgram(QStringLiteral("Xvfb"));
         server_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"),
                               QStringLiteral("-screen"), QStringLiteral("0"),
                               QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                              QStringLiteral("tcp")});
+                              QStringLiteral("tcp"), QStringLiteral("-noreset")});
         server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         server_.start();
         if (!server_.waitForStarted(5000)) return false;
