@@ -1,18 +1,5 @@
-// The engine's row kernels built as the Baseline form alone (see KernelForms.h).
-#define TARNWICK_NO_CLONES
+// The engine's row kernels built as the baseline form alone (see KernelForms.h).
 #define kernels kernels_baseline
-#include "engine/EngineKernels.cpp"
-#undef kernels
-
-#include "KernelForms.h"
-
-namespace tarnwick::testing {
-
-KernelForm BaselineKernels() {
-    namespace k = tarnwick::kernels_baseline;
-    return {k::FirstBytesRow,  k::MinMaxRow,     k::GammaMinMaxRow,     k::ContourRow,
-            k::FilterRow,      k::FilterMaskRow, k::CompareContoursRow, k::CompareMaskContoursRow,
-            k::CompareLumaRow, k::CountNonZeros};
-}
-
-}  // namespace tarnwick::testing
+#define TARNWICK_KERNEL_NAMESPACE kernels_baseline
+#define TARNWICK_KERNEL_FORM BaselineKernels
+#include "KernelForm.inc"

@@ -102,15 +102,23 @@ TEST(V4l2Convert, RgbLayoutsBecomeBgrDibs) {
     }
 }
 
-// A Motion JPEG frame as a camera sends it, decoded and scaled to the chosen format.
-TEST(V4l2Convert, MotionJpegFramesAreDecoded) {
+// One 64x48 Motion JPEG frame of colour 0x3366CC, 4:2:2 full range as cameras send it; empty
+// when ffmpeg could not make it.
+QByteArray MotionJpegFrame() {
     QTemporaryDir dir;
     const QString jpg = dir.filePath("f.jpg");
-    ASSERT_TRUE(testing::ffmpeg({"-f", "lavfi", "-i", "color=c=0x3366CC:size=64x48", "-frames:v",
-                                 "1", "-pix_fmt", "yuvj422p", jpg}));
+    if (!testing::ffmpeg({"-f", "lavfi", "-i", "color=c=0x3366CC:size=64x48", "-frames:v", "1",
+                          "-pix_fmt", "yuvj422p", jpg})) {
+        return {};
+    }
     QFile f(jpg);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray bytes = f.readAll();
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A Motion JPEG frame as a camera sends it, decoded and scaled to the chosen format.
+TEST(V4l2Convert, MotionJpegFramesAreDecoded) {
+    const QByteArray bytes = MotionJpegFrame();
+    ASSERT_FALSE(bytes.isEmpty());
     V4l2FrameConverter conv;
     // An empty buffer (a camera's dropped frame) is refused and leaves the decoder usable.
     {
@@ -168,13 +176,8 @@ TEST(V4l2Devices, ListsNothingFromAFolderWithoutDevices) {
 // A JPEG decoder that cannot be found or opened leaves nothing half made: every frame is
 // refused with the reason, and a decoder that opens later decodes.
 TEST(V4l2Convert, FailingJpegDecoderSetUpIsReportedAndRetried) {
-    QTemporaryDir dir;
-    const QString jpg = dir.filePath("f.jpg");
-    ASSERT_TRUE(testing::ffmpeg({"-f", "lavfi", "-i", "color=c=0x3366CC:size=64x48", "-frames:v",
-                                 "1", "-pix_fmt", "yuvj422p", jpg}));
-    QFile f(jpg);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray bytes = f.readAll();
+    const QByteArray bytes = MotionJpegFrame();
+    ASSERT_FALSE(bytes.isEmpty());
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
     const auto length = static_cast<std::size_t>(bytes.size());
     const DibFormat dst{64, 48, 24};
