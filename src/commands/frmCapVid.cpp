@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -213,6 +214,16 @@ void frmCapVid::Command1_Click(int index) {
 bool frmCapVid::eventFilter(QObject* watched, QEvent* event) {
     if (watched == txtFps && event->type() == QEvent::FocusOut) txtFps_LostFocus();
     return QDialog::eventFilter(watched, event);
+}
+
+void frmCapVid::keyPressEvent(QKeyEvent* event) {
+    // Escape closes the dialog as its close box does (and so writes the settings), where a
+    // plain dialog would only hide itself.
+    if (event->matches(QKeySequence::Cancel)) {
+        close();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void frmCapVid::closeEvent(QCloseEvent* event) {

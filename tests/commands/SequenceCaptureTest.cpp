@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 #include "capture/mVFW.h"
 #include "commands/CommandsTestSupport.h"
@@ -216,17 +218,23 @@ TEST(CaptureVideoSequence, CancelCapturesNothingAndTheNextOpeningShowsTheNewRate
     EXPECT_EQ(again.txtFps->text(), "20");
 }
 
-TEST(CaptureVideoSequence, TheCloseBoxAlsoWritesTheSettings) {
-    SequenceWorld w;
-    WhenShown<frmCapVid>([](frmCapVid& dlg) {
-        dlg.chkLimit->setChecked(true);
-        dlg.txtSec->setText("45");
-        dlg.close();
-    });
-    CaptureVideoSequence(w.Context(), nullptr);
-    EXPECT_FALSE(QFile::exists(w.CaptureFile()));
-    EXPECT_EQ(w.Setting("settings", "time limit"), "1");
-    EXPECT_EQ(w.Setting("settings", "seconds"), "45");
+TEST(CaptureVideoSequence, TheCloseBoxAndTheEscapeKeyAlsoWriteTheSettings) {
+    const std::pair<const char*, std::function<void(frmCapVid&)>> ways[] = {
+        {"close box", [](frmCapVid& dlg) { dlg.close(); }},
+        {"Escape", [](frmCapVid& dlg) { QTest::keyClick(dlg.txtSec, Qt::Key_Escape); }},
+    };
+    for (const auto& [way, closeDialog] : ways) {
+        SequenceWorld w;
+        WhenShown<frmCapVid>([&closeDialog = closeDialog](frmCapVid& dlg) {
+            dlg.chkLimit->setChecked(true);
+            dlg.txtSec->setText("45");
+            closeDialog(dlg);
+        });
+        CaptureVideoSequence(w.Context(), nullptr);
+        EXPECT_FALSE(QFile::exists(w.CaptureFile())) << way;
+        EXPECT_EQ(w.Setting("settings", "time limit"), "1") << way;
+        EXPECT_EQ(w.Setting("settings", "seconds"), "45") << way;
+    }
 }
 
 TEST(CaptureVideoSequence, OkCapturesTheSequenceIntoTheCaptureFile) {
