@@ -51,6 +51,22 @@ AVPixelFormat rawFormat(int bitCount) {
     return static_cast<AVPixelFormat>(DibConverter::pixelFormatFor(bitCount));
 }
 
+// What an earlier recording left in the file goes, its space stays: past the end of the new
+// frames a reader (and a file cut short by a crash) would otherwise find the earlier frames and
+// take them for part of the new recording. The length is kept as zeros with its blocks (what
+// Set File Size leaves); where the file system cannot do that, the file starts empty.
+bool clearEarlierContents(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    if (st.st_size == 0) return true;
+    if (::fallocate(fd, FALLOC_FL_ZERO_RANGE | FALLOC_FL_KEEP_SIZE, 0, st.st_size) == 0) {
+        return true;
+    }
+    if (::ftruncate(fd, 0) != 0) return false;
+    if (::fallocate(fd, 0, 0, st.st_size) != 0 && ::ftruncate(fd, 0) != 0) return false;
+    return true;
+}
+
 }  // namespace
 
 std::vector<AviEncoderChoice> aviEncoderChoices() {
@@ -280,6 +296,12 @@ void AviWriter::open(const std::string& path, const DibFormat& format, int fpsNu
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
         const int e = errno;
+        throw AppError(IDS_CAP_CANTOPEN, "capture",
+                       "Cannot open '" + path + "' for capture: " + std::strerror(e));
+    }
+    if (!clearEarlierContents(fd)) {
+        const int e = errno;
+        ::close(fd);
         throw AppError(IDS_CAP_CANTOPEN, "capture",
                        "Cannot open '" + path + "' for capture: " + std::strerror(e));
     }

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <chrono>
 
@@ -88,6 +90,53 @@ TEST(AviWriterReservedFile, ALongerEarlierRecordingLeavesNothingBehindItsEnd) {
     }
     // The second file is no longer than two frames and its headers.
     EXPECT_LT(Stat(file).st_size, 4 * static_cast<off_t>(fmt.imageBytes()));
+}
+
+TEST(AviWriterReservedFile, TheFramesOfAnEarlierRecordingAreNotReadWhileTheNextOneIsWritten) {
+    // Read while the writer is still open: after a checkpoint (single frames), and as a writer
+    // killed mid-sequence leaves the file (no checkpoint). Also on tmpfs, which cannot zero a
+    // range in place.
+    QStringList folders{QDir::tempPath()};
+    if (QFileInfo(QStringLiteral("/dev/shm")).isWritable()) folders << QStringLiteral("/dev/shm");
+    for (const QString& folder : folders) {
+        for (const bool checkpointed : {true, false}) {
+            SCOPED_TRACE(folder.toStdString());
+            QTemporaryDir dir(folder + QStringLiteral("/tarnwick-XXXXXX"));
+            ASSERT_TRUE(dir.isValid());
+            const QString file = dir.filePath(QStringLiteral("earlier.avi"));
+            const DibFormat fmt{96, 64, 24};
+            TestCameraDriver cam(nullptr);
+            cam.setFormat(fmt);
+            cam.setPacing(Pacing::AsFastAsRead);
+            cam.start();
+            DriverFrame f;
+            {
+                AviWriter earlier;
+                earlier.open(file.toStdString(), fmt, 15, 1, AviCompression{});
+                for (int i = 0; i < 9; ++i) {
+                    ASSERT_EQ(cam.nextFrame(f, 0ms), FrameWait::Frame);
+                    earlier.write(f.data);
+                }
+                ASSERT_EQ(earlier.close(), "");
+            }
+            const off_t earlierSize = Stat(file).st_size;
+            AviWriter w;
+            w.open(file.toStdString(), fmt, 15, 1, AviCompression{});
+            for (int i = 0; i < 2; ++i) {
+                ASSERT_EQ(cam.nextFrame(f, 0ms), FrameWait::Frame);
+                w.write(f.data);
+                if (checkpointed) w.checkpoint();
+            }
+            EXPECT_EQ(probeVideo(file).value("nb_read_frames"), "2")
+                << "checkpointed " << checkpointed;
+            // The earlier file's space stays with the file until the end, as a reserved one does.
+            EXPECT_GE(static_cast<off_t>(Stat(file).st_blocks) * 512, earlierSize)
+                << "checkpointed " << checkpointed;
+            ASSERT_EQ(w.close(), "");
+            EXPECT_EQ(probeVideo(file).value("nb_read_frames"), "2")
+                << "checkpointed " << checkpointed;
+        }
+    }
 }
 
 }  // namespace
