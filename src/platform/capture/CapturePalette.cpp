@@ -33,6 +33,8 @@ void CaptureWindow::applyPalette(DriverFrame& frame) {
     if (paletteFrame_.size() < bytes) paletteFrame_.resize(bytes);
     const std::uint8_t* map = paletteMap_.data();
     for (std::uint32_t i = 0; i < bytes; ++i) paletteFrame_[i] = map[frame.data[i]];
+    unmappedBits_ = frame.data;
+    unmappedNumber_ = frame.number;
     frame.data = paletteFrame_.data();
 }
 
@@ -63,6 +65,13 @@ bool CaptureWindow::sampleFrame(PaletteBuilder& builder) {
     if (!grabFrameNoStop() || raw_.empty()) return false;
     const DibFormat f{raw_.header.biWidth, raw_.header.biHeight, raw_.header.biBitCount};
     if (raw_.bytes < f.imageBytes()) return false;
+    if (f.bitCount == 8 && !palette_.empty()) {
+        // The frame shown holds indices of the current palette; the palette is made from the
+        // brightness that the driver delivered (still in its buffer until the next frame).
+        if (unmappedBits_ == nullptr || unmappedNumber_ != raw_.number) return false;
+        builder.add(f, unmappedBits_, GreyPalette());
+        return true;
+    }
     builder.add(f, raw_.bits, paletteForDepth(f.bitCount));
     return true;
 }

@@ -307,7 +307,11 @@ private:
     std::vector<RGBQUAD> palette_;
     std::vector<std::uint8_t> paletteMap_;    // brightness -> index
     std::vector<std::uint8_t> paletteFrame_;  // the mapped frame
-    QList<QRgb> shownTable_;                  // the display's colour table, made on first use
+    // The driver's own bytes (brightness) of the last frame mapped, and that frame's number:
+    // palettes are sampled from them, not from the indices of the palette shown.
+    const std::uint8_t* unmappedBits_ = nullptr;
+    std::uint64_t unmappedNumber_ = 0;
+    QList<QRgb> shownTable_;  // the display's colour table, made on first use
     std::unique_ptr<PaletteBuilder> paletteSamples_;
     WAVEFORMATEX audioFormat_;
 };

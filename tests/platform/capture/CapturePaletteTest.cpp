@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <functional>
+#include <utility>
 
 #include "platform/MemorySettingsStore.h"
 #include "platform/capture/CaptureWindow.h"
@@ -169,6 +171,41 @@ TEST(CaptureWindowPalette, SavingWithoutAPaletteGivesTheGreyLevels) {
         EXPECT_EQ(static_cast<std::uint8_t>(bytes[24 + i * 4 + 2]), i);
     }
     EXPECT_FALSE(cam.window->paletteOpen(cam.dir.filePath("missing.pal").toStdString()));
+}
+
+TEST(CaptureWindowPalette, AnEightBitPictureIsSampledFromItsBrightnessNotFromThePaletteShown) {
+    // Sampling the output that the palette already maps would only give that palette back: a
+    // coarse palette could never be refined from the live picture.
+    const std::vector<RGBQUAD> coarse = {Rgb(40, 10, 10), Rgb(120, 60, 20), Rgb(200, 180, 90),
+                                         Rgb(250, 240, 200)};
+    const std::pair<const char*, std::function<bool(CaptureWindow&)>> ways[] = {
+        {"auto", [](CaptureWindow& w) { return w.paletteAuto(10, 64); }},
+        {"manual",
+         [](CaptureWindow& w) {
+             return w.paletteManual(true, 64) && w.paletteManual(true, 64) &&
+                    w.paletteManual(false, 64);
+         }},
+    };
+    for (const auto& [way, sample] : ways) {
+        FastCamera grey(8);
+        const QString pal = grey.dir.filePath(QStringLiteral("coarse.pal"));
+        QFile file(pal);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const std::vector<std::uint8_t> bytes = PaletteFile(coarse);
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+        file.close();
+        ASSERT_TRUE(grey.window->paletteOpen(pal.toStdString())) << way;
+        ASSERT_EQ(grey.window->palette().size(), coarse.size()) << way;
+
+        ASSERT_TRUE(sample(*grey.window)) << way;
+        const std::vector<RGBQUAD>& made = grey.window->palette();
+        EXPECT_GT(made.size(), coarse.size()) << way;
+        EXPECT_LE(made.size(), 64u) << way;
+        for (const RGBQUAD& q : made) {
+            EXPECT_TRUE(q.rgbRed == q.rgbGreen && q.rgbGreen == q.rgbBlue)
+                << way << ": " << int(q.rgbRed) << "," << int(q.rgbGreen) << "," << int(q.rgbBlue);
+        }
+    }
 }
 
 }  // namespace
