@@ -1,7 +1,8 @@
 #include "commands/frmAbout.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -14,6 +15,15 @@ frmAbout::frmAbout(QWidget* owner) : QDialog(owner) {
     // Sized by its contents: nothing to gain from a larger or maximised box.
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
+
+    // The program's icon, as its owner (the main window) or the application shows it.
+    const QIcon icon = owner != nullptr && !owner->windowIcon().isNull()
+                           ? owner->windowIcon()
+                           : QApplication::windowIcon();
+    lblIcon_ = new QLabel(this);
+    lblIcon_->setObjectName(QStringLiteral("lblIcon"));
+    lblIcon_->setPixmap(icon.pixmap(48, 48));
+    lblIcon_->setAlignment(Qt::AlignCenter);
 
     lblTitle_ = new QLabel(QStringLiteral("Tarnwick"), this);
     QFont big = lblTitle_->font();
@@ -28,10 +38,9 @@ frmAbout::frmAbout(QWidget* owner) : QDialog(owner) {
     lblVersion->setAlignment(Qt::AlignCenter);
     lblVersion->setVisible(!version.isEmpty());
 
-    auto* lblText = new QLabel(QStringLiteral("Датчик движения и запись видео с камеры.\n"
-                                              "Рамка на изображении задаёт область наблюдения."),
-                               this);
-    lblText->setAlignment(Qt::AlignCenter);
+    lblText_ = new QLabel(QStringLiteral("Датчик движения и запись видео с камеры."), this);
+    lblText_->setObjectName(QStringLiteral("lblText"));
+    lblText_->setAlignment(Qt::AlignCenter);
 
     cmdOK_ = new QPushButton(QStringLiteral("&OK"), this);
     cmdOK_->setDefault(true);
@@ -45,9 +54,10 @@ frmAbout::frmAbout(QWidget* owner) : QDialog(owner) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 18, 24, 14);
     layout->setSpacing(10);
+    layout->addWidget(lblIcon_);
     layout->addWidget(lblTitle_);
     layout->addWidget(lblVersion);
-    layout->addWidget(lblText);
+    layout->addWidget(lblText_);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }

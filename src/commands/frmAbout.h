@@ -17,10 +17,15 @@ public:
     // The "&OK" button; it closes the dialog.
     QPushButton* cmdOK() const { return cmdOK_; }
     QLabel* lblTitle() const { return lblTitle_; }
+    // The program's icon and the one line that says what it does.
+    QLabel* lblIcon() const { return lblIcon_; }
+    QLabel* lblText() const { return lblText_; }
 
 private:
     QPushButton* cmdOK_ = nullptr;
     QLabel* lblTitle_ = nullptr;
+    QLabel* lblIcon_ = nullptr;
+    QLabel* lblText_ = nullptr;
 };
 
 }  // namespace tarnwick
