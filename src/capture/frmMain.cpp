@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
@@ -31,6 +33,7 @@
 #include "platform/SoundSink.h"
 #include "platform/SysInfoDialog.h"
 #include "platform/WindowMetrics.h"
+#include "settings/MotionSettings.h"
 #include "settings/frmMotionPars.h"
 #include "views/DetectorViews.h"
 #include "watch/ClipBox.h"
@@ -463,9 +466,13 @@ void frmMain::Form_Load() {
             if (LeadingNumber(deps_.settings.GetSetting(kAppTitle, QStringLiteral("Motion Monitor"),
                                                         QStringLiteral("CaptureType"),
                                                         QStringLiteral("0"))) == 0) {
-                QString target = deps_.settings.GetSetting(
-                    kAppTitle, QStringLiteral("Motion Monitor"), QStringLiteral("CaptureTarget"),
-                    DefaultCaptureTarget());
+                const QString fallback = DefaultCaptureFile();
+                QString target =
+                    deps_.settings.GetSetting(kAppTitle, QStringLiteral("Motion Monitor"),
+                                              QStringLiteral("CaptureTarget"), fallback);
+                // A new account may have no videos folder yet; every capture into the default
+                // file would then write nothing, since the capture window's errors go unshown.
+                if (target == fallback) QDir().mkpath(QFileInfo(target).path());
                 capFileSetCaptureFile(capwnd, target.toUtf8().constData());
             }
         } else {

@@ -2,16 +2,9 @@
 
 #include <QAction>
 #include <QPointer>
-#include <QStandardPaths>
 #include <utility>
 
 namespace tarnwick {
-
-QString DefaultCaptureTarget() {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
-    if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
-    return folder + QStringLiteral("/MONITOR.AVI");
-}
 
 int ListCaptureDrivers(CapAppForm& form) {
     int count = 0;

@@ -50,9 +50,6 @@ struct CapAppModule {
     bool CompressionDialogOpened = false;
 };
 
-// The capture file used when the settings name none: MONITOR.AVI in the user's videos folder.
-QString DefaultCaptureTarget();
-
 // Highest driver index the driver menu lists (nine indices, 0 to 8).
 inline constexpr int kLastDriverIndex = 8;
 

@@ -186,8 +186,9 @@ std::optional<QString> StartupCaptureTarget(const SettingsStore& store,
 }
 
 QString DefaultCaptureFile() {
-    return QStandardPaths::writableLocation(QStandardPaths::MoviesLocation) +
-           QStringLiteral("/MONITOR.AVI");
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+    return folder + QStringLiteral("/MONITOR.AVI");
 }
 
 }  // namespace tarnwick

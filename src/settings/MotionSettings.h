@@ -118,7 +118,8 @@ bool SecondOptionFromText(const QString& text);
 std::optional<QString> StartupCaptureTarget(const SettingsStore& store,
                                             const QString& defaultTarget);
 
-// The default capture file: MONITOR.AVI in the user's videos folder.
+// The default capture file: MONITOR.AVI in the user's videos folder (the home folder when the
+// system names none).
 QString DefaultCaptureFile();
 
 }  // namespace tarnwick

@@ -9,12 +9,14 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QTest>
 
 #include "core/AppError.h"
 #include "frmMainTestSupport.h"
 #include "platform/WindowMetrics.h"
+#include "settings/MotionSettings.h"
 
 namespace tarnwick::testing {
 namespace {
@@ -136,8 +138,42 @@ TEST_F(MainWindowTest, FirstStartShowsTheTestCameraCentredWithTheWatchBox) {
     // The capture file restored from the detector settings' default.
     char path[512] = {};
     ASSERT_TRUE(capFileGetCaptureFile(form->capwnd, path, sizeof path));
-    EXPECT_EQ(QString::fromUtf8(path), DefaultCaptureTarget());
-    EXPECT_TRUE(DefaultCaptureTarget().endsWith("/MONITOR.AVI"));
+    EXPECT_EQ(QString::fromUtf8(path), DefaultCaptureFile());
+    EXPECT_TRUE(DefaultCaptureFile().endsWith("/MONITOR.AVI"));
+}
+
+// On an account whose videos folder does not exist yet the folder is made for the default
+// capture file; a file the settings name is left to the user.
+TEST_F(MainWindowTest, TheVideosFolderIsMadeForTheDefaultCaptureFileOnly) {
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    // The default first: the store has no capture file yet.
+    for (const bool namedInSettings : {false, true}) {
+        SCOPED_TRACE(namedInSettings);
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        const QString videos = home.filePath(QStringLiteral("Видео"));
+        QDir().mkpath(home.filePath(QStringLiteral("config")));
+        QFile dirs(home.filePath(QStringLiteral("config/user-dirs.dirs")));
+        ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+        dirs.write(QStringLiteral("XDG_VIDEOS_DIR=\"%1\"\n").arg(videos).toUtf8());
+        dirs.close();
+        qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+        const QString named = home.filePath(QStringLiteral("elsewhere/ALARM.AVI"));
+        if (namedInSettings) Put("Motion Monitor", "CaptureTarget", named);
+        Start({FakeEntry("Cam", 320, 240)});
+        char path[512] = {};
+        EXPECT_TRUE(capFileGetCaptureFile(form->capwnd, path, sizeof path));
+        EXPECT_EQ(QString::fromUtf8(path),
+                  namedInSettings ? named : videos + QStringLiteral("/MONITOR.AVI"));
+        EXPECT_EQ(QFileInfo(videos).isDir(), !namedInSettings);
+        EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("elsewhere"))));
+        form.reset();
+    }
+    if (oldConfig.isNull()) {
+        qunsetenv("XDG_CONFIG_HOME");
+    } else {
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+    }
 }
 
 TEST_F(MainWindowTest, CaptureFileIsRestoredOnlyForCaptureTypeZero) {
