@@ -259,15 +259,16 @@ INSTANTIATE_TEST_SUITE_P(
                                        " && (" + command + ")");
                       },
                       "No space left on device"},
-        // A file size limit, which needs no privileges: writes past it fail with EFBIG
-        // (SIGXFSZ ignored, as a shell's ulimit -f user would have it).
+        // A file size limit (ulimit -f), which needs no privileges. The kernel sends SIGXFSZ
+        // for a write past it, which would end the program with the row cut; the program
+        // takes the write's EFBIG instead.
         CsvSpaceLimit{"FileSizeLimit",
                       [](const TempDir&, const std::string& command, std::string* skip) {
                           if (Shell("prlimit --version >/dev/null 2>&1") != 0) {
                               *skip = "the prlimit command is not installed";
                               return std::string();
                           }
-                          return "sh -c " + Quote("trap '' XFSZ; prlimit --fsize=4096 -- sh -c " +
+                          return "sh -c " + Quote("trap - XFSZ; prlimit --fsize=4096 -- sh -c " +
                                                   Quote(command));
                       },
                       "File too large"}),

@@ -29,6 +29,9 @@ void InstallStopSignals() {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, nullptr);
+    // A write past the file size limit (ulimit -f) fails with EFBIG like a full disk, so that
+    // the CSV file and a recording are closed at their last whole row and frame.
+    sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 bool StopRequested() {

@@ -6,7 +6,8 @@
 namespace tarnwick::detect {
 
 // Installs the handlers for SIGINT, SIGTERM and SIGHUP (a second signal of the same kind ends the
-// program at once) and ignores SIGPIPE so that a closed pipe is a write error, not a death.
+// program at once) and ignores SIGPIPE and SIGXFSZ so that a closed pipe or a file size limit is
+// a write error, not a death.
 void InstallStopSignals();
 
 // True once SIGINT, SIGTERM or SIGHUP has arrived. Safe on any thread (FFmpeg's interrupt
