@@ -2,8 +2,12 @@
 // such frames are skipped, the first one is reported on one line, and the run ends with 1.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -129,6 +133,91 @@ INSTANTIATE_TEST_SUITE_P(
                     "cannot read the source: frame 2 has 941 bytes, fewer than 30x20 pixels at 8 "
                     "bits need (942); such frames are skipped"}),
     [](const auto& info) { return info.param.name; });
+
+// An uncompressed AVI clip of 20 frames of 32x24 pixels in which the frames `cut` lost 64 of
+// their 2304 bytes (chunk and index entry shortened; the bytes stay behind as junk).
+std::string MakeCutRawClip(const TempDir& dir, const std::set<int>& cut) {
+    const std::string path = dir / "cut.avi";
+    Shell(
+        "ffmpeg -v error -y -f lavfi -i testsrc=s=32x24:r=10 -frames:v 20 -c:v rawvideo "
+        "-pix_fmt bgr24 " +
+        Quote(path));
+    std::ifstream in(path, std::ios::binary);
+    std::string avi((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto u32 = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        std::memcpy(&v, avi.data() + at, 4);
+        return v;
+    };
+    auto shorten = [&](std::size_t at) {
+        const std::uint32_t v = u32(at) - 64;
+        std::memcpy(avi.data() + at, &v, 4);
+    };
+    auto isFrame = [&](std::size_t at) {
+        return avi.compare(at + 2, 2, "db") == 0 || avi.compare(at + 2, 2, "dc") == 0;
+    };
+    int frame = 0;
+    for (std::size_t at = avi.find("movi") + 4; frame < 20 && at + 8 <= avi.size();) {
+        const std::size_t next = at + 8 + ((u32(at + 4) + 1) & ~std::size_t{1});
+        if (isFrame(at) && cut.count(frame++)) shorten(at + 4);
+        at = next;
+    }
+    frame = 0;
+    for (std::size_t at = avi.find("idx1") + 8; frame < 20 && at + 16 <= avi.size(); at += 16) {
+        if (!isFrame(at)) continue;
+        if (cut.count(frame++)) shorten(at + 12);
+    }
+    EXPECT_EQ(frame, 20) << "no index of 20 frames in " << path;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << avi;
+    return path;
+}
+
+struct CutFrames {
+    std::string name;
+    std::set<int> cut;
+    std::string bits;
+    friend void PrintTo(const CutFrames& c, std::ostream* os) { *os << c.name; }
+};
+
+class DetectCutFrames : public ::testing::TestWithParam<CutFrames> {};
+
+// A clip whose uncompressed frames were cut short is read past them: each whole frame has its
+// row under its own number, the first cut one is named once, and the run ends with 1.
+TEST_P(DetectCutFrames, AreSkippedAndTheClipReadToItsEnd) {
+    if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+    const CutFrames& c = GetParam();
+    TempDir dir;
+    const std::string settings = dir / "empty.ini";
+    std::ofstream(settings).flush();
+    const std::string clip = MakeCutRawClip(dir, c.cut);
+    const std::string csv = dir / "rows.csv";
+    const RunResult run =
+        RunDetectProgram(dir, {"--settings", settings, "--bits", c.bits, "--csv", csv, clip});
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::string line = "tarnwick-detect: cannot read " + clip + ": frame " +
+                             std::to_string(*c.cut.begin()) +
+                             " has fewer bytes than 32x24 pixels need; such frames are skipped\n";
+    const std::size_t at = run.err.find(line);
+    EXPECT_NE(at, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("such frames", at + line.size()), std::string::npos) << run.err;
+    std::istringstream rows(ReadText(csv));
+    std::string row;
+    std::getline(rows, row);
+    EXPECT_EQ(row, kCsvHeader);
+    std::vector<std::string> numbers;
+    while (std::getline(rows, row)) numbers.push_back(row.substr(0, row.find(',')));
+    std::vector<std::string> expected;
+    for (int frame = 0; frame < 20; ++frame) {
+        if (!c.cut.count(frame)) expected.push_back(std::to_string(frame));
+    }
+    EXPECT_EQ(numbers, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, DetectCutFrames,
+                         ::testing::Values(CutFrames{"OneInTheMiddle", {7}, "24"},
+                                           CutFrames{"TheFirstAndTwoTogether", {0, 12, 13}, "24"},
+                                           CutFrames{"EightBitFrames", {5, 19}, "8"}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace tarnwick::detect::testing

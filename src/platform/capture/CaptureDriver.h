@@ -29,7 +29,8 @@ struct DriverFrame {
     const std::uint8_t* data = nullptr;
     std::uint32_t bytes = 0;
     // Increasing frame number of the source (0 for the first frame after start()). A gap means
-    // frames the reader did not take in time (real-time pacing only).
+    // frames the reader did not take in time (real-time pacing only) or frames of a file that
+    // could not be read because they were cut short.
     std::uint64_t number = 0;
     // Presentation time from the start of the source, in microseconds: a file's own time stamps
     // (after a loop the time keeps growing), a camera's capture time, the test camera's

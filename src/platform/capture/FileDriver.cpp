@@ -147,6 +147,9 @@ struct FileDriver::Impl {
     std::int64_t lastPtsUs = 0;
     std::int64_t lastDurationUs = 40000;
     std::uint64_t number = 0;
+    // Uncompressed frames the decoder refused as cut short, since the start: they keep their
+    // numbers, so the next frame's number leaves a gap for them.
+    std::uint64_t cutFrames = 0;
     // Real-time pacing: when the first frame was shown, and its time stamp.
     std::chrono::steady_clock::time_point t0;
     std::int64_t firstUs = -1;
@@ -210,6 +213,14 @@ struct FileDriver::Impl {
             }
             if (pkt->stream_index == in->stream) {
                 r = avcodec_send_packet(dec, pkt);
+                // An uncompressed frame is one packet: one with fewer bytes than the picture
+                // needs is skipped as a frame lost, and the clip goes on.
+                if ((r == AVERROR(EINVAL) || r == AVERROR_INVALIDDATA) &&
+                    dec->codec_id == AV_CODEC_ID_RAWVIDEO) {
+                    ++cutFrames;
+                    av_packet_unref(pkt);
+                    continue;
+                }
                 if (r < 0 && r != AVERROR(EAGAIN) && r != AVERROR_INVALIDDATA) {
                     av_packet_unref(pkt);
                     error = QStringLiteral("Error decoding '%1': %2")
@@ -403,6 +414,7 @@ QString FileDriver::sourceName() const {
 
 QString FileDriver::startStream() {
     d->number = 0;
+    d->cutFrames = 0;
     d->firstUs = -1;
     if (!d->in) return d->openError;
     // Every start plays from the beginning (the first frame's time may well be 0, so what tells
@@ -470,7 +482,7 @@ DriverBase::Produced FileDriver::produce(std::uint8_t* dib, Produce& out) {
             return Produced::Stopped;
         }
     }
-    out.number = d->number++;
+    out.number = d->number++ + d->cutFrames;
     out.ptsMicros = us;
     return Produced::Frame;
 }

@@ -252,8 +252,8 @@ Runs the motion detector over a video source without a window.
   --version         print the version and exit
   -h, --help        show this help
 
-Exit status: 0 done; 1 the source could not be opened or read, or an output could not be
-written; 2 bad command line or settings.
+Exit status: 0 done; 1 the source could not be opened or read, a frame was shorter than its
+format (skipped), or an output could not be written; 2 bad command line or settings.
 )";
 }
 

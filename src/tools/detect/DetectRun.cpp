@@ -128,6 +128,13 @@ private:
         std::int64_t firstPts = 0;
         Clock::time_point lastFrameAt = Clock::now();
         std::int64_t index = 0;
+        // Frames handed out so far, and the number the next one carries when none is lost.
+        std::int64_t delivered = 0;
+        std::uint64_t nextNumber = 0;
+        // A camera drops the frames the loop did not take in time; every other source hands out
+        // all of its frames, so a gap in their numbers is frames cut short in the source.
+        const bool gapsAreCutFrames =
+            source_.kind != SourceKind::Camera && source_.kind != SourceKind::TestCamera;
         bool endOfStream = false;
         while (!StopRequested()) {
             if (options_.frames && index >= *options_.frames) break;
@@ -163,13 +170,19 @@ private:
                 continue;
             }
             lastFrameAt = Clock::now();
-            if (index == 0) firstPts = frame.ptsMicros;
+            if (gapsAreCutFrames && frame.number > nextNumber) {
+                CutFrames(index);
+                index += static_cast<std::int64_t>(frame.number - nextNumber);
+                if (options_.frames && index >= *options_.frames) break;
+            }
+            nextNumber = frame.number + 1;
+            if (delivered++ == 0) firstPts = frame.ptsMicros;
             if (options_.seconds &&
                 static_cast<double>(frame.ptsMicros - firstPts) / 1e6 >= *options_.seconds) {
                 break;
             }
             now_ = source_.live ? std::time(nullptr) : scanStart + FloorSeconds(frame.ptsMicros);
-            if (index == 0) firstTime_ = now_;
+            if (delivered == 1) firstTime_ = now_;
 
             index_ = index;
             frameData_ = frame.data;
@@ -212,6 +225,17 @@ private:
                std::to_string(format_.biWidth) + "x" + std::to_string(format_.biHeight) +
                " pixels at " + std::to_string(format_.biBitCount) + " bits need (" +
                std::to_string(need) + "); such frames are skipped");
+    }
+
+    // Frames of the source that it could not hand out because they were cut short (an
+    // uncompressed frame with fewer bytes than its picture): reported like a short frame.
+    void CutFrames(std::int64_t index) {
+        if (shortFrameReported_) return;
+        shortFrameReported_ = true;
+        Failed("cannot read " + source_.name + ": frame " + std::to_string(index) +
+               " has fewer bytes than " + std::to_string(format_.biWidth) + "x" +
+               std::to_string(std::abs(std::int64_t{format_.biHeight})) +
+               " pixels need; such frames are skipped");
     }
 
     CsvRow Row(std::int64_t index, std::int64_t time) const {
