@@ -145,8 +145,15 @@ MotionMonitor::MotionMonitor(MonitorModule& state, MonitorServices services, Mon
           [this] { return services_.clock ? services_.clock() : DateTime{0}; },
           [this] {
               if (services_.beep) services_.beep();
-          }) {
+          }),
+      activity_([this](const QString& problem) {
+          if (window_.mainWindow != nullptr) {
+              window_.mainWindow->setWindowTitle(kAppTitle + QStringLiteral(": ") + problem);
+          }
+      }) {
     step_.SetAfterDecision([this] {
+        activity_.AfterDecision(step_.Engine(), frame_, services_.clock ? services_.clock() : 0,
+                                s_.MonitorState == kMonitorRecording, s_.Parameters.DoCapture);
         EndRecordingIfDue();
         if (window_.mainWindow != nullptr) window_.mainWindow->repaint();
     });
@@ -251,6 +258,7 @@ int MotionMonitor::FrameProc(CapHwnd /*hwnd*/, VIDEOHDR* frame) {
     } done{s_.FrameProcBusy};
     // The routine reports nothing; no exception may reach the capture service.
     try {
+        frame_ = frame;
         if (frame != nullptr && !formatChanged_) {
             if (step_.Step(frame->lpData, frame->dwBytesUsed)) {
                 ++s_.FramesProcessed;
@@ -299,6 +307,9 @@ bool MotionMonitor::Set_MonitorState(std::int32_t next) {
                 VideoFrameFormat{f.biWidth, f.biHeight, static_cast<std::int16_t>(f.biBitCount)});
             // SetWatchArea, and activity and alarm cleared.
             step_.Start();
+            activity_.Start(
+                s_.VideoFormat, pars.FPS_Capture,
+                Cap() != nullptr && Cap()->driver() != nullptr ? Cap()->driver()->frameRate() : 0);
             raised_ = false;
             if (pars.CaptureRestorePreview) {
                 capOverlay(Cap(), true);
@@ -343,6 +354,7 @@ bool MotionMonitor::Set_MonitorState(std::int32_t next) {
     if (next == kMonitorStopped) {
         QObject::disconnect(formatWatch_);
         SetBox(true, kBoxRed);
+        activity_.Stop();
         step_.Alarm.SoundOn = false;
         services_.messages.show(QStringLiteral("Датчик движения остановлен"), kAppTitle,
                                 MsgIcon::Warning, MsgButtons::Ok);
@@ -378,14 +390,17 @@ void MotionMonitor::StartRecording() {
         capFileSetCaptureFile(Cap(), target.toUtf8().constData());
     }
     lastRecording_ = target;
+    activity_.RecordingBegins(Cap(), target, s_.FilePerActivity);
     s_.RecordingRuns = true;
     capCaptureSequence(Cap());
     s_.RecordingRuns = false;
+    bool kept = true;
     if (s_.FilePerActivity) {
         capFileSetCaptureFile(Cap(), captureFile.c_str());
         // A recording that could not write a single byte leaves no empty file behind.
-        if (QFileInfo(target).size() == 0) QFile::remove(target);
+        if (QFileInfo(target).size() == 0) kept = !QFile::remove(target);
     }
+    activity_.RecordingEnded(Cap(), target, kept);
 }
 
 void MotionMonitor::Monitor_Loop() {
@@ -464,6 +479,7 @@ void MotionMonitor::mnuMonitor_Click() {
         if (!ok) return;
         SetMonitorChecked(true);
         LoadMonitorSettings(services_.settings, services_.locale, s_.Parameters);
+        activity_.Load(services_.settings, services_.locale);
         s_.FilePerActivity = SecondOptionFromText(services_.settings.GetSetting(
             kAppTitle, kMotionSection, QStringLiteral("CaptureType"), QStringLiteral("0")));
         SetActivityCaptureParms();
@@ -488,6 +504,10 @@ void MotionMonitor::FollowVideoFormat() {
             VideoFrameFormat{f.biWidth, f.biHeight, static_cast<std::int16_t>(f.biBitCount)});
         // SetWatchArea on the box as it is now, and activity and alarm cleared.
         step_.Start();
+        activity_.Stop();
+        activity_.Start(
+            s_.VideoFormat, s_.Parameters.FPS_Capture,
+            Cap() != nullptr && Cap()->driver() != nullptr ? Cap()->driver()->frameRate() : 0);
         formatChanged_ = false;
         if (views_.ResizeDetectorViews) views_.ResizeDetectorViews();
     } catch (const AppError& e) {

@@ -18,6 +18,7 @@
 #include "capture/mVFW.h"
 #include "engine/MotionParameters.h"
 #include "monitor/DetectorStep.h"
+#include "monitor/MonitorActivity.h"
 
 class QAction;
 class QMenu;
@@ -176,6 +177,7 @@ public:
     void SoundAlarm() { step_.SoundAlarm(); }
 
     DetectorStep& Step() noexcept { return step_; }
+    MonitorActivity& Activity() noexcept { return activity_; }
     MotionEngine& Engine() noexcept { return step_.Engine(); }
     MonitorModule& State() noexcept { return s_; }
     // The file of the last activity recording (empty before the first).
@@ -199,6 +201,9 @@ private:
     MonitorWindow window_;
     MonitorViews views_;
     DetectorStep step_;
+    // What is kept around a recording (section "Recording"); the frame in the step for it.
+    MonitorActivity activity_;
+    const VIDEOHDR* frame_ = nullptr;
     std::unique_ptr<MonitorKeyFilter> keys_;
     // The activity has raised the main window already.
     bool raised_ = false;

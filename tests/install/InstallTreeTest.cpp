@@ -101,6 +101,10 @@ TEST(InstallTree, DetectRunsAsTheServiceStartsIt) {
     const QFileInfo recording(QString::fromStdString(activities[0].path));
     EXPECT_EQ(recording.absolutePath(), base.filePath(QStringLiteral("state")));
     EXPECT_GT(recording.size(), 0);
+    // The activity log goes beside the recordings, the one folder the service may write.
+    QFile log(base.filePath(QStringLiteral("state/activity.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
+    EXPECT_EQ(log.readAll().count('\n'), 1);
 }
 
 // The unit starts the detector again whenever it ends, also after a clean end (a stream that

@@ -281,7 +281,7 @@ TEST_F(DetectFault, ParallelScansNeverShareARecordingFile) {
     constexpr int kScans = 12;
     std::string script;
     for (int i = 0; i < kScans; ++i) {
-        script += Program() + " --settings " + Quote(settings_) + " --record " +
+        script += Program() + " --settings " + Quote(settings_) + " --pre-seconds 0 --record " +
                   Quote(dir_ / "rec") + " " + Quote(clip) + " >" +
                   Quote(dir_ / ("scan" + std::to_string(i) + ".out")) + " 2>&1 & ";
     }
@@ -314,7 +314,8 @@ protected:
         out_ = dir_ / "run.out";
         err_ = dir_ / "run.err";
         program_ = std::make_unique<Background>(
-            "exec " + Program() + " --settings " + Quote(settings_) + " --timeout 600 --record " +
+            "exec " + Program() + " --settings " + Quote(settings_) +
+            " --timeout 600 --pre-seconds 0 --record " +
             Quote(dir_ / "rec") + " --csv " + Quote(dir_ / "rows.csv") + " " + Quote(fifo_) + " >" +
             Quote(out_) + " 2>" + Quote(err_));
         // Read and write ends: the open does not wait, and the writer never closes.
@@ -404,7 +405,7 @@ TEST_P(SilentPipeRun, EndsAtTheTimeoutNamingTheSource) {
     std::filesystem::create_directory(dir_ / "rec");
     const std::string out = dir_ / "run.out", err = dir_ / "run.err";
     Background program("exec " + Program() + " --settings " + Quote(settings_) +
-                       " --timeout 2 --record " + Quote(dir_ / "rec") + " " +
+                       " --timeout 2 --pre-seconds 0 --record " + Quote(dir_ / "rec") + " " +
                        (c.standardInput ? "- <" + Quote(fifo) : Quote(fifo)) + " >" + Quote(out) +
                        " 2>" + Quote(err));
     int writer = -1;

@@ -275,7 +275,7 @@ TEST_P(DetectRecording, WritesOneReadableAviPerActivity) {
     ASSERT_EQ(activities.size(), 1u) << run.out;
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(dir_ / "rec"))
-        files.push_back(entry.path());
+        if (entry.path().extension() == ".avi") files.push_back(entry.path());
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].string(), activities[0].path);
     EXPECT_TRUE(files[0].filename().string().rfind("tarnwick-", 0) == 0) << files[0];
@@ -284,7 +284,9 @@ TEST_P(DetectRecording, WritesOneReadableAviPerActivity) {
     EXPECT_NE(probe.find("codec_name=" + codecName), std::string::npos) << probe;
     EXPECT_NE(probe.find("width=160"), std::string::npos) << probe;
     EXPECT_NE(probe.find("height=120"), std::string::npos) << probe;
-    long long frames = activities[0].last - activities[0].first + 1;
+    // The activity's frames, after those of the 2 seconds before it (the default).
+    long long frames = activities[0].last - activities[0].first + 1 +
+                       std::min<long long>(2 * kClipRate, activities[0].first);
     EXPECT_NE(probe.find("nb_read_frames=" + std::to_string(frames)), std::string::npos) << probe;
 }
 
@@ -293,7 +295,8 @@ INSTANTIATE_TEST_SUITE_P(Codecs, DetectRecording,
                                            std::pair<std::string, std::string>{"raw", "rawvideo"}));
 
 // At 8 bits the detector reads the decoder's luma rows where they lie; an uncompressed
-// recording still holds each frame's luma bytes as they are, as bottom-up DIB rows.
+// recording still holds each frame's luma bytes as they are, as bottom-up DIB rows, the frames
+// kept from before the activity (2 seconds by default) as well as the activity's own.
 TEST_F(DetectProgram, EightBitRecordingHoldsTheFramesLumaRows) {
     std::string clip = MakeCrossingClip(dir_);
     std::filesystem::create_directory(dir_ / "rec");
@@ -312,10 +315,13 @@ TEST_F(DetectProgram, EightBitRecordingHoldsTheFramesLumaRows) {
     const std::string recorded = ReadText(dir_ / "rec.raw");
     const std::string luma = ReadText(dir_ / "luma.raw");
     const std::size_t frameBytes = static_cast<std::size_t>(kClipWidth) * kClipHeight;
-    const long long frames = activities[0].last - activities[0].first + 1;
+    const long long before = std::min<long long>(2 * kClipRate, activities[0].first);
+    ASSERT_GT(before, 0) << "the clip has frames before its activity";
+    const long long frames = activities[0].last - activities[0].first + 1 + before;
     ASSERT_EQ(recorded.size(), frameBytes * static_cast<std::size_t>(frames));
     for (long long i = 0; i < frames; ++i) {
-        const std::size_t source = frameBytes * static_cast<std::size_t>(activities[0].first + i);
+        const std::size_t source =
+            frameBytes * static_cast<std::size_t>(activities[0].first - before + i);
         ASSERT_LE(source + frameBytes, luma.size());
         for (int y = 0; y < kClipHeight; ++y) {
             // DIB row y from the bottom is picture row height - 1 - y.
@@ -473,8 +479,8 @@ TEST_P(DetectStopSignal, ClosesTheRecordingInProgress) {
     std::string csv = dir_ / "live.csv";
     std::string command =
         "exec " + Quote(DetectProgramPath()) + " --settings " + Quote(emptySettings_) +
-        " --set LumaDetectLevel=0 --set LumaLevelRelative=0 --record " + Quote(dir_ / "rec") +
-        " --csv " + Quote(csv) + " test >" + Quote(out) + " 2>" + Quote(err);
+        " --set LumaDetectLevel=0 --set LumaLevelRelative=0 --pre-seconds 0 --record " +
+        Quote(dir_ / "rec") + " --csv " + Quote(csv) + " test >" + Quote(out) + " 2>" + Quote(err);
     const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);

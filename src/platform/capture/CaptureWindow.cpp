@@ -711,6 +711,7 @@ bool CaptureWindow::sequenceBody() {
                             .arg(QString::fromStdString(captureFile_), why));
         }
     }
+    hooks.leadIn = leadIn_;
     SequenceRecorder recorder(std::move(hooks), aviSequenceFile(paletteForDepth(8)));
     const SequenceResult res = recorder.run(parms_, captureFile_, driver_->format(),
                                             driver_->frameRate(), compression_, lastSequence_);

@@ -130,6 +130,9 @@ public:
     bool setCaptureSetup(const CAPTUREPARMS& parms);
     // With fYield 0 returns when the sequence has ended; true when it ended without error.
     bool captureSequence();
+    // Frames that the next sequences write before their own (null when none is left); an
+    // empty function for none.
+    void setSequenceLeadIn(std::function<const std::uint8_t*()> next) { leadIn_ = std::move(next); }
     bool captureStop();   // ends a running sequence after the running callback returns
     bool captureAbort();  // the same (no audio to discard)
     bool isCapturing() const { return capturing_; }
@@ -280,6 +283,7 @@ private:
     bool preview_ = false;
     int previewRateMs_ = 40;
     CAPTUREPARMS parms_;
+    std::function<const std::uint8_t*()> leadIn_;
     std::string captureFile_;
     AviCompression compression_;
     QImage shown_;

@@ -3,7 +3,9 @@
 // with blue in the low five bits; 24 bits: B, G, R; 32 bits: B, G, R, 0.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/capture/CaptureRecords.h"
 
@@ -44,6 +46,16 @@ struct DibFormat {
     template <typename T>
     T* topRow(T* bits, int y) const {
         return bits + static_cast<std::ptrdiff_t>(height - 1 - y) * stride();
+    }
+    // Lays out rows that lie top-down `topDownStride` bytes apart (as a decoder leaves them) as
+    // the bitmap `dib` of this format; the padding at the end of each row is left as it is.
+    void copyTopDownRows(const std::uint8_t* rows, std::ptrdiff_t topDownStride,
+                         std::uint8_t* dib) const {
+        const auto rowBytes =
+            static_cast<std::size_t>(width) * static_cast<std::size_t>(bitCount / 8);
+        for (int y = 0; y < height; ++y) {
+            std::memcpy(topRow(dib, y), rows + topDownStride * y, rowBytes);
+        }
     }
 };
 

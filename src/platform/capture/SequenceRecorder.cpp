@@ -82,12 +82,27 @@ SequenceResult SequenceRecorder::run(const CAPTUREPARMS& parms, const std::strin
     if (withAudio) h_.takeAudio(sound);
 
     res.ok = true;
+    if (h_.leadIn) {
+        // Frames from before the start take the first places of the file; they are not
+        // handed on again, and the pacing of the new frames starts after them.
+        while (const std::uint8_t* earlier = h_.leadIn()) {
+            try {
+                file_->write(earlier);
+            } catch (const AppError& e) {
+                h_.error(e.number(), QString::fromStdString(e.description()));
+                res.ok = false;
+                break;
+            }
+            ++res.frames;
+        }
+        progress.dwCurrentVideoFrame = res.frames;
+    }
     const std::int64_t startUs = h_.nowUs();
     const std::int64_t limitUs =
         parms.fLimitEnabled ? static_cast<std::int64_t>(parms.wTimeLimit) * 1000000 : -1;
     auto elapsedMs = [&] { return static_cast<DWORD>((h_.nowUs() - startUs) / 1000); };
     std::uint64_t ticks = 0;
-    while (!h_.stopRequested()) {
+    while (res.ok && !h_.stopRequested()) {
         if (limitUs >= 0 && h_.nowUs() - startUs >= limitUs) break;
         if (parms.dwIndexSize > 0 && res.frames >= parms.dwIndexSize) break;
         // The frame of this tick: at its due time, taken until the next tick is due; at period 0

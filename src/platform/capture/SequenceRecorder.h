@@ -64,6 +64,8 @@ struct SequenceHooks {
     std::optional<WAVEFORMATEX> audio;
     std::function<void(std::vector<std::uint8_t>& out)> takeAudio;
     std::function<QString()> stopAudio;
+    // Frames kept from before the sequence, written first in their order (null: none left).
+    std::function<const std::uint8_t*()> leadIn;
 };
 
 struct SequenceResult {

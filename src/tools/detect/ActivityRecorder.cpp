@@ -57,10 +57,7 @@ void ActivityRecorder::Write(const std::uint8_t* frame, std::ptrdiff_t topDownSt
     // Rows as the decoder left them: laid out as the DIB the file holds, in a buffer kept for
     // the next frames.
     if (dib_.size() != format_.imageBytes()) dib_.assign(format_.imageBytes(), 0);
-    const auto rowBytes = static_cast<std::size_t>(format_.width) * (format_.bitCount / 8);
-    for (int y = 0; y < format_.height; ++y) {
-        std::memcpy(format_.topRow(dib_.data(), y), frame + topDownStride * y, rowBytes);
-    }
+    format_.copyTopDownRows(frame, topDownStride, dib_.data());
     writer_.write(dib_.data());
 }
 

@@ -7,6 +7,8 @@
 #include <limits>
 #include <string_view>
 
+#include "settings/RecordingSettings.h"
+
 namespace tarnwick::detect {
 
 namespace {
@@ -118,6 +120,21 @@ void ParseViews(std::string_view text, bool (&shown)[5]) {
     }
 }
 
+// A whole number for the "Recording" key `key`, within its range.
+std::int32_t ParseRecordingValue(const std::string& option, std::string_view text,
+                                 std::string_view key) {
+    for (const RecordingKey& k : RecordingKeys()) {
+        if (k.key != key) continue;
+        std::int32_t value = 0;
+        if (!ParseInteger(text, value) || value < k.least || value > k.most) {
+            throw UsageError(option + ": " + Quoted(text) + " is not a whole number from " +
+                             std::to_string(k.least) + " to " + std::to_string(k.most));
+        }
+        return value;
+    }
+    throw UsageError(option + ": no such setting");
+}
+
 }  // namespace
 
 DetectOptions ParseDetectOptions(const std::vector<std::string>& args) {
@@ -156,9 +173,10 @@ DetectOptions ParseDetectOptions(const std::vector<std::string>& args) {
             arg = arg.substr(0, eq);
             inlineValue = true;
         }
-        static const char* const kWithValue[] = {"--bits", "--size",   "--box",    "--settings",
-                                                 "--set",  "--views",  "--frames", "--seconds",
-                                                 "--csv",  "--record", "--codec",  "--timeout"};
+        static const char* const kWithValue[] = {
+            "--bits",  "--size",    "--box",         "--settings",    "--set",
+            "--views", "--frames",  "--seconds",     "--csv",         "--record",
+            "--codec", "--timeout", "--pre-seconds", "--activity-log"};
         bool known = false;
         for (const char* name : kWithValue) known = known || arg == name;
         if (!known) throw UsageError("unknown option " + Quoted(args[i]));
@@ -196,6 +214,11 @@ DetectOptions ParseDetectOptions(const std::vector<std::string>& args) {
             options.seconds = ParseSeconds(arg, value, 1e9);
         } else if (arg == "--timeout") {
             options.timeout = ParseSeconds(arg, value, kMostTimeout);
+        } else if (arg == "--pre-seconds") {
+            options.preSeconds = ParseRecordingValue(arg, value, "PreSeconds");
+        } else if (arg == "--activity-log") {
+            if (value.empty()) throw UsageError("--activity-log needs a file name");
+            options.activityLog = value;
         } else if (arg == "--csv") {
             if (value.empty()) throw UsageError("--csv needs a file name or -");
             options.csv = value;
@@ -249,6 +272,11 @@ Runs the motion detector over a video source without a window.
   --codec NAME      codec of recordings: mjpeg (default) or raw
   --timeout S       give up on a source that opens no picture or sends no frame for S
                     seconds (default 10)
+  --pre-seconds N   begin each recording with the frames of the N seconds before the
+                    activity (0 to 60; default 2, or PreSeconds in section "Recording")
+  --activity-log FILE
+                    append one line per activity to FILE (default: ActivityLog in section
+                    "Recording", else ~/.local/share/Tarnwick/activity.log)
   --version         print the version and exit
   -h, --help        show this help
 

@@ -48,6 +48,9 @@ struct DetectOptions {
     std::optional<std::string> recordDir;
     RecordCodec codec = RecordCodec::Mjpeg;
     double timeout = kDefaultTimeout;
+    // Section "Recording" given on the command line (over the settings' own values).
+    std::optional<std::int32_t> preSeconds;
+    std::optional<std::string> activityLog;
     bool help = false;
     bool version = false;
 };

@@ -11,8 +11,11 @@
 
 #include "core/AppError.h"
 #include "engine/MotionEngine.h"
+#include "monitor/ActivityTracker.h"
 #include "monitor/DetectorStep.h"
+#include "monitor/PreActivityFrames.h"
 #include "platform/IniSettingsStore.h"
+#include "settings/RecordingSettings.h"
 #include "tools/detect/ActivityRecorder.h"
 #include "tools/detect/CsvWriter.h"
 #include "tools/detect/DetectOptions.h"
@@ -62,14 +65,16 @@ std::string LocalTimeText(std::time_t time) {
 // The frame loop over an opened source.
 class DetectLoop {
 public:
-    DetectLoop(const DetectOptions& options, MotionParameters& params, OpenedSource& source,
-               std::FILE* activityOut, std::FILE* err, DetectStats& stats)
+    DetectLoop(const DetectOptions& options, MotionParameters& params,
+               const RecordingSettings& recording, OpenedSource& source, std::FILE* activityOut,
+               std::FILE* err, DetectStats& stats)
         : options_(options),
           params_(params),
           source_(source),
           activityOut_(activityOut),
           err_(err),
-          stats_(stats) {
+          stats_(stats),
+          tracker_(recording.ActivityLog, [this](const std::string& problem) { Failed(problem); }) {
         DibFormat dib = source_.driver->format();
         frameBytes_ = dib.imageBytes();
         format_.biWidth = dib.width;
@@ -81,9 +86,14 @@ public:
             WatchRect{static_cast<std::int16_t>(box.left), static_cast<std::int16_t>(box.top),
                       static_cast<std::int16_t>(box.width), static_cast<std::int16_t>(box.height)};
         if (options_.csv) csv_.emplace(*options_.csv);
+        tracker_.Start(dib);
         if (options_.recordDir) {
             recorder_.emplace(*options_.recordDir, options_.codec, dib,
                               source_.driver->frameRate());
+            // The recording takes every frame of the source, so the ring does too.
+            preFrames_.Reset(
+                PreActivityFrames::CapacityFor(recording.PreSeconds, source_.driver->frameRate()),
+                dib, 0);
         }
         // The same per-frame step as the program's frame callback; no alarm sound here.
         step_ = std::make_unique<DetectorStep>(
@@ -187,6 +197,7 @@ private:
             index_ = index;
             frameData_ = frame.data;
             frameStride_ = frame.topDownStride;
+            framePts_ = frame.ptsMicros;
             outputSeconds_ = 0;
             outputCpuSeconds_ = 0;
             const Clock::time_point engineStart = Clock::now();
@@ -266,29 +277,34 @@ private:
 
     void Activity(std::int64_t index, const std::uint8_t* frame, std::ptrdiff_t topDownStride) {
         if (step_->Engine().AttentionOn) {
+            tracker_.OnActiveFrame(step_->Engine(), frame, now_, topDownStride);
             if (!active_) {
                 active_ = true;
                 ++stats_.activities;
                 if (recorder_) BeginRecording();
+                tracker_.Announce();
                 PrintActivity(LocalTimeText(now_) + " activity start frame " +
                               std::to_string(index));
             }
-            if (recorder_ && recorder_->Recording()) {
-                try {
-                    recorder_->Write(frame, topDownStride);
-                } catch (const AppError& e) {
-                    // A full disk: the recording ends here at its last complete frame, the
-                    // scan goes on (the next activity tries to record again).
-                    recordError_ = e.description();
-                    finished_ = recorder_->End();
-                    Failed("recording " + recorder_->Path() + " stopped after " +
-                           std::to_string(finished_.frames) + " frames: " + recordError_);
-                }
-            }
+            if (recorder_ && recorder_->Recording()) WriteFrame(frame, topDownStride);
             lastActiveFrame_ = index;
             lastActiveTime_ = now_;
-        } else if (active_) {
-            EndActivity();
+        } else {
+            if (active_) EndActivity();
+            preFrames_.Offer(frame, framePts_, topDownStride);
+        }
+    }
+
+    void WriteFrame(const std::uint8_t* frame, std::ptrdiff_t topDownStride = 0) {
+        try {
+            recorder_->Write(frame, topDownStride);
+        } catch (const AppError& e) {
+            // A full disk: the recording ends here at its last complete frame, the scan goes
+            // on (the next activity tries to record again).
+            recordError_ = e.description();
+            finished_ = recorder_->End();
+            Failed("recording " + recorder_->Path() + " stopped after " +
+                   std::to_string(finished_.frames) + " frames: " + recordError_);
         }
     }
 
@@ -299,8 +315,17 @@ private:
             recorder_->Begin(now_);
         } catch (const AppError& e) {
             recordError_ = e.description();
+            preFrames_.Clear();
             Failed("activity not recorded: " + recordError_);
+            return;
         }
+        // The recording begins with the frames before the activity, in their order.
+        preFrames_.Drain([this](const std::uint8_t* earlier, std::int64_t) {
+            WriteFrame(earlier);
+            return recorder_->Recording();
+        });
+        if (recorder_->Recording())
+            tracker_.RecordingCreated(QString::fromStdString(recorder_->Path()), true);
     }
 
     void EndActivity() {
@@ -315,6 +340,7 @@ private:
                     Failed("recording " + recorder_->Path() + ": " + recordError_);
                 }
             }
+            tracker_.RecordingFinished(QString::fromStdString(finished_.path));
             if (!finished_.path.empty()) line += " " + finished_.path;
             if (!recordError_.empty()) {
                 line += finished_.path.empty()
@@ -324,6 +350,7 @@ private:
             }
         }
         PrintActivity(line);
+        tracker_.Finish();
     }
 
     // One activity line, written at once; a line that cannot be written fails the run at
@@ -368,6 +395,7 @@ private:
     std::int64_t index_ = 0;
     const std::uint8_t* frameData_ = nullptr;
     std::ptrdiff_t frameStride_ = 0;
+    std::int64_t framePts_ = 0;
     double outputSeconds_ = 0;
     double outputCpuSeconds_ = 0;
     std::unique_ptr<DetectorStep> step_;
@@ -378,6 +406,8 @@ private:
     std::string outputFailure_;
     bool activityLinesFailed_ = false;
     bool shortFrameReported_ = false;
+    ActivityTracker tracker_;
+    PreActivityFrames preFrames_;
     bool active_ = false;
     std::int64_t lastActiveFrame_ = 0;
     DateTime lastActiveTime_ = 0;
@@ -424,6 +454,11 @@ int RunDetect(const std::vector<std::string>& args, std::FILE* out, std::FILE* e
         if (!options.overrides.empty()) origin += " with the --set values";
         auto settings = OpenDetectSettings(options.settingsFile.value_or(""), options.overrides);
         MotionParameters params = LoadDetectParameters(*settings, QLocale::system(), origin);
+        RecordingSettings recording = LoadDetectRecording(*settings, QLocale::system(), origin);
+        if (options.preSeconds) recording.PreSeconds = *options.preSeconds;
+        if (options.activityLog)
+            recording.ActivityLog = QString::fromStdString(*options.activityLog);
+        if (recording.ActivityLog.isEmpty()) recording.ActivityLog = DefaultActivityLogPath();
         if (options.recordDir) CheckRecordingFolder(*options.recordDir);
 
         OpenedSource source =
@@ -432,7 +467,7 @@ int RunDetect(const std::vector<std::string>& args, std::FILE* out, std::FILE* e
         {
             // On an error the loop ends the activity in progress (its line printed, its
             // recording finished so that it stays readable) on the way out.
-            DetectLoop loop(options, params, source, activityOut, err, st);
+            DetectLoop loop(options, params, recording, source, activityOut, err, st);
             loop.Run();
             outputFailure = loop.OutputFailure();
         }

@@ -131,4 +131,14 @@ MotionParameters LoadDetectParameters(const SettingsStore& store, const QLocale&
     return params;
 }
 
+RecordingSettings LoadDetectRecording(const SettingsStore& store, const QLocale& locale,
+                                      const std::string& origin) {
+    try {
+        return LoadRecordingSettings(store, locale, RecordingReader::DetectTool);
+    } catch (const AppError& e) {
+        throw UsageError("bad setting in " + origin + ": " + e.description() + " (as " +
+                         locale.name().toStdString() + " writes numbers)");
+    }
+}
+
 }  // namespace tarnwick::detect

@@ -12,6 +12,7 @@
 
 #include "engine/MotionParameters.h"
 #include "platform/SettingsStore.h"
+#include "settings/RecordingSettings.h"
 
 namespace tarnwick::detect {
 
@@ -43,6 +44,11 @@ std::unique_ptr<OverriddenSettingsStore> OpenDetectSettings(
 // LoadMonitorSettings on the store with the given locale; a value that does not convert
 // throws UsageError naming the settings' origin, the key and the text.
 MotionParameters LoadDetectParameters(const SettingsStore& store, const QLocale& locale,
+                                      const std::string& origin);
+
+// Section "Recording" of the store with tarnwick-detect's defaults; a bad value throws
+// UsageError naming the settings' origin, the key and the text.
+RecordingSettings LoadDetectRecording(const SettingsStore& store, const QLocale& locale,
                                       const std::string& origin);
 
 }  // namespace tarnwick::detect

@@ -1,0 +1,79 @@
+#include "monitor/MonitorActivity.h"
+
+#include <memory>
+
+#include "monitor/mMonitor.h"
+#include "platform/SettingsStore.h"
+
+namespace tarnwick {
+
+MonitorActivity::MonitorActivity(std::function<void(const QString&)> problem)
+    : problem_(std::move(problem)),
+      settings_(DefaultRecordingSettings(RecordingReader::Program)),
+      tracker_(QString(), [this](const std::string& text) {
+          if (problem_) problem_(QString::fromStdString(text));
+      }) {}
+
+void MonitorActivity::Load(const SettingsStore& store, const QLocale& locale) {
+    settings_ = LoadRecordingSettings(store, locale, RecordingReader::Program);
+    const QString log =
+        settings_.ActivityLog.isEmpty() ? DefaultActivityLogPath() : settings_.ActivityLog;
+    tracker_ = ActivityTracker(log, [this](const std::string& text) {
+        if (problem_) problem_(QString::fromStdString(text));
+    });
+}
+
+void MonitorActivity::Start(const BITMAPINFOHEADER& format, std::int16_t fps, double sourceFps) {
+    const DibFormat dib{format.biWidth, format.biHeight < 0 ? -format.biHeight : format.biHeight,
+                        format.biBitCount};
+    tracker_.Start(dib);
+    const double rate = fps > 0 ? fps : sourceFps;
+    ring_.Reset(PreActivityFrames::CapacityFor(settings_.PreSeconds, rate), dib,
+                MicroSecPerFrame(fps));
+}
+
+void MonitorActivity::AfterDecision(const MotionEngine& engine, const VIDEOHDR* frame, DateTime now,
+                                    bool recording, bool willRecord) {
+    const std::uint8_t* data = frame != nullptr ? frame->lpData : nullptr;
+    attention_ = engine.AttentionOn;
+    if (attention_) {
+        if (tracker_.OnActiveFrame(engine, data, now) && !willRecord) tracker_.Announce();
+    } else if (!recording) {
+        tracker_.Finish();
+    }
+    // Frames that are not recorded wait in the ring for the next recording.
+    if (!recording && data != nullptr && frame->dwBytesUsed >= ring_.FrameBytes()) {
+        ring_.Offer(data, static_cast<std::int64_t>(frame->dwTimeCaptured) * 1000);
+    }
+}
+
+void MonitorActivity::RecordingBegins(CapHwnd cap, const QString& path, bool fileOfItsOwn) {
+    tracker_.RecordingCreated(path, fileOfItsOwn);
+    if (tracker_.Active()) tracker_.Announce();
+    if (cap == nullptr || ring_.Size() == 0) return;
+    const BITMAPINFOHEADER now = cap->videoFormat();
+    const DibFormat dib{now.biWidth, now.biHeight < 0 ? -now.biHeight : now.biHeight,
+                        now.biBitCount};
+    // Frames of another size than the source's present one are not written.
+    if (dib.imageBytes() != ring_.FrameBytes()) {
+        ring_.Clear();
+        return;
+    }
+    auto next = std::make_shared<std::size_t>(0);
+    cap->setSequenceLeadIn([this, next]() -> const std::uint8_t* {
+        return *next < ring_.Size() ? ring_.Frame((*next)++) : nullptr;
+    });
+}
+
+void MonitorActivity::RecordingEnded(CapHwnd cap, const QString& path, bool kept) {
+    if (cap != nullptr) cap->setSequenceLeadIn({});
+    ring_.Clear();
+    tracker_.RecordingFinished(kept ? path : QString());
+    if (!attention_) tracker_.Finish();
+}
+
+void MonitorActivity::Stop() {
+    tracker_.Finish();
+}
+
+}  // namespace tarnwick

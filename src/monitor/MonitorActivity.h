@@ -1,0 +1,61 @@
+// The program's side of what is kept around an activity recording (section "Recording"): the
+// frames before the activity, the activity log and snapshot. MotionMonitor owns one and calls
+// it at the few points of a run where these happen; everything else stays in the tracker and
+// the ring, which tarnwick-detect uses too.
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+#include "capture/mVFW.h"
+#include "monitor/ActivityTracker.h"
+#include "monitor/PreActivityFrames.h"
+#include "settings/RecordingSettings.h"
+
+namespace tarnwick {
+
+class SettingsStore;
+
+class MonitorActivity {
+public:
+    // `problem` shows a failure that does not stop the detector (the main window's caption).
+    explicit MonitorActivity(std::function<void(const QString&)> problem);
+
+    // At every detector start, after the detector keys: reads section "Recording". Throws
+    // AppError (source "Recording") naming a bad key.
+    void Load(const SettingsStore& store, const QLocale& locale);
+    const RecordingSettings& Settings() const { return settings_; }
+
+    // The detector leaves state 0: the buffers for frames of `format`, recorded at `fps`
+    // (FPS_Capture; 0 takes every frame, at the source's `sourceFps`).
+    void Start(const BITMAPINFOHEADER& format, std::int16_t fps, double sourceFps);
+
+    // Each frame after the decision. `recording`: the frame belongs to a running recording (an
+    // activity that ends in it is finished once the recording has returned); `willRecord`: an
+    // activity is recorded (DoCapture), so it is announced with its file.
+    void AfterDecision(const MotionEngine& engine, const VIDEOHDR* frame, DateTime now,
+                       bool recording, bool willRecord);
+
+    // Around the recording's capture sequence: the file is made (`path`; the snapshot goes
+    // beside it when it is a file of its own), the frames before the activity are handed to
+    // the capture window, then the sequence has returned (`kept`: the file holds frames).
+    void RecordingBegins(CapHwnd cap, const QString& path, bool fileOfItsOwn);
+    void RecordingEnded(CapHwnd cap, const QString& path, bool kept);
+
+    // The detector stops: an activity still on is ended.
+    void Stop();
+
+    ActivityTracker& Tracker() { return tracker_; }
+    PreActivityFrames& PreFrames() { return ring_; }
+
+private:
+    std::function<void(const QString&)> problem_;
+    RecordingSettings settings_;
+    ActivityTracker tracker_;
+    PreActivityFrames ring_;
+    bool attention_ = false;
+};
+
+}  // namespace tarnwick

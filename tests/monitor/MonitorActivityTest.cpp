@@ -1,0 +1,103 @@
+// What the program keeps of each activity besides its recording: the log line, the snapshot
+// beside a recording of its own, and the frames before the activity.
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+#include "monitor/MonitorRig.h"
+#include "support/MediaTools.h"
+
+namespace tarnwick::testing {
+namespace {
+
+// Whether the test camera's red square shows in each frame of a recording (read at 160 x 120).
+std::vector<bool> ObjectSeen(const QString& file) {
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"),
+            {"-v", "error", "-i", file, "-vf", "scale=160:120:flags=neighbor", "-f", "rawvideo",
+             "-pix_fmt", "rgb24", "-"});
+    p.waitForFinished(60000);
+    const QByteArray data = p.readAllStandardOutput();
+    constexpr int kBytes = 160 * 120 * 3;
+    std::vector<bool> seen;
+    for (qsizetype at = 0; at + kBytes <= data.size(); at += kBytes) {
+        const auto* px = reinterpret_cast<const unsigned char*>(data.constData() + at);
+        int count = 0;
+        for (int i = 0; i < 160 * 120; ++i) {
+            count += px[3 * i] > 170 && px[3 * i + 1] < 100 && px[3 * i + 2] < 90;
+        }
+        seen.push_back(count > 20);
+    }
+    return seen;
+}
+
+class MonitorActivityRun : public MonitorRig, public ::testing::WithParamInterface<int> {
+protected:
+    // One crossing recorded into a file of its own, started once the ring holds its frames.
+    QString RecordOneCrossing() {
+        Put("Motion Monitor", "CaptureType", "1");
+        Put("Recording", "ActivityLog", dir.filePath(QStringLiteral("log/activity.log")));
+        Start();
+        // With CaptureType 1 the startup leaves the capture file alone: this one is chosen.
+        EXPECT_TRUE(capFileSetCaptureFile(form->capwnd, captureFile.toUtf8().constData()));
+        int phase = 0;
+        QString recording;
+        RunWithScript([&] { Key(Qt::Key_Return); },
+                      [&] {
+                          const int st = monitor.MonitorState;
+                          PreActivityFrames& ring = form->Monitor().Activity().PreFrames();
+                          if (phase == 0 && st == 1 && ring.Size() == ring.Capacity()) {
+                              camera->Cross();
+                              phase = 1;
+                          } else if (phase == 1 && st == 2) {
+                              phase = 2;
+                          } else if (phase == 2 && st == 1 && !Attention()) {
+                              recording = form->Monitor().LastRecording();
+                              Key(Qt::Key_Escape);
+                              phase = 3;
+                          }
+                      });
+        EXPECT_EQ(phase, 3);
+        return recording;
+    }
+};
+
+TEST_P(MonitorActivityRun, LogLineSnapshotAndTheSecondsBefore) {
+    const int preSeconds = GetParam();
+    if (preSeconds >= 0) Put("Recording", "PreSeconds", QString::number(preSeconds));
+    const QString recording = RecordOneCrossing();
+    ASSERT_FALSE(recording.isEmpty());
+
+    QFile log(dir.filePath(QStringLiteral("log/activity.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1);
+    const QStringList fields = lines[0].split(u'\t');
+    ASSERT_EQ(fields.size(), 6) << lines[0].toStdString();
+    EXPECT_EQ(fields[3], recording);
+    EXPECT_GT(fields[4].toInt(), 0);
+
+    const QString snapshot = recording.chopped(4) + QStringLiteral(".jpg");
+    const QImage picture(snapshot, "JPEG");
+    EXPECT_EQ(picture.size(), QSize(640, 480)) << snapshot.toStdString();
+
+    // Five frames a second ("FPS_Capture" 5): the ring's frames lead, taken before the object
+    // entered, so the recording opens on the empty picture; without them it opens on the
+    // object.
+    const std::vector<bool> seen = ObjectSeen(recording);
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(probeVideo(recording).value("nb_read_frames").toULongLong(), seen.size());
+    EXPECT_EQ(seen.size(), FramesRecorded());
+    if (preSeconds > 0) {
+        EXPECT_FALSE(seen[0]) << "the oldest frame before the activity";
+        EXPECT_GT(seen.size(), static_cast<std::size_t>(5 * preSeconds));
+    } else {
+        EXPECT_TRUE(seen[0]) << "the activity's own first frame";
+    }
+}
+
+// -1: section "Recording" without PreSeconds (the default, none).
+INSTANTIATE_TEST_SUITE_P(PreSeconds, MonitorActivityRun, ::testing::Values(-1, 1));
+
+}  // namespace
+}  // namespace tarnwick::testing

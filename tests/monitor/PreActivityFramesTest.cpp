@@ -1,0 +1,89 @@
+// The ring of frames before an activity: how many it keeps, which ones, and in what order.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "monitor/PreActivityFrames.h"
+
+namespace tarnwick {
+namespace {
+
+struct RingCase {
+    int seconds;
+    double recordFps;       // the recording rate
+    std::int64_t periodUs;  // 0: every frame
+    double sourceFps;       // frames offered per second
+    int offered;
+    std::vector<int> kept;  // the numbers of the frames kept, oldest first
+};
+
+class RingKeeps : public ::testing::TestWithParam<RingCase> {};
+
+TEST_P(RingKeeps, ExactlyTheLastSecondsAtTheRecordingRate) {
+    const RingCase& c = GetParam();
+    PreActivityFrames ring;
+    ring.Reset(PreActivityFrames::CapacityFor(c.seconds, c.recordFps), DibFormat{8, 1, 8},
+               c.periodUs);
+    std::vector<std::uint8_t> frame(8);
+    for (int n = 0; n < c.offered; ++n) {
+        frame.assign(8, static_cast<std::uint8_t>(n));
+        // A little jitter on the source's clock, as cameras have.
+        const auto t = static_cast<std::int64_t>(n * 1e6 / c.sourceFps) + (n % 3) * 700;
+        ring.Offer(frame.data(), t);
+    }
+    std::vector<int> kept;
+    std::vector<std::int64_t> times;
+    ring.Drain([&](const std::uint8_t* f, std::int64_t t) {
+        kept.push_back(f[0]);
+        times.push_back(t);
+        return true;
+    });
+    EXPECT_EQ(kept, c.kept);
+    for (std::size_t i = 1; i < times.size(); ++i) EXPECT_GT(times[i], times[i - 1]);
+    EXPECT_EQ(ring.Size(), 0u) << "drained";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RingKeeps,
+    ::testing::Values(
+        // Every frame of a 10 fps source for 2 s: the last 20 of 50.
+        RingCase{2, 10, 0, 10, 50, {30, 31, 32, 33, 34, 35, 36, 37, 38, 39,
+                                    40, 41, 42, 43, 44, 45, 46, 47, 48, 49}},
+        // Fewer frames than the ring holds: all of them.
+        RingCase{2, 10, 0, 10, 5, {0, 1, 2, 3, 4}},
+        // A 25 fps preview recorded at 5 fps for 1 s: every fifth frame, the last five.
+        RingCase{1, 5, 200000, 25, 60, {35, 40, 45, 50, 55}},
+        // Switched off.
+        RingCase{0, 25, 0, 25, 30, {}}));
+
+TEST(PreActivityFrames, MemoryIsFramesTimesFrameSizeAndStaysTheSame) {
+    PreActivityFrames ring;
+    ring.Reset(PreActivityFrames::CapacityFor(2, 25), DibFormat{640, 480, 24}, 0);
+    EXPECT_EQ(ring.Capacity(), 50u);
+    EXPECT_EQ(ring.MemoryBytes(), 50u * 640 * 480 * 3);
+    const std::uint8_t* before = ring.Frame(0);
+    std::vector<std::uint8_t> frame(640 * 480 * 3, 7);
+    for (int n = 0; n < 120; ++n) ring.Offer(frame.data(), n * 40000);
+    EXPECT_EQ(ring.Size(), 50u);
+    EXPECT_EQ(ring.MemoryBytes(), 50u * 640 * 480 * 3);
+    // The buffers are the ones made at the reset, reused in turn.
+    EXPECT_GE(ring.Frame(0), before);
+    EXPECT_LT(ring.Frame(0), before + ring.MemoryBytes());
+}
+
+TEST(PreActivityFrames, DrainStopsWhereTheWriterFailsAndStillEmpties) {
+    PreActivityFrames ring;
+    ring.Reset(4, DibFormat{4, 1, 8}, 0);
+    for (std::uint8_t n = 0; n < 4; ++n) {
+        const std::uint8_t frame[4] = {n, n, n, n};
+        ring.Offer(frame, n);
+    }
+    int written = 0;
+    ring.Drain([&](const std::uint8_t*, std::int64_t) { return ++written < 2; });
+    EXPECT_EQ(written, 2);
+    EXPECT_EQ(ring.Size(), 0u);
+}
+
+}  // namespace
+}  // namespace tarnwick
