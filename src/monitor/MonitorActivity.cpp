@@ -1,5 +1,7 @@
 #include "monitor/MonitorActivity.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <memory>
 
 #include "monitor/mMonitor.h"
@@ -32,22 +34,57 @@ void MonitorActivity::Start(const BITMAPINFOHEADER& format, std::int16_t fps, do
                 MicroSecPerFrame(fps));
 }
 
-void MonitorActivity::AfterDecision(const MotionEngine& engine, const VIDEOHDR* frame, DateTime now,
+bool MonitorActivity::AfterDecision(const MotionEngine& engine, const VIDEOHDR* frame, DateTime now,
                                     bool recording, bool willRecord) {
     const std::uint8_t* data = frame != nullptr ? frame->lpData : nullptr;
     attention_ = engine.AttentionOn;
     if (attention_) {
         if (tracker_.OnActiveFrame(engine, data, now) && !willRecord) tracker_.Announce();
-    } else if (!recording) {
-        tracker_.Finish();
+    } else {
+        refused_ = false;
+        if (!recording) tracker_.Finish();
+    }
+    // Checked on every recorded frame: a frame takes far more time than one statvfs.
+    bool endRecording = false;
+    if (recording && !refused_ && !guard_.MakeRoom(recording_)) {
+        Refuse(true);
+        endRecording = true;
     }
     // Frames that are not recorded wait in the ring for the next recording.
     if (!recording && data != nullptr && frame->dwBytesUsed >= ring_.FrameBytes()) {
         ring_.Offer(data, static_cast<std::int64_t>(frame->dwTimeCaptured) * 1000);
     }
+    return endRecording;
+}
+
+bool MonitorActivity::MayRecord(const QString& captureFile) {
+    const QFileInfo info(captureFile);
+    guard_.Configure(info.absolutePath(), info.completeBaseName(), settings_.KeepFreeMBytes);
+    if (guard_.MakeRoom(captureFile)) return true;
+    Refuse(false);
+    return false;
+}
+
+void MonitorActivity::Refuse(bool running) {
+    refused_ = true;
+    ring_.Clear();
+    diskMessage_ =
+        (running ? QStringLiteral("Запись активности остановлена") : QStringLiteral("Активность не записана")) +
+        QStringLiteral(": на диске с папкой %1 свободно меньше %2 МБ, а старых записей Tarnwick "
+                       "для удаления там не осталось.\r\nНаблюдение продолжается.")
+            .arg(QDir::toNativeSeparators(guard_.Folder()))
+            .arg(guard_.FloorMBytes());
+    if (problem_) problem_(QStringLiteral("мало места на диске, запись не ведётся"));
+}
+
+QString MonitorActivity::TakeDiskMessage() {
+    QString message;
+    message.swap(diskMessage_);
+    return message;
 }
 
 void MonitorActivity::RecordingBegins(CapHwnd cap, const QString& path, bool fileOfItsOwn) {
+    recording_ = path;
     tracker_.RecordingCreated(path, fileOfItsOwn);
     if (tracker_.Active()) tracker_.Announce();
     if (cap == nullptr || ring_.Size() == 0) return;
@@ -66,6 +103,7 @@ void MonitorActivity::RecordingBegins(CapHwnd cap, const QString& path, bool fil
 }
 
 void MonitorActivity::RecordingEnded(CapHwnd cap, const QString& path, bool kept) {
+    recording_.clear();
     if (cap != nullptr) cap->setSequenceLeadIn({});
     ring_.Clear();
     tracker_.RecordingFinished(kept ? path : QString());

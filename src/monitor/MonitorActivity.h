@@ -11,6 +11,7 @@
 
 #include "capture/mVFW.h"
 #include "monitor/ActivityTracker.h"
+#include "monitor/DiskGuard.h"
 #include "monitor/PreActivityFrames.h"
 #include "settings/RecordingSettings.h"
 
@@ -34,9 +35,22 @@ public:
 
     // Each frame after the decision. `recording`: the frame belongs to a running recording (an
     // activity that ends in it is finished once the recording has returned); `willRecord`: an
-    // activity is recorded (DoCapture), so it is announced with its file.
-    void AfterDecision(const MotionEngine& engine, const VIDEOHDR* frame, DateTime now,
+    // activity is recorded (DoCapture), so it is announced with its file. True when the
+    // running recording must end because the disk guard cannot keep its floor.
+    bool AfterDecision(const MotionEngine& engine, const VIDEOHDR* frame, DateTime now,
                        bool recording, bool willRecord);
+
+    // Before a recording into `target` (the capture file, or the new file's folder and name
+    // for one of its own): the disk guard makes room among our recordings beside
+    // `captureFile`. False when it cannot: the activity is then not recorded.
+    bool MayRecord(const QString& captureFile);
+    // The disk ran short during this activity: it is not recorded again until it ends, and the
+    // detector watches on.
+    bool RecordingRefused() const { return refused_; }
+    // The message about the disk for the user, once (empty when there is none).
+    QString TakeDiskMessage();
+    // The disk guard's free space query (statvfs unless replaced; tests hand in their own).
+    void SetFreeSpaceQuery(DiskGuard::FreeSpace query) { guard_ = DiskGuard(std::move(query)); }
 
     // Around the recording's capture sequence: the file is made (`path`; the snapshot goes
     // beside it when it is a file of its own), the frames before the activity are handed to
@@ -51,11 +65,17 @@ public:
     PreActivityFrames& PreFrames() { return ring_; }
 
 private:
+    void Refuse(bool running);
+
     std::function<void(const QString&)> problem_;
     RecordingSettings settings_;
     ActivityTracker tracker_;
     PreActivityFrames ring_;
+    DiskGuard guard_;
     bool attention_ = false;
+    bool refused_ = false;
+    QString diskMessage_;
+    QString recording_;  // the file being recorded
 };
 
 }  // namespace tarnwick

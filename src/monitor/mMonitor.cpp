@@ -152,8 +152,12 @@ MotionMonitor::MotionMonitor(MonitorModule& state, MonitorServices services, Mon
           }
       }) {
     step_.SetAfterDecision([this] {
-        activity_.AfterDecision(step_.Engine(), frame_, services_.clock ? services_.clock() : 0,
-                                s_.MonitorState == kMonitorRecording, s_.Parameters.DoCapture);
+        if (activity_.AfterDecision(step_.Engine(), frame_,
+                                    services_.clock ? services_.clock() : 0,
+                                    s_.MonitorState == kMonitorRecording,
+                                    s_.Parameters.DoCapture)) {
+            capCaptureStop(Cap());
+        }
         EndRecordingIfDue();
         if (window_.mainWindow != nullptr) window_.mainWindow->repaint();
     });
@@ -379,6 +383,8 @@ void MotionMonitor::StartRecording() {
         if (capFileGetCaptureFile(Cap(), name, sizeof name)) captureFile = name;
     }
     QString target = QString::fromStdString(captureFile);
+    // A disk short of its free space floor: the activity is watched but not recorded.
+    if (!activity_.MayRecord(target)) return;
     if (s_.FilePerActivity) {
         try {
             target = CreateActivityFile(target, services_.clock ? services_.clock() : 0);
@@ -420,7 +426,7 @@ void MotionMonitor::Monitor_Loop() {
             if (step_.Engine().AttentionOn) {
                 RestoreAndShowMainWindow(!raised_);
                 raised_ = true;
-                if (s_.Parameters.DoCapture) {
+                if (s_.Parameters.DoCapture && !activity_.RecordingRefused()) {
                     Set_MonitorState(kMonitorRecording);
                 } else {
                     SetBox(false, kBoxBlue);
@@ -436,10 +442,18 @@ void MotionMonitor::Monitor_Loop() {
                 s_.CaptureStatusOk =
                     capGetStatus(Cap(), &s_.CaptureStatus, sizeof s_.CaptureStatus);
                 if (!s_.CaptureStatusOk || s_.CaptureStatus.fCapturingNow == 0) {
-                    Set_MonitorState(kMonitorStopped);
+                    // Ended for want of disk space, the detector watches on.
+                    Set_MonitorState(activity_.RecordingRefused() ? kMonitorWatching
+                                                                  : kMonitorStopped);
                 }
             } else {
                 Set_MonitorState(kMonitorWatching);
+            }
+        }
+        if (s_.MonitorState == kMonitorWatching) {
+            const QString disk = activity_.TakeDiskMessage();
+            if (!disk.isEmpty()) {
+                services_.messages.show(disk, kAppTitle, MsgIcon::Warning, MsgButtons::Ok);
             }
         }
         if (s_.MonitorState == kMonitorWatching && !grabbed) {

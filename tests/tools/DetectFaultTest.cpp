@@ -150,7 +150,8 @@ TEST_F(DetectFault, FullDiskClosesTheRecordingWithItsIndexAndTheScanGoesOn) {
     std::filesystem::create_directory(dir_ / "kept");
     // 600 KB take about ten raw frames of 57,600 bytes; the CSV goes elsewhere.
     std::string script = "mount -t tmpfs -o size=600k tmpfs " + Quote(dir_ / "small") + " && " +
-                         Program() + " --settings " + Quote(settings_) + " --codec raw --record " +
+                         Program() + " --settings " + Quote(settings_) +
+                         " --keep-free 0 --codec raw --record " +
                          Quote(dir_ / "small") + " --csv " + Quote(dir_ / "rows.csv") + " " +
                          Quote(clip) + " >" + Quote(dir_ / "run.out") + " 2>" +
                          Quote(dir_ / "run.err") + "; echo $? >" + Quote(dir_ / "status") +
@@ -188,7 +189,7 @@ TEST_F(DetectFault, FullDiskAtTheStartLeavesNoEmptyFile) {
     std::string script = "mount -t tmpfs -o size=64k tmpfs " + Quote(dir_ / "small") +
                          " && (dd if=/dev/zero of=" + Quote(dir_ / "small/filler") +
                          " bs=4k 2>/dev/null; " + Program() + " --settings " + Quote(settings_) +
-                         " --record " + Quote(dir_ / "small") + " " + Quote(clip) + " >" +
+                         " --keep-free 0 --record " + Quote(dir_ / "small") + " " + Quote(clip) + " >" +
                          Quote(dir_ / "run.out") + " 2>" + Quote(dir_ / "run.err") + "; echo $? >" +
                          Quote(dir_ / "status") + "; ls " + Quote(dir_ / "small") + " >" +
                          Quote(dir_ / "listing") + ")";
@@ -273,6 +274,59 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       "File too large"}),
     [](const auto& info) { return info.param.name; });
+
+// The disk guard on a small disk: below its floor, our oldest recordings go, one at a time and
+// never a file of anyone else; when none is left the recording ends cleanly, complete with its
+// index, and the run says so.
+TEST_F(DetectFault, DiskGuardDeletesOurOldestThenEndsTheRecording) {
+    std::string reason;
+    if (!CanMountTmpfs(dir_, &reason)) GTEST_SKIP() << reason;
+    std::string clip = MakeBusyClip("busy.avi", 8, "mpeg4 -q:v 2");
+    const std::string small = dir_ / "small";
+    std::filesystem::create_directory(small);
+    std::filesystem::create_directory(dir_ / "kept");
+    auto fill = [&](const std::string& name, int kbytes) {
+        return "head -c " + std::to_string(kbytes * 1024) + " /dev/zero >" + Quote(small + "/" + name) +
+               " && ";
+    };
+    // 3 MB, of which 2.5 are taken: below the floor of 1 MB before the recording begins.
+    std::string script =
+        "mount -t tmpfs -o size=3m tmpfs " + Quote(small) + " && " +
+        fill("tarnwick-20200101-000001.avi", 1024) + fill("tarnwick-20200101-000000.avi", 1024) +
+        fill("tarnwick-20200101-000000.jpg", 4) + fill("foreign.avi", 400) +
+        fill("tarnwick-notes.avi", 64) + "(" + Program() + " --settings " + Quote(settings_) +
+        " --keep-free 1 --pre-seconds 0 --codec raw --record " + Quote(small) + " " + Quote(clip) +
+        " >" + Quote(dir_ / "run.out") + " 2>" + Quote(dir_ / "run.err") + "; echo $? >" +
+        Quote(dir_ / "status") + "; ls " + Quote(small) + " >" + Quote(dir_ / "listing") + "; cp " +
+        Quote(small) + "/tarnwick-2*.avi " + Quote(dir_ / "kept") + "/)";
+    Shell("unshare -rm sh -c " + Quote(script));
+    std::string out = ReadText(dir_ / "run.out");
+    std::string err = ReadText(dir_ / "run.err");
+    EXPECT_EQ(ReadText(dir_ / "status"), "1\n") << err;
+    // Oldest first, its snapshot with it.
+    const std::string first = "deleted " + small + "/tarnwick-20200101-000000.avi";
+    const std::string second = "deleted " + small + "/tarnwick-20200101-000001.avi";
+    ASSERT_NE(err.find(first), std::string::npos) << err;
+    ASSERT_NE(err.find(second), std::string::npos) << err;
+    EXPECT_LT(err.find(first), err.find(second));
+    auto activities = ParseActivities(out);
+    ASSERT_EQ(activities.size(), 1u) << out << err;
+    EXPECT_NE(out.find("less than 1 MB free"), std::string::npos) << out;
+    std::string listing = ReadText(dir_ / "listing");
+    EXPECT_NE(listing.find("foreign.avi\n"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("tarnwick-notes.avi\n"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("tarnwick-20200101"), std::string::npos) << listing;
+    std::vector<std::string> kept = FilesIn(dir_ / "kept", ".avi");
+    ASSERT_EQ(kept.size(), 1u) << listing;
+    Probed probed = ProbeRecording(dir_, kept[0]);
+    EXPECT_EQ(probed.complaints, "");
+    EXPECT_GE(probed.readFrames, 20) << "two files' room was made";
+    EXPECT_EQ(probed.headerFrames, probed.readFrames) << "the index is missing";
+    EXPECT_NE(out.find("cut short after " + std::to_string(probed.readFrames) + " frames"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("No space left on device"), std::string::npos) << "ended before the disk was full";
+}
 
 // Twelve scans of one clip recording into one folder at once: twelve files, twelve paths.
 TEST_F(DetectFault, ParallelScansNeverShareARecordingFile) {

@@ -176,7 +176,7 @@ DetectOptions ParseDetectOptions(const std::vector<std::string>& args) {
         static const char* const kWithValue[] = {
             "--bits",  "--size",    "--box",         "--settings",    "--set",
             "--views", "--frames",  "--seconds",     "--csv",         "--record",
-            "--codec", "--timeout", "--pre-seconds", "--activity-log"};
+            "--codec", "--timeout", "--pre-seconds", "--activity-log", "--keep-free", "--on-activity"};
         bool known = false;
         for (const char* name : kWithValue) known = known || arg == name;
         if (!known) throw UsageError("unknown option " + Quoted(args[i]));
@@ -216,6 +216,11 @@ DetectOptions ParseDetectOptions(const std::vector<std::string>& args) {
             options.timeout = ParseSeconds(arg, value, kMostTimeout);
         } else if (arg == "--pre-seconds") {
             options.preSeconds = ParseRecordingValue(arg, value, "PreSeconds");
+        } else if (arg == "--on-activity") {
+            if (value.empty()) throw UsageError("--on-activity needs a program");
+            options.onActivity = value;
+        } else if (arg == "--keep-free") {
+            options.keepFreeMBytes = ParseRecordingValue(arg, value, "KeepFreeMBytes");
         } else if (arg == "--activity-log") {
             if (value.empty()) throw UsageError("--activity-log needs a file name");
             options.activityLog = value;
@@ -274,9 +279,16 @@ Runs the motion detector over a video source without a window.
                     seconds (default 10)
   --pre-seconds N   begin each recording with the frames of the N seconds before the
                     activity (0 to 60; default 2, or PreSeconds in section "Recording")
+  --keep-free MB    keep MB megabytes free where the recordings go: the oldest recordings of
+                    tarnwick-detect in DIR are deleted to make room, else the recording ends
+                    (0 switches it off; default 500, or KeepFreeMBytes in section "Recording")
   --activity-log FILE
                     append one line per activity to FILE (default: ActivityLog in section
                     "Recording", else ~/.local/share/Tarnwick/activity.log)
+  --on-activity PROGRAM
+                    run PROGRAM (not through a shell) at the start and end of each activity
+                    as "PROGRAM EVENT TIME FILE"; EVENT is start or end, FILE the recording;
+                    also in TARNWICK_EVENT, TARNWICK_TIME, TARNWICK_FILE, TARNWICK_SNAPSHOT
   --version         print the version and exit
   -h, --help        show this help
 

@@ -13,9 +13,11 @@
 #include "engine/MotionEngine.h"
 #include "monitor/ActivityTracker.h"
 #include "monitor/DetectorStep.h"
+#include "monitor/DiskGuard.h"
 #include "monitor/PreActivityFrames.h"
 #include "platform/IniSettingsStore.h"
 #include "settings/RecordingSettings.h"
+#include "tools/detect/ActivityHook.h"
 #include "tools/detect/ActivityRecorder.h"
 #include "tools/detect/CsvWriter.h"
 #include "tools/detect/DetectOptions.h"
@@ -87,6 +89,17 @@ public:
                       static_cast<std::int16_t>(box.width), static_cast<std::int16_t>(box.height)};
         if (options_.csv) csv_.emplace(*options_.csv);
         tracker_.Start(dib);
+        if (options_.onActivity) {
+            hook_.emplace(*options_.onActivity, err_);
+            tracker_.AddListener(ActivityListener{
+                [this](const ActivityRecord& r, const QString& snapshot) {
+                    hook_->Run("start", r.start, r.recording.toStdString(), snapshot.toStdString());
+                },
+                [this](const ActivityRecord& r) {
+                    hook_->Run("end", r.end, r.recording.toStdString(),
+                               tracker_.Snapshot().toStdString());
+                }});
+        }
         if (options_.recordDir) {
             recorder_.emplace(*options_.recordDir, options_.codec, dib,
                               source_.driver->frameRate());
@@ -94,6 +107,8 @@ public:
             preFrames_.Reset(
                 PreActivityFrames::CapacityFor(recording.PreSeconds, source_.driver->frameRate()),
                 dib, 0);
+            guard_.Configure(QString::fromStdString(*options_.recordDir),
+                             QStringLiteral("tarnwick"), recording.KeepFreeMBytes);
         }
         // The same per-frame step as the program's frame callback; no alarm sound here.
         step_ = std::make_unique<DetectorStep>(
@@ -211,6 +226,8 @@ private:
             stats_.frames = index;
         }
         if (active_) EndActivity();
+        // The activity programs get a little time to end, so that their failures are told.
+        if (hook_) hook_->Finish(5);
         if (csv_) csv_->Close();
         stats_.totalSeconds = SecondsSince(loopStart);
         stats_.loopCpuSeconds = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - loopCpuStart;
@@ -276,6 +293,7 @@ private:
     }
 
     void Activity(std::int64_t index, const std::uint8_t* frame, std::ptrdiff_t topDownStride) {
+        if (hook_ && hook_->Running() > 0) hook_->Reap();
         if (step_->Engine().AttentionOn) {
             tracker_.OnActiveFrame(step_->Engine(), frame, now_, topDownStride);
             if (!active_) {
@@ -296,6 +314,13 @@ private:
     }
 
     void WriteFrame(const std::uint8_t* frame, std::ptrdiff_t topDownStride = 0) {
+        if (!MakeRoom(recorder_->Path())) {
+            recordError_ = DiskShortText();
+            finished_ = recorder_->End();
+            Failed("recording " + recorder_->Path() + " stopped after " +
+                   std::to_string(finished_.frames) + " frames: " + recordError_);
+            return;
+        }
         try {
             recorder_->Write(frame, topDownStride);
         } catch (const AppError& e) {
@@ -308,9 +333,34 @@ private:
         }
     }
 
+    // The disk guard: our oldest recordings go while the free space is below its floor; false
+    // when that is not enough. Every file deleted is told.
+    bool MakeRoom(const std::string& keep) {
+        QStringList deleted;
+        const bool room = guard_.MakeRoom(QString::fromStdString(keep), &deleted);
+        for (const QString& file : deleted) {
+            std::fprintf(err_, "tarnwick-detect: deleted %s to keep %lld MB free\n",
+                         file.toUtf8().constData(), static_cast<long long>(guard_.FloorMBytes()));
+        }
+        if (!deleted.isEmpty()) std::fflush(err_);
+        return room;
+    }
+
+    std::string DiskShortText() const {
+        return "less than " + std::to_string(guard_.FloorMBytes()) +
+               " MB free on the file system of " + guard_.Folder().toStdString() +
+               ", and no older recording of ours is left there to delete";
+    }
+
     void BeginRecording() {
         recordError_.clear();
         finished_ = ActivityRecorder::Finished{};
+        if (!MakeRoom(std::string())) {
+            recordError_ = DiskShortText();
+            preFrames_.Clear();
+            Failed("activity not recorded: " + recordError_);
+            return;
+        }
         try {
             recorder_->Begin(now_);
         } catch (const AppError& e) {
@@ -408,6 +458,8 @@ private:
     bool shortFrameReported_ = false;
     ActivityTracker tracker_;
     PreActivityFrames preFrames_;
+    DiskGuard guard_;
+    std::optional<ActivityHook> hook_;
     bool active_ = false;
     std::int64_t lastActiveFrame_ = 0;
     DateTime lastActiveTime_ = 0;
@@ -456,6 +508,7 @@ int RunDetect(const std::vector<std::string>& args, std::FILE* out, std::FILE* e
         MotionParameters params = LoadDetectParameters(*settings, QLocale::system(), origin);
         RecordingSettings recording = LoadDetectRecording(*settings, QLocale::system(), origin);
         if (options.preSeconds) recording.PreSeconds = *options.preSeconds;
+        if (options.keepFreeMBytes) recording.KeepFreeMBytes = *options.keepFreeMBytes;
         if (options.activityLog)
             recording.ActivityLog = QString::fromStdString(*options.activityLog);
         if (recording.ActivityLog.isEmpty()) recording.ActivityLog = DefaultActivityLogPath();

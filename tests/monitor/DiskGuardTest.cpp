@@ -1,0 +1,124 @@
+// The disk guard: which files it deletes to keep its floor of free space, in which order, and
+// when it gives up.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <map>
+
+#include "monitor/DiskGuard.h"
+
+namespace tarnwick {
+namespace {
+
+constexpr std::int64_t kMB = DiskGuard::kMByte;
+
+// A folder whose free space is a number the test sets, rising by the size of each file that
+// goes, as a file system's would.
+class GuardedFolder : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    void Make(const QString& name, std::int64_t mbytes) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        sizes[name] = mbytes;
+    }
+    DiskGuard Guard(std::int64_t floorMBytes, const QString& stem = QStringLiteral("MONITOR")) {
+        DiskGuard guard([this](const QString&) {
+            std::int64_t used = 0;
+            for (const auto& [name, mb] : sizes) {
+                if (QFileInfo::exists(dir.filePath(name))) used += mb;
+            }
+            return (capacityMBytes - used) * kMB;
+        });
+        guard.Configure(dir.path(), stem, floorMBytes);
+        return guard;
+    }
+    bool There(const QString& name) const { return QFileInfo::exists(dir.filePath(name)); }
+
+    QTemporaryDir dir;
+    std::map<QString, std::int64_t> sizes;
+    std::int64_t capacityMBytes = 100;
+};
+
+TEST(DiskGuardNames, OnlyTheNamesOfOurRecordings) {
+    struct Case {
+        const char* name;
+        bool own;
+    };
+    for (const Case& c :
+         {Case{"MONITOR-20261215-143005.avi", true}, Case{"MONITOR-20261215-143005-2.avi", true},
+          Case{"MONITOR-20261215-143005-17.avi", true}, Case{"MONITOR.AVI", false},
+          Case{"MONITOR-20261215-143005.jpg", false},
+          Case{"MONITOR-20261215-143005.avi.part", false},
+          Case{"MONITOR-2026121-143005.avi", false}, Case{"MONITOR-20261215-143005-x.avi", false},
+          Case{"OTHER-20261215-143005.avi", false}, Case{"my MONITOR-20261215-143005.avi", false},
+          Case{"MONITOR-20261215-143005.AVI", false}}) {
+        EXPECT_EQ(DiskGuard::IsOwnName(QString::fromLatin1(c.name), QStringLiteral("MONITOR")),
+                  c.own)
+            << c.name;
+    }
+    // A stem with characters that mean something in a pattern is taken as it is written.
+    EXPECT_TRUE(
+        DiskGuard::IsOwnName(QStringLiteral("a.b+-20261215-143005.avi"), QStringLiteral("a.b+")));
+    EXPECT_FALSE(
+        DiskGuard::IsOwnName(QStringLiteral("aXb+-20261215-143005.avi"), QStringLiteral("a.b+")));
+}
+
+TEST_F(GuardedFolder, DeletesOurOldestFirstUntilTheFloorIsMet) {
+    capacityMBytes = 100;
+    Make("MONITOR-20261215-090000-2.avi", 20);
+    Make("MONITOR-20261215-090000.avi", 20);
+    Make("MONITOR-20261214-230000.avi", 20);
+    Make("MONITOR-20261214-230000.jpg", 0);
+    Make("MONITOR-20261216-000000.avi", 20);
+    Make("holiday.avi", 10);
+    DiskGuard guard = Guard(40);  // 10 MB free now
+    QStringList deleted;
+    EXPECT_TRUE(guard.MakeRoom(QString(), &deleted));
+    EXPECT_EQ(deleted, (QStringList{dir.filePath("MONITOR-20261214-230000.avi"),
+                                    dir.filePath("MONITOR-20261215-090000.avi")}));
+    EXPECT_FALSE(There("MONITOR-20261214-230000.jpg")) << "its snapshot goes with it";
+    EXPECT_TRUE(There("MONITOR-20261215-090000-2.avi"));
+    EXPECT_TRUE(There("MONITOR-20261216-000000.avi"));
+    EXPECT_TRUE(There("holiday.avi"));
+}
+
+TEST_F(GuardedFolder, NeverAForeignFileNorTheRecordingInProgress) {
+    capacityMBytes = 100;
+    Make("MONITOR.AVI", 30);
+    Make("holiday.avi", 30);
+    Make("notes-20261214-230000.avi", 10);
+    Make("MONITOR-20261214-230000.avi", 5);
+    Make("MONITOR-20261215-100000.avi", 20);  // being recorded
+    DiskGuard guard = Guard(50);              // 5 MB free
+    QStringList deleted;
+    EXPECT_FALSE(guard.MakeRoom(dir.filePath("MONITOR-20261215-100000.avi"), &deleted));
+    EXPECT_EQ(deleted, QStringList{dir.filePath("MONITOR-20261214-230000.avi")});
+    for (const char* name : {"MONITOR.AVI", "holiday.avi", "notes-20261214-230000.avi",
+                             "MONITOR-20261215-100000.avi"}) {
+        EXPECT_TRUE(There(QString::fromLatin1(name))) << name;
+    }
+}
+
+TEST_F(GuardedFolder, OffAtZeroAndQuietWhenThereIsRoom) {
+    capacityMBytes = 10;
+    Make("MONITOR-20261214-230000.avi", 9);
+    EXPECT_TRUE(Guard(0).MakeRoom());
+    EXPECT_TRUE(There("MONITOR-20261214-230000.avi")) << "the guard is off";
+    capacityMBytes = 100;
+    EXPECT_TRUE(Guard(50).MakeRoom());
+    EXPECT_TRUE(There("MONITOR-20261214-230000.avi")) << "91 MB free is enough";
+}
+
+TEST(DiskGuardSpace, AvailableBytesOfARealFolderAndOfNone) {
+    QTemporaryDir dir;
+    EXPECT_GT(DiskGuard::AvailableBytes(dir.path()), 0);
+    EXPECT_EQ(DiskGuard::AvailableBytes(dir.filePath(QStringLiteral("missing/folder"))), -1);
+}
+
+}  // namespace
+}  // namespace tarnwick
