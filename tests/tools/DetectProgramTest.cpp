@@ -370,9 +370,10 @@ TEST_P(DetectTinyPictures, EveryFrameIsWatchedAndRecorded) {
             << probe;
         EXPECT_NE(probe.find("height=" + std::to_string(c.height) + "\n"), std::string::npos)
             << probe;
-        EXPECT_NE(
-            probe.find("nb_read_frames=" + std::to_string(activity.last - activity.first + 1)),
-            std::string::npos)
+        // The activity's frames after those of the 2 seconds before it (the default).
+        const long long frames =
+            activity.last - activity.first + 1 + std::min<long long>(2 * 10, activity.first);
+        EXPECT_NE(probe.find("nb_read_frames=" + std::to_string(frames)), std::string::npos)
             << probe;
     }
 }

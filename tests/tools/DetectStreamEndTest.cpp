@@ -175,10 +175,10 @@ TEST_P(DetectStreamEnd, EndsTheActivityWithItsLineAndItsRecording) {
 
     const std::string out = dir / "run.out";
     const std::string err = dir / "run.err";
-    const std::string command = "exec " + Quote(DetectProgramPath()) + " --settings " +
-                                Quote(dir / "empty.ini") + " --timeout 4 --record " +
-                                Quote(dir / "rec") + " " + Quote(server.Url()) + " >" + Quote(out) +
-                                " 2>" + Quote(err) + " </dev/null";
+    const std::string command =
+        "exec " + Quote(DetectProgramPath()) + " --settings " + Quote(dir / "empty.ini") +
+        " --timeout 4 --pre-seconds 0 --record " + Quote(dir / "rec") + " " + Quote(server.Url()) +
+        " >" + Quote(out) + " 2>" + Quote(err) + " </dev/null";
     const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
@@ -230,7 +230,8 @@ TEST_P(DetectStreamEnd, EndsTheActivityWithItsLineAndItsRecording) {
     if (c.status == 0) {
         EXPECT_EQ(activities[0].last, kFrames - 1) << ReadText(out);
     }
-    // The recording was finished: its index holds every frame of the activity.
+    // The recording was finished: its index holds every frame of the activity (no frames
+    // before it, --pre-seconds 0).
     const std::string probe = dir / "probe.out";
     Shell(
         "ffprobe -v error -select_streams v:0 -show_entries stream=nb_frames -of "
