@@ -52,14 +52,16 @@ QString ActivityLogLine(const ActivityRecord& r) {
            QString::number(r.peakAreaPercent) + tab + QString::number(r.peakSizePercent);
 }
 
-void AppendActivityLog(const QString& path, const ActivityRecord& record) {
+namespace {
+
+void AppendLogLine(const QString& path, const QString& text) {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder)) {
         throw AppError(0, kLogSource,
                        "cannot write the activity log " + path.toStdString() +
                            ": cannot create the folder " + folder.toStdString());
     }
-    const QByteArray line = (ActivityLogLine(record) + QLatin1Char('\n')).toUtf8();
+    const QByteArray line = (text + QLatin1Char('\n')).toUtf8();
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) {
@@ -79,6 +81,16 @@ void AppendActivityLog(const QString& path, const ActivityRecord& record) {
             0, kLogSource,
             "cannot write the activity log " + path.toStdString() + ": " + std::strerror(error));
     }
+}
+
+}  // namespace
+
+void AppendActivityLog(const QString& path, const ActivityRecord& record) {
+    AppendLogLine(path, ActivityLogLine(record));
+}
+
+void AppendCameraLog(const QString& path, DateTime at, const QString& state) {
+    AppendLogLine(path, LocalText(at) + QLatin1Char('\t') + state);
 }
 
 QString SnapshotPath(const QString& recording) {

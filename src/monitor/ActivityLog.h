@@ -30,6 +30,11 @@ QString ActivityLogLine(const ActivityRecord& record);
 // several detectors sharing a log never interleave. Throws AppError naming the file.
 void AppendActivityLog(const QString& path, const ActivityRecord& record);
 
+// A line about the camera among the activities' lines: the time and the state, separated by a
+// tab ("2026-12-15 14:30:05\tcamera lost"). Appended as AppendActivityLog does; throws AppError
+// naming the file.
+void AppendCameraLog(const QString& path, DateTime at, const QString& state);
+
 // The snapshot's name for a recording: the recording's path with ".jpg" for its extension.
 QString SnapshotPath(const QString& recording);
 

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <memory>
 
+#include "core/AppError.h"
 #include "monitor/mMonitor.h"
 #include "platform/SettingsStore.h"
 
@@ -68,12 +69,13 @@ bool MonitorActivity::MayRecord(const QString& captureFile) {
 void MonitorActivity::Refuse(bool running) {
     refused_ = true;
     ring_.Clear();
-    diskMessage_ =
-        (running ? QStringLiteral("Запись активности остановлена") : QStringLiteral("Активность не записана")) +
-        QStringLiteral(": на диске с папкой %1 свободно меньше %2 МБ, а старых записей Tarnwick "
+    diskMessage_ = (running ? QStringLiteral("Запись активности остановлена")
+                            : QStringLiteral("Активность не записана")) +
+                   QStringLiteral(
+                       ": на диске с папкой %1 свободно меньше %2 МБ, а старых записей Tarnwick "
                        "для удаления там не осталось.\r\nНаблюдение продолжается.")
-            .arg(QDir::toNativeSeparators(guard_.Folder()))
-            .arg(guard_.FloorMBytes());
+                       .arg(QDir::toNativeSeparators(guard_.Folder()))
+                       .arg(guard_.FloorMBytes());
     if (problem_) problem_(QStringLiteral("мало места на диске, запись не ведётся"));
 }
 
@@ -108,6 +110,15 @@ void MonitorActivity::RecordingEnded(CapHwnd cap, const QString& path, bool kept
     ring_.Clear();
     tracker_.RecordingFinished(kept ? path : QString());
     if (!attention_) tracker_.Finish();
+}
+
+void MonitorActivity::LogCamera(DateTime at, const QString& state) {
+    if (tracker_.LogPath().isEmpty()) return;
+    try {
+        AppendCameraLog(tracker_.LogPath(), at, state);
+    } catch (const AppError& e) {
+        if (problem_) problem_(QString::fromStdString(e.description()));
+    }
 }
 
 void MonitorActivity::Stop() {

@@ -58,6 +58,10 @@ public:
     void RecordingBegins(CapHwnd cap, const QString& path, bool fileOfItsOwn);
     void RecordingEnded(CapHwnd cap, const QString& path, bool kept);
 
+    // A line about the camera in the activity log ("camera lost", "camera back", ...); a
+    // failure to write it is shown as the log's other failures are.
+    void LogCamera(DateTime at, const QString& state);
+
     // The detector stops: an activity still on is ended.
     void Stop();
 

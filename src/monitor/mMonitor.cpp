@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QTimer>
 #include <QWidget>
+#include <chrono>
 #include <cstdlib>
 
 #include "core/AppError.h"
@@ -24,6 +26,8 @@ namespace tarnwick {
 namespace {
 
 constexpr int kPreviewRateMs = 40;
+// How often the monitor loop looks at the camera when no frame wakes it.
+constexpr int kCameraCheckMs = 250;
 const char* const kMotionSource = "mMotion";
 
 std::string FormatError(const char* second) {
@@ -150,10 +154,17 @@ MotionMonitor::MotionMonitor(MonitorModule& state, MonitorServices services, Mon
           if (window_.mainWindow != nullptr) {
               window_.mainWindow->setWindowTitle(kAppTitle + QStringLiteral(": ") + problem);
           }
-      }) {
+      }),
+      watchdog_([]() -> std::int64_t {
+          return std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::steady_clock::now().time_since_epoch())
+              .count();
+      }),
+      cameraTimer_(std::make_unique<QTimer>()) {
+    cameraTimer_->setInterval(kCameraCheckMs);
     step_.SetAfterDecision([this] {
-        if (activity_.AfterDecision(step_.Engine(), frame_,
-                                    services_.clock ? services_.clock() : 0,
+        if (watchdog_.Enabled()) watchdog_.OnFrame(SamePictureAsBefore(step_.Engine()));
+        if (activity_.AfterDecision(step_.Engine(), frame_, services_.clock ? services_.clock() : 0,
                                     s_.MonitorState == kMonitorRecording,
                                     s_.Parameters.DoCapture)) {
             capCaptureStop(Cap());
@@ -315,6 +326,8 @@ bool MotionMonitor::Set_MonitorState(std::int32_t next) {
                 s_.VideoFormat, pars.FPS_Capture,
                 Cap() != nullptr && Cap()->driver() != nullptr ? Cap()->driver()->frameRate() : 0);
             raised_ = false;
+            watchdog_.Start(activity_.Settings().CameraTimeoutSeconds);
+            if (watchdog_.Enabled()) cameraTimer_->start();
             if (pars.CaptureRestorePreview) {
                 capOverlay(Cap(), true);
                 ProcessMessagesOnce();
@@ -357,6 +370,11 @@ bool MotionMonitor::Set_MonitorState(std::int32_t next) {
     };
     if (next == kMonitorStopped) {
         QObject::disconnect(formatWatch_);
+        cameraTimer_->stop();
+        if (watchdog_.Health() != CameraHealth::Delivering && window_.mainWindow != nullptr) {
+            window_.mainWindow->setWindowTitle(kAppTitle);
+        }
+        watchdog_.Stop();
         SetBox(true, kBoxRed);
         activity_.Stop();
         step_.Alarm.SoundOn = false;
@@ -442,14 +460,17 @@ void MotionMonitor::Monitor_Loop() {
                 s_.CaptureStatusOk =
                     capGetStatus(Cap(), &s_.CaptureStatus, sizeof s_.CaptureStatus);
                 if (!s_.CaptureStatusOk || s_.CaptureStatus.fCapturingNow == 0) {
-                    // Ended for want of disk space, the detector watches on.
-                    Set_MonitorState(activity_.RecordingRefused() ? kMonitorWatching
-                                                                  : kMonitorStopped);
+                    // Ended for want of disk space, or because the camera stopped while the
+                    // watchdog looks after it: the detector watches on.
+                    Set_MonitorState(activity_.RecordingRefused() || SourceStalled()
+                                         ? kMonitorWatching
+                                         : kMonitorStopped);
                 }
             } else {
                 Set_MonitorState(kMonitorWatching);
             }
         }
+        if (s_.MonitorState != kMonitorStopped) WatchCamera();
         if (s_.MonitorState == kMonitorWatching) {
             const QString disk = activity_.TakeDiskMessage();
             if (!disk.isEmpty()) {
@@ -477,6 +498,33 @@ void MotionMonitor::ReportShortFrame() {
                   .arg(f.biBitCount)
                   .arg(step_.FrameBytes()),
               QString::fromLatin1(kMotionSource));
+}
+
+void MotionMonitor::WatchCamera() {
+    const CameraEvent event = watchdog_.Check();
+    if (event != CameraEvent::None) {
+        const QString state = event == CameraEvent::Back
+                                  ? QString::fromLatin1(kCameraBackText)
+                                  : QString::fromLatin1(CameraHealthText(watchdog_.Health()));
+        activity_.LogCamera(services_.clock ? services_.clock() : 0, state);
+        if (window_.mainWindow != nullptr) {
+            window_.mainWindow->setWindowTitle(
+                event == CameraEvent::Back ? kAppTitle : kAppTitle + QStringLiteral(": ") + state);
+        }
+        if (event != CameraEvent::Back && s_.Parameters.DoSound) step_.SoundAlarm();
+    }
+    // A recording holds the driver; it is reconnected once the detector watches again.
+    if (s_.MonitorState == kMonitorWatching && watchdog_.ReconnectDue()) {
+        if (CapHwnd cap = Cap(); cap != nullptr && cap->driverIndex() >= 0) {
+            capDriverConnect(cap, cap->driverIndex());
+        }
+    }
+}
+
+bool MotionMonitor::SourceStalled() const {
+    if (!watchdog_.Enabled()) return false;
+    const CapHwnd cap = Cap();
+    return watchdog_.SilentMs() >= 1000 || (cap != nullptr && !cap->noPictureReason().isEmpty());
 }
 
 void MotionMonitor::mnuMonitor_Click() {

@@ -17,11 +17,13 @@
 
 #include "capture/mVFW.h"
 #include "engine/MotionParameters.h"
+#include "monitor/CameraWatchdog.h"
 #include "monitor/DetectorStep.h"
 #include "monitor/MonitorActivity.h"
 
 class QAction;
 class QMenu;
+class QTimer;
 class QWidget;
 
 namespace tarnwick {
@@ -178,6 +180,12 @@ public:
 
     DetectorStep& Step() noexcept { return step_; }
     MonitorActivity& Activity() noexcept { return activity_; }
+    const CameraWatchdog& Watchdog() const noexcept { return watchdog_; }
+    // The camera watchdog's clock, milliseconds of a steady clock (the system's unless
+    // replaced; set it while the detector is stopped).
+    void SetCameraClock(std::function<std::int64_t()> steadyMs) {
+        watchdog_ = CameraWatchdog(std::move(steadyMs));
+    }
     MotionEngine& Engine() noexcept { return step_.Engine(); }
     MonitorModule& State() noexcept { return s_; }
     // The file of the last activity recording (empty before the first).
@@ -195,6 +203,11 @@ private:
     void StartRecording();
     void ReportShortFrame();
     void ShowError(const QString& text, const QString& title);
+    // The camera watchdog's pass of the monitor loop: raises and ends "camera lost" and
+    // "camera frozen", reconnects the driver while watching.
+    void WatchCamera();
+    // The recording's sequence ended because its source stopped or failed.
+    bool SourceStalled() const;
 
     MonitorModule& s_;
     MonitorServices services_;
@@ -215,6 +228,9 @@ private:
     // and whether the monitor loop has reported it (once per run).
     std::int64_t shortFrameBytes_ = -1;
     bool shortFrameReported_ = false;
+    // Whether the source delivers; its timer wakes the monitor loop while frames are missing.
+    CameraWatchdog watchdog_;
+    std::unique_ptr<QTimer> cameraTimer_;
 };
 
 }  // namespace tarnwick

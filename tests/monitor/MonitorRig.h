@@ -37,7 +37,8 @@ namespace tarnwick::testing {
 // `period` seconds).
 class CrossingCamera : public TestCameraDriver {
 public:
-    CrossingCamera() : TestCameraDriver(nullptr, Quiet()) {}
+    explicit CrossingCamera(const TestCameraScene& scene = Quiet())
+        : TestCameraDriver(nullptr, scene) {}
 
     static TestCameraScene Quiet() {
         TestCameraScene s;
@@ -87,8 +88,9 @@ protected:
             &settings, &boxes,
             std::vector<DriverEntry>{
                 {TestCameraDriver::driverName(), TestCameraDriver::driverVersion(), [this] {
-                     auto cam = std::make_unique<CrossingCamera>();
+                     auto cam = std::make_unique<CrossingCamera>(cameraScene);
                      camera = cam.get();
+                     ++camerasMade;
                      return cam;
                  }}});
         DetectorDeps detector;
@@ -199,6 +201,10 @@ protected:
     std::unique_ptr<CaptureService> service;
     std::unique_ptr<frmMain> form;
     CrossingCamera* camera = nullptr;
+    // The scene of every camera the driver list makes, and how many it has made (a reconnection
+    // makes a new one).
+    TestCameraScene cameraScene = CrossingCamera::Quiet();
+    int camerasMade = 0;
     RecordingSoundSink sound;
     int dialogs = 0;
     bool dialogAnswer = true;

@@ -146,6 +146,9 @@ TestCameraScene TestCameraScene::load(const SettingsStore& st) {
     s.objectSpeed = std::max(1.0, get("speed", s.objectSpeed));
     s.noise = std::clamp(static_cast<int>(get("noise", s.noise)), 0, kMaxNoise);
     s.lensCovered = get("covered", 0) != 0;
+    s.outageEverySeconds = std::max(0.0, get("outage every", 0));
+    s.outageSeconds = std::max(0.0, get("outage for", 0));
+    s.outageFrozen = get("outage frozen", 0) != 0;
     return s;
 }
 
@@ -161,6 +164,16 @@ void TestCameraScene::save(SettingsStore& st) const {
     put("speed", QString::number(objectSpeed));
     put("noise", QString::number(noise));
     put("covered", lensCovered ? QStringLiteral("1") : QStringLiteral("0"));
+    if (outageEverySeconds > 0) {
+        put("outage every", QString::number(outageEverySeconds));
+        put("outage for", QString::number(outageSeconds));
+        put("outage frozen", outageFrozen ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+}
+
+bool testCameraOutage(const TestCameraScene& scene, double steadySeconds) {
+    if (scene.outageEverySeconds <= 0 || scene.outageSeconds <= 0) return false;
+    return std::fmod(steadySeconds, scene.outageEverySeconds) < scene.outageSeconds;
 }
 
 QRect testCameraObjectRect(const TestCameraScene& scene, FrameSize size, std::uint64_t number) {
@@ -202,6 +215,8 @@ struct TestCameraDriver::Impl {
     DibConverter converter;
     std::chrono::steady_clock::time_point t0;  // real time: when frame 0 was due
     std::uint64_t next = 0;                    // the number of the next frame
+    std::uint64_t frozen = 0;                  // during a frozen outage: the picture shown
+    bool inOutage = false;
 
     TestCameraScene currentScene() const {
         std::lock_guard lock(sceneMutex);
@@ -274,7 +289,23 @@ QString TestCameraDriver::startStream() {
 
 DriverBase::Produced TestCameraDriver::produce(std::uint8_t* dib, Produce& out) {
     using clock = std::chrono::steady_clock;
-    const double fps = std::max(1.0, d->currentScene().framesPerSecond);
+    const TestCameraScene scene = d->currentScene();
+    const double fps = std::max(1.0, scene.framesPerSecond);
+    const auto steadySeconds = [] {
+        return std::chrono::duration<double>(clock::now().time_since_epoch()).count();
+    };
+    if (!pulled() && !scene.outageFrozen) {
+        // A silent outage: nothing until it is over (a stop still ends the wait).
+        for (double now = steadySeconds(); testCameraOutage(scene, now); now = steadySeconds()) {
+            // At most a second at a time: the loop looks at the clock again.
+            const double left = std::min(
+                1.0, scene.outageSeconds - std::fmod(now, scene.outageEverySeconds) + 0.001);
+            if (!sleepUntil(clock::now() + std::chrono::duration_cast<clock::duration>(
+                                               std::chrono::duration<double>(left)))) {
+                return Produced::Stopped;
+            }
+        }
+    }
     std::uint64_t n = d->next;
     if (!pulled()) {
         const auto due = d->t0 + std::chrono::duration_cast<clock::duration>(
@@ -284,7 +315,11 @@ DriverBase::Produced TestCameraDriver::produce(std::uint8_t* dib, Produce& out) 
         const double late = std::chrono::duration<double>(clock::now() - due).count();
         if (late > 1.0 / fps) n += static_cast<std::uint64_t>(late * fps);
     }
-    d->render(format(), n, dib);
+    // A frozen outage: the picture of its first frame, identical to the bit, until it is over.
+    const bool frozen = !pulled() && scene.outageFrozen && testCameraOutage(scene, steadySeconds());
+    if (frozen && !d->inOutage) d->frozen = n;
+    d->inOutage = frozen;
+    d->render(format(), frozen ? d->frozen : n, dib);
     out.number = n;
     out.ptsMicros = static_cast<std::int64_t>(std::llround(n * 1e6 / fps));
     d->next = n + 1;

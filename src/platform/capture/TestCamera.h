@@ -23,6 +23,12 @@ struct TestCameraScene {
     double objectSpeed = 200.0;           // pixels per second
     int noise = 3;                        // sensor noise, +- grey levels
     bool lensCovered = false;             // a uniform dark picture instead of the scene
+    // A failing camera, on the steady clock (so that the schedule goes on across reconnections
+    // and programs): once every `outageEverySeconds` (0: never) it fails for `outageSeconds`,
+    // delivering no frame, or with `outageFrozen` the same picture again and again.
+    double outageEverySeconds = 0;
+    double outageSeconds = 0;
+    bool outageFrozen = false;
 
     bool operator==(const TestCameraScene&) const = default;
 
@@ -30,6 +36,9 @@ struct TestCameraScene {
     static TestCameraScene load(const SettingsStore& settings);
     void save(SettingsStore& settings) const;
 };
+
+// Whether the scene's camera is failing at `steadySeconds` of the steady clock.
+bool testCameraOutage(const TestCameraScene& scene, double steadySeconds);
 
 // The object's rectangle in frame `number` of a picture of the given size (empty when none).
 QRect testCameraObjectRect(const TestCameraScene& scene, FrameSize size, std::uint64_t number);

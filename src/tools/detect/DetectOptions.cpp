@@ -174,9 +174,10 @@ DetectOptions ParseDetectOptions(const std::vector<std::string>& args) {
             inlineValue = true;
         }
         static const char* const kWithValue[] = {
-            "--bits",  "--size",    "--box",         "--settings",    "--set",
-            "--views", "--frames",  "--seconds",     "--csv",         "--record",
-            "--codec", "--timeout", "--pre-seconds", "--activity-log", "--keep-free", "--on-activity"};
+            "--bits",        "--size",          "--box",         "--settings",     "--set",
+            "--views",       "--frames",        "--seconds",     "--csv",          "--record",
+            "--codec",       "--timeout",       "--pre-seconds", "--activity-log", "--keep-free",
+            "--on-activity", "--camera-timeout"};
         bool known = false;
         for (const char* name : kWithValue) known = known || arg == name;
         if (!known) throw UsageError("unknown option " + Quoted(args[i]));
@@ -219,6 +220,8 @@ DetectOptions ParseDetectOptions(const std::vector<std::string>& args) {
         } else if (arg == "--on-activity") {
             if (value.empty()) throw UsageError("--on-activity needs a program");
             options.onActivity = value;
+        } else if (arg == "--camera-timeout") {
+            options.cameraTimeoutSeconds = ParseRecordingValue(arg, value, "CameraTimeoutSeconds");
         } else if (arg == "--keep-free") {
             options.keepFreeMBytes = ParseRecordingValue(arg, value, "KeepFreeMBytes");
         } else if (arg == "--activity-log") {
@@ -282,6 +285,12 @@ Runs the motion detector over a video source without a window.
   --keep-free MB    keep MB megabytes free where the recordings go: the oldest recordings of
                     tarnwick-detect in DIR are deleted to make room, else the recording ends
                     (0 switches it off; default 500, or KeepFreeMBytes in section "Recording")
+  --camera-timeout S
+                    a camera (a V4L2 device or the test camera) that sends no new frame, or
+                    the same picture to the bit, for S seconds is reported ("camera lost",
+                    "camera frozen") and reconnected every 3 seconds until its frames come
+                    back (0 switches it off; default 5, or CameraTimeoutSeconds in section
+                    "Recording")
   --activity-log FILE
                     append one line per activity to FILE (default: ActivityLog in section
                     "Recording", else ~/.local/share/Tarnwick/activity.log)

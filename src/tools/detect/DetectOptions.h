@@ -51,6 +51,7 @@ struct DetectOptions {
     // Section "Recording" given on the command line (over the settings' own values).
     std::optional<std::int32_t> preSeconds;
     std::optional<std::int32_t> keepFreeMBytes;
+    std::optional<std::int32_t> cameraTimeoutSeconds;
     std::optional<std::string> activityLog;
     // A program run at the start and end of each activity.
     std::optional<std::string> onActivity;

@@ -8,10 +8,12 @@
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "core/AppError.h"
 #include "engine/MotionEngine.h"
 #include "monitor/ActivityTracker.h"
+#include "monitor/CameraWatchdog.h"
 #include "monitor/DetectorStep.h"
 #include "monitor/DiskGuard.h"
 #include "monitor/PreActivityFrames.h"
@@ -76,7 +78,12 @@ public:
           activityOut_(activityOut),
           err_(err),
           stats_(stats),
-          tracker_(recording.ActivityLog, [this](const std::string& problem) { Failed(problem); }) {
+          tracker_(recording.ActivityLog, [this](const std::string& problem) { Failed(problem); }),
+          watchdog_([] {
+              return std::chrono::duration_cast<std::chrono::milliseconds>(
+                         Clock::now().time_since_epoch())
+                  .count();
+          }) {
         DibFormat dib = source_.driver->format();
         frameBytes_ = dib.imageBytes();
         format_.biWidth = dib.width;
@@ -117,6 +124,7 @@ public:
             [this] { return now_; }, nullptr);
         step_->SetFormat(format_);
         step_->SetAfterDecision([this] {
+            if (watchdog_.Enabled()) watchdog_.OnFrame(SamePictureAsBefore(step_->Engine()));
             const Clock::time_point start = Clock::now();
             const double cpuStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
             if (csv_) csv_->Write(Row(index_, now_ - firstTime_));
@@ -125,6 +133,10 @@ public:
             outputCpuSeconds_ += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart;
         });
         step_->Start();
+        // Cameras are watched: one that stops or freezes is reconnected, the run goes on.
+        if (source_.kind == SourceKind::Camera || source_.kind == SourceKind::TestCamera) {
+            watchdog_.Start(recording.CameraTimeoutSeconds);
+        }
     }
 
     // Runs to the end of the source, the frame or time limit, or a stop signal. An activity
@@ -172,6 +184,13 @@ private:
             }
             // A stop signal cuts a blocked read short: that is the end, not a read error.
             if (wait == FrameWait::Failed && StopRequested()) break;
+            if (watchdog_.Enabled() && wait != FrameWait::Frame) {
+                // A watched camera that sends nothing or has failed: the watchdog reports it
+                // and reconnects it; a failed driver answers at once, so wait a slice here.
+                if (wait == FrameWait::Failed) std::this_thread::sleep_for(kWaitSlice);
+                WatchCamera();
+                continue;
+            }
             // A read that gave up at --timeout (the driver may report it on a later call).
             if (wait == FrameWait::Failed && SecondsSince(lastFrameAt) >= options_.timeout) {
                 throw AppError(kExitSourceOrOutput, "tarnwick-detect",
@@ -224,6 +243,7 @@ private:
             stats_.engineSeconds += SecondsSince(engineStart) - outputSeconds_;
             ++index;
             stats_.frames = index;
+            if (watchdog_.Enabled()) WatchCamera();
         }
         if (active_) EndActivity();
         // The activity programs get a little time to end, so that their failures are told.
@@ -403,6 +423,58 @@ private:
         tracker_.Finish();
     }
 
+    // The watchdog's look at the camera: a change of its state is printed with the activity
+    // lines and logged; while it is lost or frozen the driver is reconnected every few seconds.
+    void WatchCamera() {
+        const CameraEvent event = watchdog_.Check();
+        if (event != CameraEvent::None) {
+            const std::string state =
+                event == CameraEvent::Back ? kCameraBackText : CameraHealthText(watchdog_.Health());
+            const std::time_t at = std::time(nullptr);
+            PrintActivity(LocalTimeText(at) + " " + state);
+            if (!tracker_.LogPath().isEmpty()) {
+                try {
+                    AppendCameraLog(tracker_.LogPath(), at, QString::fromStdString(state));
+                } catch (const AppError& e) {
+                    Failed(e.description());
+                }
+            }
+        }
+        if (watchdog_.ReconnectDue()) Reconnect();
+    }
+
+    // Closes and opens the camera again in the run's format. A camera that cannot be opened
+    // yet is tried again at the next reconnection.
+    void Reconnect() {
+        CaptureDriver& driver = *source_.driver;
+        const DibFormat format = driver.format();
+        std::fprintf(err_, "tarnwick-detect: reconnecting %s\n", source_.name.c_str());
+        std::fflush(err_);
+        std::string why;
+        try {
+            driver.stop();
+            driver.close();
+            driver.open();
+            if (driver.setFormat(format)) {
+                driver.setPacing(Pacing::RealTime);
+                driver.setDecodedRows(true);
+                driver.start();
+            } else {
+                why = driver.lastError().toStdString();
+            }
+        } catch (const AppError& e) {
+            why = e.description();
+        } catch (const std::exception& e) {
+            why = e.what();
+        }
+        // Still lost: the watchdog asks again in a few seconds.
+        if (!why.empty()) {
+            std::fprintf(err_, "tarnwick-detect: cannot reconnect %s: %s\n", source_.name.c_str(),
+                         why.c_str());
+            std::fflush(err_);
+        }
+    }
+
     // One activity line, written at once; a line that cannot be written fails the run at
     // its end, but the scan (and its recordings) goes on.
     void PrintActivity(const std::string& line) {
@@ -457,6 +529,7 @@ private:
     bool activityLinesFailed_ = false;
     bool shortFrameReported_ = false;
     ActivityTracker tracker_;
+    CameraWatchdog watchdog_;
     PreActivityFrames preFrames_;
     DiskGuard guard_;
     std::optional<ActivityHook> hook_;
@@ -509,6 +582,8 @@ int RunDetect(const std::vector<std::string>& args, std::FILE* out, std::FILE* e
         RecordingSettings recording = LoadDetectRecording(*settings, QLocale::system(), origin);
         if (options.preSeconds) recording.PreSeconds = *options.preSeconds;
         if (options.keepFreeMBytes) recording.KeepFreeMBytes = *options.keepFreeMBytes;
+        if (options.cameraTimeoutSeconds)
+            recording.CameraTimeoutSeconds = *options.cameraTimeoutSeconds;
         if (options.activityLog)
             recording.ActivityLog = QString::fromStdString(*options.activityLog);
         if (recording.ActivityLog.isEmpty()) recording.ActivityLog = DefaultActivityLogPath();

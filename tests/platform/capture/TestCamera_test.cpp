@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ostream>
 #include <set>
@@ -148,9 +149,67 @@ TEST(TestCamera, SceneIsKeptInTheSettings) {
     s.objectSpeed = 50;
     s.noise = 5;
     s.lensCovered = true;
+    s.outageEverySeconds = 6;
+    s.outageSeconds = 2.5;
+    s.outageFrozen = true;
     s.save(st);
     EXPECT_EQ(TestCameraScene::load(st), s);
     EXPECT_EQ(TestCameraScene::load(MemorySettingsStore{}), TestCameraScene{});
+}
+
+struct OutageCase {
+    double every;
+    double length;
+    double at;  // seconds of the steady clock
+    bool failing;
+};
+
+class TestCameraOutage : public ::testing::TestWithParam<OutageCase> {};
+
+TEST_P(TestCameraOutage, FailsForItsLengthAtTheStartOfEachPeriod) {
+    const OutageCase& c = GetParam();
+    TestCameraScene s;
+    s.outageEverySeconds = c.every;
+    s.outageSeconds = c.length;
+    EXPECT_EQ(testCameraOutage(s, c.at), c.failing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TestCameraOutage,
+    ::testing::Values(OutageCase{6, 3, 6000.0, true}, OutageCase{6, 3, 6002.9, true},
+                      OutageCase{6, 3, 6003.0, false}, OutageCase{6, 3, 6005.9, false},
+                      OutageCase{6, 3, 6012.5, true}, OutageCase{0, 3, 6000.0, false},  // never
+                      OutageCase{6, 0, 6000.0, false}));
+
+// A camera failing for good (an outage longer than the machine has been up): silent, it sends
+// nothing and still stops at once; frozen, it sends the same picture again and again.
+TEST(TestCamera, AFailingCameraSendsNothingOrTheSamePicture) {
+    TestCameraScene s;
+    s.framesPerSecond = 50;
+    s.outageEverySeconds = 1e12;
+    s.outageSeconds = 1e12;
+    {
+        TestCameraDriver silent(nullptr, s);
+        silent.setFormat({160, 120, 24});
+        silent.start();
+        DriverFrame f;
+        EXPECT_EQ(silent.nextFrame(f, 300ms), FrameWait::Timeout);
+        silent.stop();
+        EXPECT_FALSE(silent.isStarted());
+    }
+    s.outageFrozen = true;
+    TestCameraDriver frozen(nullptr, s);
+    frozen.setFormat({160, 120, 24});
+    frozen.start();
+    DriverFrame f;
+    ASSERT_EQ(frozen.nextFrame(f, 2000ms), FrameWait::Frame);
+    const std::vector<std::uint8_t> first(f.data, f.data + f.bytes);
+    const std::uint64_t firstNumber = f.number;
+    ASSERT_EQ(frozen.nextFrame(f, 2000ms), FrameWait::Frame);
+    EXPECT_GT(f.number, firstNumber) << "a new frame";
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), f.data, f.data + f.bytes))
+        << "of the same picture";
+    frozen.stop();
 }
 
 }  // namespace
