@@ -1,6 +1,8 @@
 // Gives every test program TARNWICK_SOURCE_DIR and TARNWICK_BIN_DIR (where build/bin is)
 // unless the environment already names them, and a data folder of its own (XDG_DATA_HOME), so
-// that no test writes the activity log of the user who runs it.
+// that no test writes the activity log of the user who runs it. The session bus is one that is
+// not there (as on a machine without a desktop): no test shows notices on the user's desktop;
+// the notification tests start a bus of their own.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -20,6 +22,7 @@ struct TestEnvironment {
         if (mkdtemp(pattern.data()) != nullptr) {
             dataHome = pattern;
             setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+            setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + dataHome + "/no-bus").c_str(), 1);
         }
     }
     ~TestEnvironment() {
