@@ -24,6 +24,8 @@ void MonitorActivity::Load(const SettingsStore& store, const QLocale& locale) {
     tracker_ = ActivityTracker(log, [this](const std::string& text) {
         if (problem_) problem_(QString::fromStdString(text));
     });
+    notices_.SetOn(settings_.Notify != 0);
+    tracker_.AddListener(notices_.Listener());
 }
 
 void MonitorActivity::Start(const BITMAPINFOHEADER& format, std::int16_t fps, double sourceFps) {

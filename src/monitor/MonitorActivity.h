@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "capture/mVFW.h"
+#include "monitor/ActivityNotices.h"
 #include "monitor/ActivityTracker.h"
 #include "monitor/DiskGuard.h"
 #include "monitor/PreActivityFrames.h"
@@ -73,6 +74,7 @@ private:
 
     std::function<void(const QString&)> problem_;
     RecordingSettings settings_;
+    ActivityNotices notices_;  // before the tracker, whose listener it is
     ActivityTracker tracker_;
     PreActivityFrames ring_;
     DiskGuard guard_;

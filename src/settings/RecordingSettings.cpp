@@ -15,15 +15,16 @@ const char* const kRecordingSource = "Recording";
 
 // A day of pre-activity frames or of camera silence is far past any use; the free space
 // floor is bounded by what an int32 of megabytes holds.
-constexpr std::array<RecordingKey, 3> kRecordingKeys{{
+constexpr std::array<RecordingKey, 4> kRecordingKeys{{
     {"PreSeconds", &RecordingSettings::PreSeconds, 0, 2, 0, 60},
     {"KeepFreeMBytes", &RecordingSettings::KeepFreeMBytes, 500, 500, 0, 2147483647},
     {"CameraTimeoutSeconds", &RecordingSettings::CameraTimeoutSeconds, 5, 5, 0, 86400},
+    {"Notify", &RecordingSettings::Notify, 1, 1, 0, 1},
 }};
 
 }  // namespace
 
-const std::array<RecordingKey, 3>& RecordingKeys() {
+const std::array<RecordingKey, 4>& RecordingKeys() {
     return kRecordingKeys;
 }
 

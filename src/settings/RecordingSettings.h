@@ -22,6 +22,8 @@ struct RecordingSettings {
     // Seconds without a new frame (or with the same picture) after which the camera counts
     // as lost (or frozen); 0 switches the watchdog off.
     std::int32_t CameraTimeoutSeconds = 5;
+    // 1: a desktop notice when an activity begins, with its snapshot; 0: none.
+    std::int32_t Notify = 1;
     // The activity log; empty: activity.log in the user's data folder.
     QString ActivityLog;
 };
@@ -39,7 +41,7 @@ struct RecordingKey {
     std::int32_t most;
 };
 
-const std::array<RecordingKey, 3>& RecordingKeys();
+const std::array<RecordingKey, 4>& RecordingKeys();
 
 // The defaults of `reader`.
 RecordingSettings DefaultRecordingSettings(RecordingReader reader);

@@ -19,11 +19,13 @@ TEST(RecordingSettings, AbsentSectionGivesEachProgramsDefaults) {
     EXPECT_EQ(program.PreSeconds, 0);
     EXPECT_EQ(program.KeepFreeMBytes, 500);
     EXPECT_EQ(program.CameraTimeoutSeconds, 5);
+    EXPECT_EQ(program.Notify, 1);
     EXPECT_TRUE(program.ActivityLog.isEmpty());
     const RecordingSettings tool = LoadRecordingSettings(store, kEn, RecordingReader::DetectTool);
     EXPECT_EQ(tool.PreSeconds, 2);
     EXPECT_EQ(tool.KeepFreeMBytes, 500);
     EXPECT_EQ(tool.CameraTimeoutSeconds, 5);
+    EXPECT_EQ(tool.Notify, 1);
 }
 
 struct ValueCase {
@@ -72,7 +74,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, RecordingValues,
                                                      2147483647},
                                            ValueCase{"KeepFreeMBytes", "2147483648", kEn, -1},
                                            ValueCase{"CameraTimeoutSeconds", "0", kEn, 0},
-                                           ValueCase{"CameraTimeoutSeconds", "86401", kEn, -1}));
+                                           ValueCase{"CameraTimeoutSeconds", "86401", kEn, -1},
+                                           ValueCase{"Notify", "0", kEn, 0},
+                                           ValueCase{"Notify", "2", kEn, -1}));
 
 TEST(RecordingSettings, ActivityLogIsTakenAsWrittenWithoutBlanksAround) {
     MemorySettingsStore store;

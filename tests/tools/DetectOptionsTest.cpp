@@ -108,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"--set", "=3", "x"}, "KEY=VALUE"}, BadLine{{"--set", "Gamma", "x"}, "KEY=VALUE"},
         BadLine{{"--views", "1,5", "x"}, "1,5"}, BadLine{{"--frames", "0", "x"}, "--frames"},
         BadLine{{"--frames", "10k", "x"}, "10k"}, BadLine{{"--seconds", "-1", "x"}, "-1"},
-        BadLine{{"--seconds", "nan", "x"}, "nan"}, BadLine{{"--codec", "h264", "x"}, "h264"}));
+        BadLine{{"--seconds", "nan", "x"}, "nan"}, BadLine{{"--codec", "h264", "x"}, "h264"},
+        BadLine{{"--notify", "yes", "x"}, "0 to 1"}, BadLine{{"--notify", "2", "x"}, "0 to 1"}));
 
 TEST(DetectOptions, WatchBoxMustFitTheFrame) {
     EXPECT_NO_THROW(CheckWatchBox({0, 0, 320, 240}, 320, 240));

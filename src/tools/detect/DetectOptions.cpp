@@ -177,7 +177,7 @@ DetectOptions ParseDetectOptions(const std::vector<std::string>& args) {
             "--bits",        "--size",          "--box",         "--settings",     "--set",
             "--views",       "--frames",        "--seconds",     "--csv",          "--record",
             "--codec",       "--timeout",       "--pre-seconds", "--activity-log", "--keep-free",
-            "--on-activity", "--camera-timeout"};
+            "--on-activity", "--camera-timeout", "--notify"};
         bool known = false;
         for (const char* name : kWithValue) known = known || arg == name;
         if (!known) throw UsageError("unknown option " + Quoted(args[i]));
@@ -224,6 +224,8 @@ DetectOptions ParseDetectOptions(const std::vector<std::string>& args) {
             options.cameraTimeoutSeconds = ParseRecordingValue(arg, value, "CameraTimeoutSeconds");
         } else if (arg == "--keep-free") {
             options.keepFreeMBytes = ParseRecordingValue(arg, value, "KeepFreeMBytes");
+        } else if (arg == "--notify") {
+            options.notify = ParseRecordingValue(arg, value, "Notify");
         } else if (arg == "--activity-log") {
             if (value.empty()) throw UsageError("--activity-log needs a file name");
             options.activityLog = value;
@@ -294,6 +296,9 @@ Runs the motion detector over a video source without a window.
   --activity-log FILE
                     append one line per activity to FILE (default: ActivityLog in section
                     "Recording", else ~/.local/share/Tarnwick/activity.log)
+  --notify N        1: show a desktop notice with the snapshot when an activity begins, where
+                    the user's session bus has a notification service; 0: none (default 1,
+                    or Notify in section "Recording")
   --on-activity PROGRAM
                     run PROGRAM (not through a shell) at the start and end of each activity
                     as "PROGRAM EVENT TIME FILE"; EVENT is start or end, FILE the recording;

@@ -52,6 +52,7 @@ struct DetectOptions {
     std::optional<std::int32_t> preSeconds;
     std::optional<std::int32_t> keepFreeMBytes;
     std::optional<std::int32_t> cameraTimeoutSeconds;
+    std::optional<std::int32_t> notify;
     std::optional<std::string> activityLog;
     // A program run at the start and end of each activity.
     std::optional<std::string> onActivity;

@@ -12,6 +12,7 @@
 
 #include "core/AppError.h"
 #include "engine/MotionEngine.h"
+#include "monitor/ActivityNotices.h"
 #include "monitor/ActivityTracker.h"
 #include "monitor/CameraWatchdog.h"
 #include "monitor/DetectorStep.h"
@@ -96,6 +97,8 @@ public:
                       static_cast<std::int16_t>(box.width), static_cast<std::int16_t>(box.height)};
         if (options_.csv) csv_.emplace(*options_.csv);
         tracker_.Start(dib);
+        notices_.SetOn(recording.Notify != 0);
+        tracker_.AddListener(notices_.Listener());
         if (options_.onActivity) {
             hook_.emplace(*options_.onActivity, err_);
             tracker_.AddListener(ActivityListener{
@@ -528,6 +531,7 @@ private:
     std::string outputFailure_;
     bool activityLinesFailed_ = false;
     bool shortFrameReported_ = false;
+    ActivityNotices notices_;  // before the tracker, whose listener it is
     ActivityTracker tracker_;
     CameraWatchdog watchdog_;
     PreActivityFrames preFrames_;
@@ -584,6 +588,7 @@ int RunDetect(const std::vector<std::string>& args, std::FILE* out, std::FILE* e
         if (options.keepFreeMBytes) recording.KeepFreeMBytes = *options.keepFreeMBytes;
         if (options.cameraTimeoutSeconds)
             recording.CameraTimeoutSeconds = *options.cameraTimeoutSeconds;
+        if (options.notify) recording.Notify = *options.notify;
         if (options.activityLog)
             recording.ActivityLog = QString::fromStdString(*options.activityLog);
         if (recording.ActivityLog.isEmpty()) recording.ActivityLog = DefaultActivityLogPath();

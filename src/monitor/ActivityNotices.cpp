@@ -1,0 +1,39 @@
+#include "monitor/ActivityNotices.h"
+
+#include <QDateTime>
+
+namespace tarnwick {
+
+DesktopNotice ActivityNotice(const ActivityRecord& record, const QString& snapshot) {
+    const QDateTime start = QDateTime::fromSecsSinceEpoch(record.start);
+    DesktopNotice notice;
+    notice.summary =
+        QStringLiteral("Activity at %1").arg(start.toString(QStringLiteral("HH:mm:ss")));
+    notice.body =
+        QStringLiteral("Began %1\n").arg(start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))) +
+        (record.recording.isEmpty() ? QStringLiteral("Not recorded")
+                                    : QStringLiteral("Recording: ") + record.recording);
+    notice.image = snapshot;
+    return notice;
+}
+
+ActivityNotices::ActivityNotices(QString busAddress) : busAddress_(std::move(busAddress)) {}
+
+void ActivityNotices::SetOn(bool on) {
+    on_ = on;
+    if (on_ && !notifier_) notifier_ = std::make_unique<DesktopNotifier>(busAddress_);
+}
+
+ActivityListener ActivityNotices::Listener() {
+    return ActivityListener{[this](const ActivityRecord& record, const QString& snapshot) {
+                                if (on_ && notifier_)
+                                    notifier_->Notify(ActivityNotice(record, snapshot));
+                            },
+                            nullptr};
+}
+
+void ActivityNotices::Flush() {
+    if (notifier_) notifier_->Flush();
+}
+
+}  // namespace tarnwick
