@@ -3,9 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QUrl>
 
 #include "monitor/MonitorRig.h"
 #include "support/MediaTools.h"
+#include "support/NotificationTestBus.h"
 
 namespace tarnwick::testing {
 namespace {
@@ -98,6 +100,45 @@ TEST_P(MonitorActivityRun, LogLineSnapshotAndTheSecondsBefore) {
 
 // -1: section "Recording" without PreSeconds (the default, none).
 INSTANTIATE_TEST_SUITE_P(PreSeconds, MonitorActivityRun, ::testing::Values(-1, 1));
+
+// The program's desktop notice at the beginning of an activity, on a private session bus: with
+// its snapshot when "Notify" is absent (on), none when it is 0.
+class MonitorActivityNotice : public MonitorActivityRun {};
+
+TEST_F(MonitorActivityNotice, TheProgramNotifiesAnActivityWithItsSnapshotUnlessSwitchedOff) {
+    struct Case {
+        const char* name;
+        const char* notify;  // nullptr: absent
+        std::size_t notices;
+    };
+    const Case cases[] = {{"Notify absent", nullptr, 1}, {"Notify=0", "0", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir busDir;
+        ASSERT_TRUE(busDir.isValid());
+        test::PrivateSessionBus bus;
+        if (!bus.Start(busDir.path())) GTEST_SKIP() << bus.Failure().toStdString();
+        test::FakeNotificationService notifications(bus.Address(), {"body"});
+        ASSERT_TRUE(notifications.Registered()) << notifications.Failure().toStdString();
+        const QByteArray before = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().toLocal8Bit());
+        if (c.notify != nullptr) Put("Recording", "Notify", QString::fromLatin1(c.notify));
+        const QString recording = RecordOneCrossing();
+        // The program waits for its last notice to be answered when it closes.
+        form.reset();
+        service.reset();
+        qputenv("DBUS_SESSION_BUS_ADDRESS", before);
+        ASSERT_FALSE(recording.isEmpty());
+        const auto notices = notifications.Notices();
+        ASSERT_EQ(notices.size(), c.notices);
+        if (c.notices == 0) continue;
+        EXPECT_EQ(notices[0].appName.toStdString(), "Tarnwick");
+        EXPECT_NE(notices[0].body.indexOf("Recording: " + recording), -1)
+            << notices[0].body.toStdString();
+        EXPECT_EQ(QUrl(notices[0].hints.value("image-path").toString()).toLocalFile().toStdString(),
+                  (recording.chopped(4) + ".jpg").toStdString());
+    }
+}
 
 }  // namespace
 }  // namespace tarnwick::testing
