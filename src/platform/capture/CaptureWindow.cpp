@@ -376,20 +376,23 @@ void CaptureWindow::showFrame(const DriverFrame& frame) {
         shown_.setColorTable(shownTable_);
     }
     // Kept in the window system's own 32-bit layout where possible, so painting is a plain copy.
-    for (int y = 0; y < f.height; ++y) {
-        const std::uint8_t* s = f.topRow(frame.data, y);
-        if (f.bitCount == 24) {
-            auto* d = reinterpret_cast<std::uint32_t*>(shown_.scanLine(y));
-            for (int x = 0; x < f.width; ++x, s += 3) {
-                d[x] = 0xff000000u | std::uint32_t{s[2]} << 16 | std::uint32_t{s[1]} << 8 | s[0];
+    if (f.bitCount == 24) {
+        if (!display_.toRgb32(f, frame.data, shown_.bits(),
+                              static_cast<int>(shown_.bytesPerLine()))) {
+            shown_ = QImage();  // out of memory for the converter: no picture rather than junk
+            return;
+        }
+    } else {
+        for (int y = 0; y < f.height; ++y) {
+            const std::uint8_t* s = f.topRow(frame.data, y);
+            if (f.bitCount == 32) {
+                auto* d = reinterpret_cast<std::uint32_t*>(shown_.scanLine(y));
+                std::memcpy(d, s, static_cast<std::size_t>(f.width) * 4);
+                for (int x = 0; x < f.width; ++x) d[x] |= 0xff000000u;
+            } else {
+                std::memcpy(shown_.scanLine(y), s,
+                            static_cast<std::size_t>(f.width) * (f.bitCount / 8));
             }
-        } else if (f.bitCount == 32) {
-            auto* d = reinterpret_cast<std::uint32_t*>(shown_.scanLine(y));
-            std::memcpy(d, s, static_cast<std::size_t>(f.width) * 4);
-            for (int x = 0; x < f.width; ++x) d[x] |= 0xff000000u;
-        } else {
-            std::memcpy(shown_.scanLine(y), s,
-                        static_cast<std::size_t>(f.width) * (f.bitCount / 8));
         }
     }
     noPicture_.clear();

@@ -20,6 +20,7 @@
 #include "platform/capture/AviWriter.h"
 #include "platform/capture/CaptureDriver.h"
 #include "platform/capture/CaptureRecords.h"
+#include "platform/capture/DisplayConverter.h"
 #include "platform/capture/FfmpegLog.h"
 #include "platform/capture/SequenceRecorder.h"
 
@@ -287,6 +288,7 @@ private:
     std::string captureFile_;
     AviCompression compression_;
     QImage shown_;
+    DisplayConverter display_;  // makes shown_ of 24-bit frames
     RawFrame raw_;
     QString noPicture_;
     VIDEOHDR hdr_;
