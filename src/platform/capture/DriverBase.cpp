@@ -135,28 +135,29 @@ FrameWait DriverBase::nextFrame(DriverFrame& out, std::chrono::milliseconds time
         return FrameWait::Failed;
     }
     if (pulled() && state_ == DriverState::Running) {
+        // Produced when asked into the reader's own buffer, which this call takes back (the
+        // frame it held is no longer valid): one buffer stays in the caches for every frame,
+        // and nothing passes the exchange.
+        std::uint8_t* buffer = exchange_.front();
         Produce p;
         Produced r = Produced::Skip;
         try {
-            while (r == Produced::Skip) r = produce(exchange_.back(), p);
+            while (r == Produced::Skip) r = produce(buffer, p);
         } catch (const std::exception& e) {
             p.error = sourceName() + QStringLiteral(": ") + QString::fromLocal8Bit(e.what());
             r = Produced::Failed;
         }
-        if (r == Produced::Frame && p.rows != nullptr) {
-            // The decoder's own rows: handed out as they are, past the exchange.
-            out.data = p.rows;
-            out.bytes = static_cast<std::uint32_t>(p.rowBytes);
+        if (r == Produced::Frame) {
+            // Either the DIB in the buffer or the decoder's own rows.
+            out.data = p.rows != nullptr ? p.rows : buffer;
+            out.bytes =
+                static_cast<std::uint32_t>(p.rows != nullptr ? p.rowBytes : exchange_.bytes());
             out.number = p.number;
             out.ptsMicros = p.ptsMicros;
-            out.topDownStride = p.rowStride;
+            out.topDownStride = p.rows != nullptr ? p.rowStride : 0;
             return FrameWait::Frame;
         }
-        if (r == Produced::Frame) {
-            exchange_.publish(p.number, p.ptsMicros);
-        } else if (r == Produced::End || r == Produced::Failed) {
-            fail(p.error, r == Produced::Failed);
-        }
+        if (r == Produced::End || r == Produced::Failed) fail(p.error, r == Produced::Failed);
         timeout = std::chrono::milliseconds(0);
     }
     out.topDownStride = 0;

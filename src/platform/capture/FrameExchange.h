@@ -63,7 +63,10 @@ public:
         if (notify) notify();
     }
 
-    // Reader side: the newest frame not yet taken.
+    // Reader side. The buffer of the frame taken last: a reader that produces its own frames
+    // (no producer thread) writes the next one there.
+    std::uint8_t* front() { return buffers_[front_].data(); }
+    // The newest frame not yet taken.
     FrameWait take(DriverFrame& out, std::chrono::milliseconds timeout) {
         std::unique_lock lock(mutex_);
         if (!fresh_ && !ended_ && timeout.count() > 0) {

@@ -87,6 +87,26 @@ TEST(DriverBase, StatesFollowStartStopAndAFailedStart) {
     EXPECT_EQ(d.releases, 2);  // and only once
 }
 
+// Frames produced when asked go into the buffer the reader gives back with its next call:
+// each frame is whole and new, and one buffer serves them all (it stays in the caches).
+TEST(DriverBase, FramesProducedWhenAskedReuseTheReadersBuffer) {
+    ScriptedDriver d;
+    d.setCurrentFormatForTest({64, 48, 24});
+    d.setPacing(Pacing::AsFastAsRead);
+    d.start();
+    DriverFrame f;
+    ASSERT_EQ(d.nextFrame(f, 0ms), FrameWait::Frame);
+    const std::uint8_t* first = f.data;
+    for (std::uint64_t n = 1; n < 5; ++n) {
+        ASSERT_EQ(d.nextFrame(f, 0ms), FrameWait::Frame);
+        EXPECT_EQ(f.number, n);
+        EXPECT_EQ(f.data[0], n);
+        EXPECT_EQ(f.data, first);
+        EXPECT_EQ(f.bytes, (DibFormat{64, 48, 24}).imageBytes());
+        EXPECT_EQ(f.topDownStride, 0);
+    }
+}
+
 // A restart that fails in the new format is a failure, not a success: the driver goes back to
 // the format that worked and keeps delivering frames.
 TEST(DriverBase, SetFormatWhoseRestartFailsRestoresThePreviousFormat) {
