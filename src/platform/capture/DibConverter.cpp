@@ -44,10 +44,37 @@ void bgrRow(const std::uint8_t* s, std::uint8_t* d, int width, int bitCount) {
     }
 }
 
+// The plain layout of a full-range ("J") YUV layout; any other as it is.
+AVPixelFormat plainLayout(int format) {
+    switch (static_cast<AVPixelFormat>(format)) {
+        case AV_PIX_FMT_YUVJ420P:
+            return AV_PIX_FMT_YUV420P;
+        case AV_PIX_FMT_YUVJ422P:
+            return AV_PIX_FMT_YUV422P;
+        case AV_PIX_FMT_YUVJ444P:
+            return AV_PIX_FMT_YUV444P;
+        case AV_PIX_FMT_YUVJ440P:
+            return AV_PIX_FMT_YUV440P;
+        case AV_PIX_FMT_YUVJ411P:
+            return AV_PIX_FMT_YUV411P;
+        default:
+            return static_cast<AVPixelFormat>(format);
+    }
+}
+
 }  // namespace
 
-DibConverter::~DibConverter() {
-    sws_freeContext(sws_);
+DibConverter::~DibConverter() = default;
+
+int DibConverter::splitWidth(int srcFormat, int srcWidth, int srcHeight, const DibFormat& dst) {
+    // Same size, and a layout and height that take swscale's own YUV to RGB converters (an odd
+    // height goes through its general scaler instead).
+    const AVPixelFormat plain = plainLayout(srcFormat);
+    if (srcWidth != dst.width || srcHeight != dst.height || dst.height % 2 != 0 || dst.width < 16 ||
+        (plain != AV_PIX_FMT_YUV420P && plain != AV_PIX_FMT_YUV422P)) {
+        return 0;
+    }
+    return dst.width / 16 * 16;
 }
 
 int DibConverter::pixelFormatFor(int bitCount) {
@@ -125,87 +152,100 @@ void DibConverter::convert(int srcFormat, int srcWidth, int srcHeight,
     scale(srcFormat, srcWidth, srcHeight, src, srcLinesize, dst, dib);
 }
 
+SwsContext* DibConverter::Scaler::get(int srcFormat, int srcWidth, int srcHeight, int dstFormat,
+                                      int dstWidth, int dstHeight) {
+    const Key want{srcFormat, srcWidth, srcHeight, dstFormat, dstWidth, dstHeight};
+    if (sws != nullptr && key == want) return sws;
+    sws_freeContext(sws);
+    sws = nullptr;
+    key = Key{};
+    // The full-range ("JPEG") YUV layouts are their plain twins with a full-range source:
+    // given as they are, the scaler swaps them itself, warns on every frame, and a cached
+    // context never matches again, so it would be made anew for every frame.
+    AVPixelFormat fmt = plainLayout(srcFormat);
+    const bool fullRange = fmt != static_cast<AVPixelFormat>(srcFormat);
+    const bool sameSize = srcWidth == dstWidth && srcHeight == dstHeight;
+    sws = sws_getContext(srcWidth, srcHeight, fmt, dstWidth, dstHeight,
+                         static_cast<AVPixelFormat>(dstFormat), sameSize ? SWS_POINT : SWS_BILINEAR,
+                         nullptr, nullptr, nullptr);
+    if (sws == nullptr) return nullptr;
+    if (fullRange) {
+        int* inverse = nullptr;
+        int* table = nullptr;
+        int srcRange = 0, dstRange = 0, brightness = 0, contrast = 0, saturation = 0;
+        if (sws_getColorspaceDetails(sws, &inverse, &srcRange, &table, &dstRange, &brightness,
+                                     &contrast, &saturation) >= 0) {
+            sws_setColorspaceDetails(sws, inverse, 1, table, dstRange, brightness, contrast,
+                                     saturation);
+        }
+    }
+    key = want;
+    return sws;
+}
+
+DibConverter::Scaler::~Scaler() {
+    sws_freeContext(sws);
+}
+
 void DibConverter::scale(int srcFormat, int srcWidth, int srcHeight,
                          const std::uint8_t* const src[4], const int srcLinesize[4],
                          const DibFormat& dst, std::uint8_t* dib) {
-    const Key key{srcFormat, srcWidth,  srcHeight, pixelFormatFor(dst.bitCount),
-                  dst.width, dst.height};
-    if (sws_ == nullptr || !(key == key_)) {
-        sws_freeContext(sws_);
-        key_ = Key{};
-        // The full-range ("JPEG") YUV layouts are their plain twins with a full-range source:
-        // given as they are, the scaler swaps them itself, warns on every frame, and a cached
-        // context never matches again, so it would be made anew for every frame.
-        auto fmt = static_cast<AVPixelFormat>(srcFormat);
-        bool fullRange = true;
-        switch (fmt) {
-            case AV_PIX_FMT_YUVJ420P:
-                fmt = AV_PIX_FMT_YUV420P;
-                break;
-            case AV_PIX_FMT_YUVJ422P:
-                fmt = AV_PIX_FMT_YUV422P;
-                break;
-            case AV_PIX_FMT_YUVJ444P:
-                fmt = AV_PIX_FMT_YUV444P;
-                break;
-            case AV_PIX_FMT_YUVJ440P:
-                fmt = AV_PIX_FMT_YUV440P;
-                break;
-            case AV_PIX_FMT_YUVJ411P:
-                fmt = AV_PIX_FMT_YUV411P;
-                break;
-            default:
-                fullRange = false;
-                break;
-        }
-        const bool sameSize = srcWidth == dst.width && srcHeight == dst.height;
-        sws_ = sws_getContext(srcWidth, srcHeight, fmt, dst.width, dst.height,
-                              static_cast<AVPixelFormat>(key.dstFormat),
-                              sameSize ? SWS_POINT : SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (sws_ == nullptr) {
-            throw AppError(1, "capture",
-                           std::string("cannot convert ") +
-                               av_get_pix_fmt_name(static_cast<AVPixelFormat>(srcFormat)) +
-                               " pictures to the format");
-        }
-        if (fullRange) {
-            int* inverse = nullptr;
-            int* table = nullptr;
-            int srcRange = 0, dstRange = 0, brightness = 0, contrast = 0, saturation = 0;
-            if (sws_getColorspaceDetails(sws_, &inverse, &srcRange, &table, &dstRange, &brightness,
-                                         &contrast, &saturation) >= 0) {
-                sws_setColorspaceDetails(sws_, inverse, 1, table, dstRange, brightness, contrast,
-                                         saturation);
-            }
-        }
-        key_ = key;
-    }
+    const int dstFormat = pixelFormatFor(dst.bitCount);
     // A scaler that gives fewer rows than the picture has leaves the rest of the DIB as it was.
-    auto check = [&](int rows) {
-        if (rows == dst.height) return;
-        throw AppError(1, "capture",
-                       std::string("cannot convert ") +
-                           av_get_pix_fmt_name(static_cast<AVPixelFormat>(srcFormat)) +
-                           " pictures: " + (rows < 0 ? averr(rows) : std::string("rows missing")));
+    auto check = [&](SwsContext* sws, int rows) {
+        if (sws != nullptr && rows == dst.height) return;
+        throw AppError(
+            1, "capture",
+            std::string("cannot convert ") +
+                av_get_pix_fmt_name(static_cast<AVPixelFormat>(srcFormat)) +
+                (sws == nullptr
+                     ? std::string(" pictures to the format")
+                     : " pictures: " + (rows < 0 ? averr(rows) : std::string("rows missing"))));
     };
     // The DIB's top row and a negative line size: the scaler writes the rows bottom-up in place.
-    // Its SIMD converters work in runs of 8 pixels and leave a row's last few pixels unwritten
-    // when a whole run does not fit in the line; other widths go through a picture with room to
-    // spare and are copied from there.
-    if (dst.width % 16 == 0) {
+    // Its SIMD YUV converters work in runs of 8 pixels and, unless the width is a multiple of
+    // 16, either leave a row's last pixels unwritten or write past its end (into the row
+    // written before it, or past the buffer for the top row). A same-size planar 4:2:0 or
+    // 4:2:2 picture of another width is split: the columns up to the last multiple of 16 go
+    // straight into the DIB, the last few through a picture with room to spare (each pixel
+    // of these converters depends on its own samples alone, so the split changes no byte).
+    // Anything else goes whole through that picture.
+    const int direct =
+        dst.width % 16 == 0 ? dst.width : splitWidth(srcFormat, srcWidth, srcHeight, dst);
+    if (direct > 0) {
+        SwsContext* sws = main_.get(srcFormat, direct == dst.width ? srcWidth : direct, srcHeight,
+                                    dstFormat, direct, dst.height);
+        if (sws == nullptr) check(nullptr, 0);
         std::uint8_t* dstData[4] = {dst.topRow(dib, 0), nullptr, nullptr, nullptr};
         const int dstLinesize[4] = {-dst.stride(), 0, 0, 0};
-        check(sws_scale(sws_, src, srcLinesize, 0, srcHeight, dstData, dstLinesize));
-    } else {
-        const int rowBytes = dst.width * (dst.bitCount / 8);
+        check(sws, sws_scale(sws, src, srcLinesize, 0, srcHeight, dstData, dstLinesize));
+    }
+    if (direct < dst.width) {
+        const int x0 = direct;
+        const int width = dst.width - x0;
+        const std::uint8_t* from[4] = {src[0], src[1], src[2], src[3]};
+        SwsContext* sws = nullptr;
+        if (x0 > 0) {
+            const int shift =
+                av_pix_fmt_desc_get(static_cast<AVPixelFormat>(srcFormat))->log2_chroma_w;
+            from[0] += x0;
+            from[1] += x0 >> shift;
+            from[2] += x0 >> shift;
+            sws = tail_.get(srcFormat, width, srcHeight, dstFormat, width, dst.height);
+        } else {
+            sws = main_.get(srcFormat, srcWidth, srcHeight, dstFormat, dst.width, dst.height);
+        }
+        if (sws == nullptr) check(nullptr, 0);
+        const int rowBytes = width * (dst.bitCount / 8);
         const int line = (rowBytes + 63) / 64 * 64;
         const std::size_t need = static_cast<std::size_t>(line) * (dst.height + 1);
         if (scratch_.size() < need) scratch_.resize(need);
         std::uint8_t* dstData[4] = {scratch_.data(), nullptr, nullptr, nullptr};
         const int dstLinesize[4] = {line, 0, 0, 0};
-        check(sws_scale(sws_, src, srcLinesize, 0, srcHeight, dstData, dstLinesize));
+        check(sws, sws_scale(sws, from, srcLinesize, 0, srcHeight, dstData, dstLinesize));
         for (int y = 0; y < dst.height; ++y) {
-            std::memcpy(dst.topRow(dib, y), scratch_.data() + static_cast<std::size_t>(y) * line,
+            std::memcpy(dst.topRow(dib, y) + static_cast<std::ptrdiff_t>(x0) * (dst.bitCount / 8),
+                        scratch_.data() + static_cast<std::size_t>(y) * line,
                         static_cast<std::size_t>(rowBytes));
         }
     }

@@ -10,6 +10,7 @@ extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/log.h>
 #include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
 }
 
 #include "platform/capture/DibConverter.h"
@@ -123,6 +124,88 @@ TEST(DibConverter, GreyRowsLandBottomUpWithTheSourcesRange) {
                 }
             }
         }
+}
+
+// Planar 4:2:0 and 4:2:2 pictures whose width is not a multiple of 16 are written straight
+// into the DIB up to the last multiple of 16 and through a picture of their own after it: the
+// DIB holds exactly the scaler's own picture of the whole width (made here with room to spare),
+// row for row bottom-up, and nothing is written past the DIB.
+TEST(DibConverter, SplitRowsAreTheScalersOwnPicture) {
+    struct Size {
+        int width, height;
+    };
+    const AVPixelFormat layouts[] = {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUV422P,
+                                     AV_PIX_FMT_YUVJ422P};
+    std::srand(18);
+    DibConverter converter;  // one for all, as a source that changes
+    for (const Size size : {Size{17, 10}, Size{22, 10}, Size{38, 4}, Size{72, 6}, Size{100, 8},
+                            Size{854, 480}, Size{48, 10}})
+        for (const AVPixelFormat layout : layouts)
+            for (const int bits : {16, 24, 32}) {
+                SCOPED_TRACE(std::string(av_get_pix_fmt_name(layout)) + " to " +
+                             std::to_string(bits) + " bits, " + std::to_string(size.width) + "x" +
+                             std::to_string(size.height));
+                AvFramePtr picture(av_frame_alloc());
+                picture->format = layout;
+                picture->width = size.width;
+                picture->height = size.height;
+                ASSERT_EQ(av_frame_get_buffer(picture.get(), 0), 0);
+                const int chromaRows =
+                    -((-size.height) >> av_pix_fmt_desc_get(layout)->log2_chroma_h);
+                for (int p = 0; p < 3; ++p) {
+                    const std::size_t n = static_cast<std::size_t>(picture->linesize[p]) *
+                                          (p == 0 ? size.height : chromaRows);
+                    for (std::size_t i = 0; i < n; ++i) {
+                        picture->data[p][i] = static_cast<std::uint8_t>(std::rand());
+                    }
+                }
+                // The scaler's own picture, top-down with room to spare.
+                const bool full = layout == AV_PIX_FMT_YUVJ420P || layout == AV_PIX_FMT_YUVJ422P;
+                const AVPixelFormat plain = layout == AV_PIX_FMT_YUVJ420P   ? AV_PIX_FMT_YUV420P
+                                            : layout == AV_PIX_FMT_YUVJ422P ? AV_PIX_FMT_YUV422P
+                                                                            : layout;
+                const auto out = static_cast<AVPixelFormat>(DibConverter::pixelFormatFor(bits));
+                SwsContext* sws =
+                    sws_getContext(size.width, size.height, plain, size.width, size.height, out,
+                                   SWS_POINT, nullptr, nullptr, nullptr);
+                ASSERT_NE(sws, nullptr);
+                int* inverse = nullptr;
+                int* table = nullptr;
+                int srcRange = 0, dstRange = 0, brightness = 0, contrast = 0, saturation = 0;
+                ASSERT_GE(sws_getColorspaceDetails(sws, &inverse, &srcRange, &table, &dstRange,
+                                                   &brightness, &contrast, &saturation),
+                          0);
+                sws_setColorspaceDetails(sws, inverse, full ? 1 : 0, table, dstRange, brightness,
+                                         contrast, saturation);
+                const int line = (size.width * 4 + 64) / 64 * 64;
+                std::vector<std::uint8_t> want(static_cast<std::size_t>(line) * size.height);
+                std::uint8_t* wantData[4] = {want.data(), nullptr, nullptr, nullptr};
+                const int wantLines[4] = {line, 0, 0, 0};
+                ASSERT_EQ(sws_scale(sws, picture->data, picture->linesize, 0, size.height, wantData,
+                                    wantLines),
+                          size.height);
+                sws_freeContext(sws);
+
+                const DibFormat dst{size.width, size.height, bits};
+                std::vector<std::uint8_t> dib(dst.imageBytes() + 64, 0xEE);
+                converter.convert(picture->format, size.width, size.height, picture->data,
+                                  picture->linesize, dst, dib.data());
+                const int bpp = bits / 8;
+                int wrong = 0;
+                for (int y = 0; y < size.height; ++y) {
+                    const std::uint8_t* got = dst.topRow(dib.data(), y);
+                    const std::uint8_t* ref = want.data() + static_cast<std::size_t>(y) * line;
+                    for (int x = 0; x < size.width * bpp; ++x) {
+                        // The fourth byte of a 32-bit DIB pixel is 0, whatever the scaler put.
+                        const int expected = bits == 32 && x % 4 == 3 ? 0 : ref[x];
+                        wrong += got[x] != expected;
+                    }
+                }
+                EXPECT_EQ(wrong, 0);
+                for (std::size_t i = dst.imageBytes(); i < dib.size(); ++i) {
+                    ASSERT_EQ(dib[i], 0xEE) << "written past the DIB at byte " << i;
+                }
+            }
 }
 
 int warnings = 0;
