@@ -179,8 +179,10 @@ private:
         while (!StopRequested()) {
             if (options_.frames && index >= *options_.frames) break;
             Clock::time_point waitStart = Clock::now();
+            const double sourceCpuStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
             FrameWait wait = driver.nextFrame(frame, kWaitSlice);
             stats_.sourceSeconds += SecondsSince(waitStart);
+            stats_.sourceCpuSeconds += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - sourceCpuStart;
             if (wait == FrameWait::EndOfStream) {
                 endOfStream = true;
                 break;

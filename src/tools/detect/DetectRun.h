@@ -25,6 +25,9 @@ struct DetectStats {
     // included), and the engine step on the loop's own thread.
     double loopCpuSeconds = 0;
     double engineCpuSeconds = 0;
+    // CPU time of the loop's thread in the driver (decoding and conversion of frames produced
+    // when asked).
+    double sourceCpuSeconds = 0;
 };
 
 // Opens the source of a run: OpenDetectSource, unless a test hands in a source of its own.
