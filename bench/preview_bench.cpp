@@ -2,9 +2,10 @@
 // camera: the file driver decodes and converts on its worker thread, the window takes each new
 // frame on the UI thread, makes its display image and paints it. Per clip and depth: the whole
 // process (decoder thread included) and the UI thread alone, each as a percentage of one core
-// over the measured wall time, and the frames shown per second. The clips are made here with
-// the ffmpeg command (Motion JPEG in 4:2:2 as webcams send it); a file plays at its own rate
-// and loops at its end. Run it under Xvfb to include the window system's painting path
+// over the measured wall time and as CPU ms per frame shown (steadier on a busy machine, which
+// may not keep up with 25 frames a second), and the frames shown per second. The clips are made
+// here with the ffmpeg command (Motion JPEG in 4:2:2 as webcams send it); a file plays at its own
+// rate and loops at its end. Run it under Xvfb to include the window system's painting path
 // (xvfb-run -a build/bin/preview_bench), or on the offscreen platform (the default when
 // QT_QPA_PLATFORM is not set).
 //
@@ -130,8 +131,8 @@ int main(int argc, char** argv) {
     if (!dir.isValid()) return 1;
     std::printf("Preview of a file at 25 fps, preview rate 40 ms, %.0f s per case, platform %s\n",
                 seconds, qPrintable(QGuiApplication::platformName()));
-    std::printf("%-16s %4s %12s %12s %10s\n", "clip", "bits", "process (%)", "UI thread (%)",
-                "shown/s");
+    std::printf("%-16s %4s %12s %13s %10s %10s %10s\n", "clip", "bits", "process (%)",
+                "UI thread (%)", "shown/s", "process ms", "UI ms");
     for (const Clip& clip : kClips) {
         if (std::string(clip.title).find(only) == std::string::npos) continue;
         const std::string path = dir.filePath(QString::fromLatin1(clip.file)).toStdString();
@@ -145,13 +146,16 @@ int main(int argc, char** argv) {
         }
         for (int bits : {24, 8}) {
             const Figure f = Preview(path, clip, bits, seconds);
-            std::printf("%-16s %4d %12.2f %12.2f %10.1f\n", clip.title, bits, f.process, f.ui,
-                        f.shown);
+            // % of a core / frames per second = CPU ms per frame * 100 / 1000.
+            const double perFrame = f.shown > 0 ? 10.0 / f.shown : 0.0;
+            std::printf("%-16s %4d %12.2f %13.2f %10.1f %10.3f %10.3f\n", clip.title, bits,
+                        f.process, f.ui, f.shown, f.process * perFrame, f.ui * perFrame);
             std::fflush(stdout);
         }
     }
     std::printf(
         "process: CPU of every thread (decoding and conversion on the driver's thread, display\n"
-        "image and painting on the UI thread) over the wall time; UI thread: that thread alone.\n");
+        "image and painting on the UI thread) over the wall time; UI thread: that thread alone;\n"
+        "process ms, UI ms: the same as CPU time per frame shown.\n");
     return 0;
 }
