@@ -12,13 +12,11 @@
 namespace tarnwick::detect::testing {
 namespace {
 
-class DetectActivity : public ::testing::Test {
+class DetectActivity : public CrossingClipTest {
 protected:
     void SetUp() override {
-        if (!HaveFfmpeg()) GTEST_SKIP() << "the ffmpeg command is not installed";
-        settings_ = dir_ / "settings.ini";
-        std::ofstream(settings_) << "[Motion%20Monitor]\nSeconds_KeepAttention=1\n";
-        clip_ = MakeCrossingClip(dir_);
+        CrossingClipTest::SetUp();
+        if (IsSkipped()) return;
         std::filesystem::create_directory(dir_ / "rec");
     }
     RunResult Run(std::vector<std::string> args) {
@@ -59,9 +57,6 @@ protected:
         }
         return hashes;
     }
-    TempDir dir_;
-    std::string settings_;
-    std::string clip_;
 };
 
 TEST_F(DetectActivity, OneLogLineAndASnapshotBesideTheRecording) {

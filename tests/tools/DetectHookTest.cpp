@@ -13,13 +13,11 @@
 namespace tarnwick::detect::testing {
 namespace {
 
-class DetectHook : public ::testing::Test {
+class DetectHook : public CrossingClipTest {
 protected:
     void SetUp() override {
-        if (!HaveFfmpeg()) GTEST_SKIP() << "the ffmpeg command is not installed";
-        settings_ = dir_ / "settings.ini";
-        std::ofstream(settings_) << "[Motion%20Monitor]\nSeconds_KeepAttention=1\n";
-        clip_ = MakeCrossingClip(dir_);
+        CrossingClipTest::SetUp();
+        if (IsSkipped()) return;
         // A folder whose name a shell would take apart.
         rec_ = dir_ / "rec; touch pwned $(id)";
         std::filesystem::create_directory(rec_);
@@ -34,8 +32,7 @@ protected:
         return RunDetectProgram(dir_, {"--settings", settings_, "--record", rec_, "--activity-log",
                                        dir_ / "activity.log", "--on-activity", program, clip_});
     }
-    TempDir dir_;
-    std::string settings_, clip_, rec_;
+    std::string rec_;
 };
 
 TEST_F(DetectHook, StartAndEndWithTheirTimeAndFileAsArgumentsAndEnvironment) {

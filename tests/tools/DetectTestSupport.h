@@ -130,6 +130,20 @@ inline std::string MakeCrossingClip(const TempDir& dir) {
     return path;
 }
 
+// The crossing clip and a settings file that keeps an activity for one second after the last
+// change, in a folder of their own.
+class CrossingClipTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!HaveFfmpeg()) GTEST_SKIP() << "the ffmpeg command is not installed";
+        settings_ = dir_ / "settings.ini";
+        std::ofstream(settings_) << "[Motion%20Monitor]\nSeconds_KeepAttention=1\n";
+        clip_ = MakeCrossingClip(dir_);
+    }
+    TempDir dir_;
+    std::string settings_, clip_;
+};
+
 // The activity lines of a run: pairs of (first frame, last frame, recording path).
 struct ActivityLine {
     long long first = -1;
