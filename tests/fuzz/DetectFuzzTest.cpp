@@ -155,6 +155,19 @@ bool Playable(const std::string& path, const std::string& work) {
     return ReadText(err).empty() && read > 0 && header == read;
 }
 
+// Whether ffprobe reads the snapshot as one picture with a size.
+bool Picture(const std::string& path, const std::string& work) {
+    std::string out = work + "/probe.out";
+    std::string err = work + "/probe.err";
+    if (Shell(
+            "ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0 " +
+            Quote(path) + " >" + Quote(out) + " 2>" + Quote(err)) != 0)
+        return false;
+    int width = 0, height = 0;
+    return std::sscanf(ReadText(out).c_str(), "%d,%d", &width, &height) == 2 && width > 0 &&
+           height > 0 && ReadText(err).empty();
+}
+
 class DetectFuzz : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -223,11 +236,18 @@ protected:
             ++counts.wrongExit;
             fault = "exit status " + std::to_string(WEXITSTATUS(*status));
         }
+        // The folder holds recordings and the snapshot taken for each of them.
         for (const auto& entry : std::filesystem::directory_iterator(rec)) {
-            ++counts.recordings;
-            if (!Playable(entry.path().string(), work)) {
+            const std::string path = entry.path().string();
+            const bool snapshot = entry.path().extension() == ".jpg";
+            if (!snapshot) ++counts.recordings;
+            if (snapshot ? !Picture(path, work) : !Playable(path, work)) {
                 ++counts.unreadable;
-                if (fault.empty()) fault = "unreadable recording";
+                if (fault.empty()) {
+                    fault =
+                        std::string(snapshot ? "unreadable snapshot " : "unreadable recording ") +
+                        entry.path().filename().string() + ": " + ReadText(work + "/probe.err");
+                }
                 break;
             }
         }
