@@ -5,26 +5,16 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
-#include <ctime>
 #include <vector>
 
 #include "core/AppError.h"
 #include "monitor/ActivityLog.h"
+#include "support/LocalTime.h"
 
 namespace tarnwick {
 namespace {
 
-DateTime Local(int year, int month, int day, int hour, int minute, int second) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    t.tm_isdst = -1;
-    return std::mktime(&t);
-}
+using testing::LocalTime;
 
 struct LineCase {
     ActivityRecord record;
@@ -40,18 +30,19 @@ TEST_P(ActivityLogLines, TabSeparatedFields) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ActivityLogLines,
     ::testing::Values(
-        LineCase{{Local(2026, 12, 15, 14, 30, 5), Local(2026, 12, 15, 14, 30, 12),
+        LineCase{{LocalTime(2026, 12, 15, 14, 30, 5), LocalTime(2026, 12, 15, 14, 30, 12),
                   QStringLiteral("/videos/my door/MONITOR-20261215-143005.avi"), 12, 31},
                  "2026-12-15 14:30:05\t2026-12-15 14:30:12\t7\t"
                  "/videos/my door/MONITOR-20261215-143005.avi\t12\t31"},
         // Not recorded, and an activity of one frame that only the uniform brightness raised.
-        LineCase{{Local(2026, 1, 2, 3, 4, 5), Local(2026, 1, 2, 3, 4, 5), QString(), -1, -1},
-                 "2026-01-02 03:04:05\t2026-01-02 03:04:05\t0\t-\t-1\t-1"}));
+        LineCase{
+            {LocalTime(2026, 1, 2, 3, 4, 5), LocalTime(2026, 1, 2, 3, 4, 5), QString(), -1, -1},
+            "2026-01-02 03:04:05\t2026-01-02 03:04:05\t0\t-\t-1\t-1"}));
 
 TEST(ActivityLog, AppendsLinesAndMakesItsFolder) {
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("share/Tarnwick/activity.log"));
-    ActivityRecord r{Local(2026, 12, 15, 1, 0, 0), Local(2026, 12, 15, 1, 0, 3),
+    ActivityRecord r{LocalTime(2026, 12, 15, 1, 0, 0), LocalTime(2026, 12, 15, 1, 0, 3),
                      QStringLiteral("/a.avi"), 5, 6};
     AppendActivityLog(log, r);
     r.recording.clear();
@@ -78,12 +69,14 @@ TEST(ActivityLog, AFolderThatCannotBeWrittenIsNamedInTheError) {
     }
 }
 
-// A frame of 4 x 2 pixels whose top row is white and bottom row black, as a bottom-up DIB.
-std::vector<std::uint8_t> TwoRows(const DibFormat& f) {
+// A frame whose top half is white and bottom half black, as a bottom-up DIB.
+std::vector<std::uint8_t> WhiteOverBlack(const DibFormat& f) {
     std::vector<std::uint8_t> dib(f.imageBytes(), 0);
-    std::uint8_t* top = f.topRow(dib.data(), 0);
     const int bytes = f.width * f.bitCount / 8;
-    for (int i = 0; i < bytes; ++i) top[i] = f.bitCount == 16 && i % 2 == 1 ? 0x7f : 0xff;
+    for (int y = 0; y < f.height / 2; ++y) {
+        std::uint8_t* row = f.topRow(dib.data(), y);
+        for (int i = 0; i < bytes; ++i) row[i] = f.bitCount == 16 && i % 2 == 1 ? 0x7f : 0xff;
+    }
     return dib;
 }
 
@@ -91,15 +84,9 @@ class Snapshot : public ::testing::TestWithParam<int> {};
 
 TEST_P(Snapshot, IsAnUprightJpegOfTheFrame) {
     QTemporaryDir dir;
+    // 16 x 8, so that the JPEG's blocks do not smear the two halves together.
     const DibFormat f{16, 8, GetParam()};
-    // Twice as large, so that the JPEG's blocks do not smear the two halves together.
-    std::vector<std::uint8_t> dib(f.imageBytes(), 0);
-    for (int y = 0; y < f.height / 2; ++y) {
-        std::uint8_t* row = f.topRow(dib.data(), y);
-        for (int i = 0; i < f.width * f.bitCount / 8; ++i) {
-            row[i] = f.bitCount == 16 && i % 2 == 1 ? 0x7f : 0xff;
-        }
-    }
+    const std::vector<std::uint8_t> dib = WhiteOverBlack(f);
     const QString recording = dir.filePath(QStringLiteral("MONITOR-20261215-143005.avi"));
     const QString path = SnapshotPath(recording);
     EXPECT_EQ(path, dir.filePath(QStringLiteral("MONITOR-20261215-143005.jpg")));
@@ -121,7 +108,7 @@ TEST(SnapshotFile, NeverReplacesAFile) {
     other.write("not ours");
     other.close();
     const DibFormat f{4, 2, 24};
-    const std::vector<std::uint8_t> dib = TwoRows(f);
+    const std::vector<std::uint8_t> dib = WhiteOverBlack(f);
     EXPECT_THROW(WriteSnapshot(path, dib.data(), f), AppError);
     ASSERT_TRUE(other.open(QIODevice::ReadOnly));
     EXPECT_EQ(other.readAll(), "not ours");

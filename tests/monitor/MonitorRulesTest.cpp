@@ -5,14 +5,16 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <ctime>
 
 #include "core/AppError.h"
 #include "monitor/ActivityFile.h"
 #include "monitor/mMonitor.h"
+#include "support/LocalTime.h"
 
 namespace tarnwick {
 namespace {
+
+using testing::LocalTime;
 
 TEST(MicroSecPerFrame, RoundsHalfToEven) {
     const std::pair<std::int16_t, std::int32_t> cases[] = {
@@ -62,18 +64,6 @@ TEST(CheckVideoFormat, RefusalNamesTheFieldsLineByLine) {
                   "The mode of video driver output is not supported by Motion\r\n"
                   "biPlanes=1\r\nbiBitCount=16\r\nbiCompression=1196444237");
     }
-}
-
-DateTime LocalTime(int year, int month, int day, int hour, int minute, int second) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    t.tm_isdst = -1;
-    return static_cast<DateTime>(std::mktime(&t));
 }
 
 TEST(ActivityFile, NamedAfterTheCaptureFileWithTheLocalStartTime) {

@@ -6,22 +6,13 @@
 #include <vector>
 
 #include "DetectTestSupport.h"
+#include "support/LocalTime.h"
 #include "tools/detect/ActivityRecorder.h"
 
 namespace tarnwick::detect::testing {
 namespace {
 
-std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
-    std::tm local{};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
-    local.tm_hour = hour;
-    local.tm_min = minute;
-    local.tm_sec = second;
-    local.tm_isdst = -1;
-    return std::mktime(&local);
-}
+using tarnwick::testing::LocalTime;
 
 TEST(ActivityRecorder, NamesFilesByStartTimeAndNeverReplacesOne) {
     TempDir dir;
