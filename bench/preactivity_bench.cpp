@@ -10,33 +10,20 @@
 #include <cstdio>
 #include <vector>
 
-#include "monitor/DetectorStep.h"
+#include "StepRig.h"
 #include "monitor/PreActivityFrames.h"
 
 using namespace tarnwick;
+using namespace tarnwick::bench;
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
 constexpr std::size_t kBytes = kWidth * kHeight * 3;
-
-std::vector<std::uint8_t> Picture(int seed) {
-    std::vector<std::uint8_t> frame(kBytes);
-    unsigned x = 2463534242u + static_cast<unsigned>(seed);
-    for (auto& b : frame) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        b = static_cast<std::uint8_t>(x);
-    }
-    return frame;
-}
 
 void BM_OfferKept(benchmark::State& state) {
     PreActivityFrames ring;
     ring.Reset(PreActivityFrames::CapacityFor(2, 25), DibFormat{kWidth, kHeight, 24}, 0);
-    const std::vector<std::uint8_t> frame = Picture(1);
+    const std::vector<std::uint8_t> frame = Picture(1, 24);
     std::int64_t t = 0;
     for (auto _ : state) {
         ring.Offer(frame.data(), t += 40000);
@@ -58,7 +45,7 @@ void BM_OfferKeptStrided8(benchmark::State& state) {
     constexpr std::ptrdiff_t kStride = kWidth + 64;
     PreActivityFrames ring;
     ring.Reset(PreActivityFrames::CapacityFor(2, 25), DibFormat{kWidth, kHeight, 8}, 0);
-    const std::vector<std::uint8_t> rows = Picture(1);  // more than kStride * kHeight bytes
+    const std::vector<std::uint8_t> rows = Picture(1, 24);  // more than kStride * kHeight bytes
     std::int64_t t = 0;
     for (auto _ : state) {
         ring.Offer(rows.data(), t += 40000, kStride);
@@ -71,7 +58,7 @@ BENCHMARK(BM_OfferKeptStrided8);
 void BM_OfferSkipped(benchmark::State& state) {
     PreActivityFrames ring;
     ring.Reset(PreActivityFrames::CapacityFor(2, 5), DibFormat{kWidth, kHeight, 24}, 200000);
-    const std::vector<std::uint8_t> frame = Picture(1);
+    const std::vector<std::uint8_t> frame = Picture(1, 24);
     ring.Offer(frame.data(), 0);
     for (auto _ : state) {
         // Always inside the period of the frame kept last.
@@ -82,20 +69,12 @@ void BM_OfferSkipped(benchmark::State& state) {
 BENCHMARK(BM_OfferSkipped);
 
 void BM_DetectorStep(benchmark::State& state) {
-    MotionParameters pars;
-    DetectorStep step(
-        pars,
-        [] {
-            return WatchRect{0, 0, kWidth, kHeight};
-        },
-        [](int) { return false; }, [] { return DateTime{0}; }, nullptr);
-    step.SetFormat(VideoFrameFormat{kWidth, kHeight, 24});
-    step.Start();
-    const std::vector<std::uint8_t> a = Picture(1);
-    const std::vector<std::uint8_t> b = Picture(2);
+    StepRig rig(24);
+    const std::vector<std::uint8_t> a = Picture(1, 24);
+    const std::vector<std::uint8_t> b = Picture(2, 24);
     bool flip = false;
     for (auto _ : state) {
-        step.Step((flip = !flip) ? a.data() : b.data(), kBytes);
+        rig.step.Step((flip = !flip) ? a.data() : b.data(), kBytes);
     }
 }
 BENCHMARK(BM_DetectorStep);

@@ -11,46 +11,17 @@
 #include <chrono>
 #include <vector>
 
+#include "StepRig.h"
 #include "monitor/CameraWatchdog.h"
-#include "monitor/DetectorStep.h"
 
 using namespace tarnwick;
+using namespace tarnwick::bench;
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
-
-std::vector<std::uint8_t> Picture(int seed, int bits) {
-    std::vector<std::uint8_t> frame(static_cast<std::size_t>(kWidth) * kHeight * (bits / 8));
-    unsigned x = 2463534242u + static_cast<unsigned>(seed);
-    for (auto& b : frame) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        b = static_cast<std::uint8_t>(x);
-    }
-    return frame;
-}
-
-struct Rig {
-    explicit Rig(int bits)
-        : step(
-              pars,
-              [] {
-                  return WatchRect{0, 0, kWidth, kHeight};
-              },
-              [](int) { return false; }, [] { return DateTime{0}; }, nullptr) {
-        step.SetFormat(VideoFrameFormat{kWidth, kHeight, static_cast<std::int16_t>(bits)});
-        step.Start();
-    }
-    MotionParameters pars;
-    DetectorStep step;
-};
-
 // After two steps the engine's current and previous slots hold the two frames' planes.
 void Compare(benchmark::State& state, bool frozen) {
-    Rig rig(24);
+    StepRig rig(24);
     const std::vector<std::uint8_t> a = Picture(1, 24);
     const std::vector<std::uint8_t> b = Picture(2, 24);
     rig.step.Step(a.data(), a.size());
@@ -86,7 +57,7 @@ BENCHMARK(BM_WatchdogFrameAndCheck);
 
 void BM_DetectorStep(benchmark::State& state) {
     const int bits = static_cast<int>(state.range(0));
-    Rig rig(bits);
+    StepRig rig(bits);
     const std::vector<std::uint8_t> a = Picture(1, bits);
     const std::vector<std::uint8_t> b = Picture(2, bits);
     bool flip = false;
