@@ -14,32 +14,14 @@
 #include "commands/frmCapVid.h"
 #include "commands/frmPrefs.h"
 #include "support/MediaTools.h"
+#include "support/WhenShown.h"
 
 namespace tarnwick {
 namespace {
 
 using testing::FakeEntry;
 using testing::MainWindowTest;
-
-// Runs `act` on the dialog of type T once a modal loop has shown it; the returned watch may be
-// deleted while it has not fired.
-template <typename T>
-QTimer* WhenShown(std::function<void(T&)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* t = qobject_cast<T*>(w); t != nullptr && t->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                act(*t);
-                return;
-            }
-        }
-    });
-    timer->start();
-    return timer;
-}
+using testing::WhenShown;
 
 TEST_F(MainWindowTest, SequenceCaptureOpensItsDialogOnlyWhileTheDetectorIsStopped) {
     Start({FakeEntry("Cam", 320, 240)});

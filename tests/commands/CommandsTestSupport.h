@@ -4,8 +4,6 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -13,6 +11,7 @@
 #include "platform/capture/CaptureWindow.h"
 #include "platform/capture/TestCamera.h"
 #include "support/RecordingMessageBoxes.h"
+#include "support/WhenShown.h"
 
 namespace tarnwick::testing {
 
@@ -86,24 +85,5 @@ struct CameraWorld {
     QString Path(const QString& name) const { return dir.filePath(name); }
     QString CaptureFile() const { return QString::fromStdString(window.captureFile()); }
 };
-
-// Runs `act` on the first shown top-level widget of type T once the event loop (a modal
-// dialog's) has shown it. The check repeats until the widget is there.
-template <typename T>
-void WhenShown(std::function<void(T&)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* t = qobject_cast<T*>(w); t != nullptr && t->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                act(*t);
-                return;
-            }
-        }
-    });
-    timer->start();
-}
 
 }  // namespace tarnwick::testing
