@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <chrono>
+#include <functional>
 
 #include "platform/capture/AviWriter.h"
 #include "platform/capture/TestCamera.h"
@@ -36,28 +37,48 @@ void Reserve(const QString& path, off_t bytes) {
     ::close(fd);
 }
 
+// The test camera at 96 x 64, handing out its frames as fast as they are read, and writers of
+// its frames.
+struct FastCamera {
+    FastCamera() {
+        cam.setFormat(fmt);
+        cam.setPacing(Pacing::AsFastAsRead);
+        cam.start();
+    }
+    void Open(AviWriter& w, const QString& file) const {
+        w.open(file.toStdString(), fmt, 15, 1, AviCompression{});
+    }
+    // Writes the camera's next `frames` frames; `afterEach` is called with the index of each
+    // frame once it is written.
+    void Write(AviWriter& w, int frames, const std::function<void(int)>& afterEach = {}) {
+        for (int i = 0; i < frames; ++i) {
+            ASSERT_EQ(cam.nextFrame(f, 0ms), FrameWait::Frame);
+            w.write(f.data);
+            if (afterEach) afterEach(i);
+        }
+    }
+
+    const DibFormat fmt{96, 64, 24};
+    TestCameraDriver cam{nullptr};
+    DriverFrame f;
+};
+
 TEST(AviWriterReservedFile, WritesIntoTheReservedSpaceAndCutsTheFileAtClose) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("reserved.avi"));
     Reserve(file, kReserved);
-    const DibFormat fmt{96, 64, 24};
-    TestCameraDriver cam(nullptr);
-    cam.setFormat(fmt);
-    cam.setPacing(Pacing::AsFastAsRead);
-    cam.start();
+    FastCamera camera;
+    const DibFormat& fmt = camera.fmt;
 
     AviWriter w;
-    w.open(file.toStdString(), fmt, 15, 1, AviCompression{});
-    DriverFrame f;
-    for (int i = 0; i < 4; ++i) {
-        ASSERT_EQ(cam.nextFrame(f, 0ms), FrameWait::Frame);
-        w.write(f.data);
+    camera.Open(w, file);
+    ASSERT_NO_FATAL_FAILURE(camera.Write(w, 4, [&](int i) {
         // While frames go in, the reserved length and its blocks stay: a full disk cannot stop
         // the capture within the reserved size.
         const struct stat during = Stat(file);
         EXPECT_EQ(during.st_size, kReserved) << "frame " << i;
         EXPECT_GE(static_cast<off_t>(during.st_blocks) * 512, kReserved) << "frame " << i;
-    }
+    }));
     ASSERT_EQ(w.close(), "");
 
     const struct stat after = Stat(file);
@@ -72,24 +93,16 @@ TEST(AviWriterReservedFile, WritesIntoTheReservedSpaceAndCutsTheFileAtClose) {
 TEST(AviWriterReservedFile, ALongerEarlierRecordingLeavesNothingBehindItsEnd) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("again.avi"));
-    const DibFormat fmt{96, 64, 24};
-    TestCameraDriver cam(nullptr);
-    cam.setFormat(fmt);
-    cam.setPacing(Pacing::AsFastAsRead);
-    cam.start();
-    DriverFrame f;
+    FastCamera camera;
     for (const int frames : {9, 2}) {
         AviWriter w;
-        w.open(file.toStdString(), fmt, 15, 1, AviCompression{});
-        for (int i = 0; i < frames; ++i) {
-            ASSERT_EQ(cam.nextFrame(f, 0ms), FrameWait::Frame);
-            w.write(f.data);
-        }
+        camera.Open(w, file);
+        ASSERT_NO_FATAL_FAILURE(camera.Write(w, frames));
         ASSERT_EQ(w.close(), "");
         EXPECT_EQ(probeVideo(file).value("nb_read_frames"), QString::number(frames));
     }
     // The second file is no longer than two frames and its headers.
-    EXPECT_LT(Stat(file).st_size, 4 * static_cast<off_t>(fmt.imageBytes()));
+    EXPECT_LT(Stat(file).st_size, 4 * static_cast<off_t>(camera.fmt.imageBytes()));
 }
 
 TEST(AviWriterReservedFile, TheFramesOfAnEarlierRecordingAreNotReadWhileTheNextOneIsWritten) {
@@ -104,29 +117,19 @@ TEST(AviWriterReservedFile, TheFramesOfAnEarlierRecordingAreNotReadWhileTheNextO
             QTemporaryDir dir(folder + QStringLiteral("/tarnwick-XXXXXX"));
             ASSERT_TRUE(dir.isValid());
             const QString file = dir.filePath(QStringLiteral("earlier.avi"));
-            const DibFormat fmt{96, 64, 24};
-            TestCameraDriver cam(nullptr);
-            cam.setFormat(fmt);
-            cam.setPacing(Pacing::AsFastAsRead);
-            cam.start();
-            DriverFrame f;
+            FastCamera camera;
             {
                 AviWriter earlier;
-                earlier.open(file.toStdString(), fmt, 15, 1, AviCompression{});
-                for (int i = 0; i < 9; ++i) {
-                    ASSERT_EQ(cam.nextFrame(f, 0ms), FrameWait::Frame);
-                    earlier.write(f.data);
-                }
+                camera.Open(earlier, file);
+                ASSERT_NO_FATAL_FAILURE(camera.Write(earlier, 9));
                 ASSERT_EQ(earlier.close(), "");
             }
             const off_t earlierSize = Stat(file).st_size;
             AviWriter w;
-            w.open(file.toStdString(), fmt, 15, 1, AviCompression{});
-            for (int i = 0; i < 2; ++i) {
-                ASSERT_EQ(cam.nextFrame(f, 0ms), FrameWait::Frame);
-                w.write(f.data);
+            camera.Open(w, file);
+            ASSERT_NO_FATAL_FAILURE(camera.Write(w, 2, [&](int) {
                 if (checkpointed) w.checkpoint();
-            }
+            }));
             EXPECT_EQ(probeVideo(file).value("nb_read_frames"), "2")
                 << "checkpointed " << checkpointed;
             // The earlier file's space stays with the file until the end, as a reserved one does.

@@ -77,6 +77,15 @@ protected:
     static void Limit(FileDriver& drv, FfmpegInterrupt::Clock::duration limit) {
         drv.setOpenInterrupt([limit](FfmpegInterrupt& i) { i.setWaitLimit(limit); });
     }
+    // Opens `drv` on the source while a writer sends the clip's first `bytes`, and waits until
+    // all of them are taken.
+    void OpenWhileSending(FileDriver& drv, qsizetype bytes) {
+        OpenWriter();
+        std::thread sender = Send(bytes);
+        drv.setSource(source_);
+        drv.open();
+        sender.join();
+    }
 
     static constexpr int kFrames = 20;
     QTemporaryDir dir_;
@@ -88,12 +97,8 @@ protected:
 
 // Every frame arrives, and the writer's close is the end.
 TEST_P(PipeSource, PlaysToTheEndWhenTheWriterCloses) {
-    OpenWriter();
-    std::thread sender = Send(clip_.size());
     FileDriver drv(nullptr);
-    drv.setSource(source_);
-    drv.open();
-    sender.join();
+    OpenWhileSending(drv, clip_.size());
     CloseWriter();
     EXPECT_EQ(drv.format(), (DibFormat{64, 48, 24}));
     drv.setPacing(Pacing::AsFastAsRead);
@@ -128,13 +133,9 @@ TEST_P(PipeSource, OpeningASilentPipeGivesUpAtTheWaitLimit) {
 // A writer that stalls after some frames: the read gives up at the wait limit with a message
 // naming the source, after the frames that came.
 TEST_P(PipeSource, AStalledWriterEndsTheReadAtTheWaitLimit) {
-    OpenWriter();
-    std::thread sender = Send(clip_.size() / 2);
     FileDriver drv(nullptr);
     Limit(drv, 1s);
-    drv.setSource(source_);
-    drv.open();
-    sender.join();
+    OpenWhileSending(drv, clip_.size() / 2);
     drv.setPacing(Pacing::AsFastAsRead);
     drv.start();
     DriverFrame f;
@@ -150,13 +151,9 @@ TEST_P(PipeSource, AStalledWriterEndsTheReadAtTheWaitLimit) {
 // In real time (the capture window's pacing) with no wait limit to speak of, a stop ends the
 // worker's wait for a stalled writer.
 TEST_P(PipeSource, AStopEndsAWaitForAStalledWriter) {
-    OpenWriter();
-    std::thread sender = Send(clip_.size() / 2);
     FileDriver drv(nullptr);
     Limit(drv, 24h);
-    drv.setSource(source_);
-    drv.open();
-    sender.join();
+    OpenWhileSending(drv, clip_.size() / 2);
     drv.start();
     DriverFrame f;
     ASSERT_EQ(drv.nextFrame(f, 10s), FrameWait::Frame) << drv.lastError().toStdString();
