@@ -12,24 +12,10 @@
 namespace tarnwick::testing {
 namespace {
 
-// Whether the test camera's red square shows in each frame of a recording (read at 160 x 120).
+// Whether the test camera's red square shows in each frame of a recording.
 std::vector<bool> ObjectSeen(const QString& file) {
-    QProcess p;
-    p.start(QStringLiteral("ffmpeg"),
-            {"-v", "error", "-i", file, "-vf", "scale=160:120:flags=neighbor", "-f", "rawvideo",
-             "-pix_fmt", "rgb24", "-"});
-    p.waitForFinished(60000);
-    const QByteArray data = p.readAllStandardOutput();
-    constexpr int kBytes = 160 * 120 * 3;
     std::vector<bool> seen;
-    for (qsizetype at = 0; at + kBytes <= data.size(); at += kBytes) {
-        const auto* px = reinterpret_cast<const unsigned char*>(data.constData() + at);
-        int count = 0;
-        for (int i = 0; i < 160 * 120; ++i) {
-            count += px[3 * i] > 170 && px[3 * i + 1] < 100 && px[3 * i + 2] < 90;
-        }
-        seen.push_back(count > 20);
-    }
+    for (double column : ObjectColumns(file)) seen.push_back(column >= 0);
     return seen;
 }
 
@@ -37,11 +23,8 @@ class MonitorActivityRun : public MonitorRig, public ::testing::WithParamInterfa
 protected:
     // One crossing recorded into a file of its own, started once the ring holds its frames.
     QString RecordOneCrossing() {
-        Put("Motion Monitor", "CaptureType", "1");
         Put("Recording", "ActivityLog", dir.filePath(QStringLiteral("log/activity.log")));
-        Start();
-        // With CaptureType 1 the startup leaves the capture file alone: this one is chosen.
-        EXPECT_TRUE(capFileSetCaptureFile(form->capwnd, captureFile.toUtf8().constData()));
+        StartWithAFilePerActivity();
         int phase = 0;
         QString recording;
         RunWithScript([&] { Key(Qt::Key_Return); },

@@ -17,10 +17,8 @@ struct ShortCase {
 class MonitorDiskGuard : public MonitorRig, public ::testing::WithParamInterface<ShortCase> {};
 
 TEST_P(MonitorDiskGuard, TellsTheUserAndWatchesOn) {
-    Put("Motion Monitor", "CaptureType", "1");
     Put("Recording", "KeepFreeMBytes", "100");
-    Start();
-    ASSERT_TRUE(capFileSetCaptureFile(form->capwnd, captureFile.toUtf8().constData()));
+    ASSERT_NO_FATAL_FAILURE(StartWithAFilePerActivity());
     // The free space the guard sees: plenty, until the test takes it away.
     bool diskShort = GetParam().shortFromTheStart;
     form->Monitor().Activity().SetFreeSpaceQuery([&](const QString& folder) -> std::int64_t {

@@ -1,6 +1,7 @@
 // The world of a detector run in tests: the main window over an in-memory store, the test
 // camera whose object crosses the picture when told, recorded message boxes and alarm sounds,
-// a temporary capture file, and a script that watches the run from inside the monitor loop.
+// a temporary capture file, a script that watches the run from inside the monitor loop, and
+// where the camera's object shows in each frame of a recording.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -69,6 +71,33 @@ private:
     std::atomic<bool> shorten_{false};
 };
 
+// The object's centre column in each frame of a recording (-1 where it is not seen), read at
+// 160 x 120 by ffmpeg. The object is the test camera's red square.
+inline std::vector<double> ObjectColumns(const QString& file) {
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"),
+            {"-v", "error", "-i", file, "-vf", "scale=160:120:flags=neighbor", "-f", "rawvideo",
+             "-pix_fmt", "rgb24", "-"});
+    p.waitForFinished(60000);
+    const QByteArray data = p.readAllStandardOutput();
+    constexpr int kW = 160;
+    constexpr int kH = 120;
+    std::vector<double> columns;
+    for (qsizetype at = 0; at + kW * kH * 3 <= data.size(); at += kW * kH * 3) {
+        const auto* px = reinterpret_cast<const unsigned char*>(data.constData() + at);
+        double sum = 0;
+        int count = 0;
+        for (int i = 0; i < kW * kH; ++i) {
+            if (px[3 * i] > 170 && px[3 * i + 1] < 100 && px[3 * i + 2] < 90) {
+                sum += i % kW;
+                ++count;
+            }
+        }
+        columns.push_back(count > 20 ? sum / count : -1);
+    }
+    return columns;
+}
+
 class MonitorRig : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -112,6 +141,13 @@ protected:
             },
             30000))
             << "the main window showed no picture";
+    }
+    // Starts with "CaptureType" 1, each activity into a new file. The startup leaves the capture
+    // file alone with that type: the one of the test is chosen.
+    void StartWithAFilePerActivity() {
+        Put("Motion Monitor", "CaptureType", "1");
+        Start();
+        ASSERT_TRUE(capFileSetCaptureFile(form->capwnd, captureFile.toUtf8().constData()));
     }
     void TearDown() override {
         form.reset();
@@ -190,6 +226,28 @@ protected:
         timer.start();
         command();
         timer.stop();
+    }
+
+    // Starts the detector with Enter, sends one object across once it watches, and calls `act`
+    // once the activity's recording holds two frames; the run lasts until the detector has
+    // stopped. The phase reached: 2 once `act` was called. `states` (when given) tracks the
+    // run's states.
+    int RunToRecording(const std::function<void()>& act, std::vector<int>* states = nullptr) {
+        int phase = 0;
+        RunWithScript([&] { Key(Qt::Key_Return); },
+                      [&] {
+                          const int st = monitor.MonitorState;
+                          if (states != nullptr) Track(*states, st);
+                          if (phase == 0 && st == 1) {
+                              camera->Cross();
+                              phase = 1;
+                          } else if (phase == 1 && st == 2 && monitor.RecordingRuns &&
+                                     FramesRecorded() >= 2) {
+                              act();
+                              phase = 2;
+                          }
+                      });
+        return phase;
     }
 
     QTemporaryDir dir;

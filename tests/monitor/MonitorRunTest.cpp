@@ -2,7 +2,6 @@
 // recording, watching again and stopping, and the ways a run ends.
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
 #include "core/AppError.h"
 #include "monitor/MonitorRig.h"
@@ -10,33 +9,6 @@
 
 namespace tarnwick::testing {
 namespace {
-
-// The object's centre column in each frame of a recording (-1 where it is not seen), read at
-// 160 x 120 by ffmpeg. The object is the test camera's red square.
-std::vector<double> ObjectColumns(const QString& file) {
-    QProcess p;
-    p.start(QStringLiteral("ffmpeg"),
-            {"-v", "error", "-i", file, "-vf", "scale=160:120:flags=neighbor", "-f", "rawvideo",
-             "-pix_fmt", "rgb24", "-"});
-    p.waitForFinished(60000);
-    const QByteArray data = p.readAllStandardOutput();
-    constexpr int kW = 160;
-    constexpr int kH = 120;
-    std::vector<double> columns;
-    for (qsizetype at = 0; at + kW * kH * 3 <= data.size(); at += kW * kH * 3) {
-        const auto* px = reinterpret_cast<const unsigned char*>(data.constData() + at);
-        double sum = 0;
-        int count = 0;
-        for (int i = 0; i < kW * kH; ++i) {
-            if (px[3 * i] > 170 && px[3 * i + 1] < 100 && px[3 * i + 2] < 90) {
-                sum += i % kW;
-                ++count;
-            }
-        }
-        columns.push_back(count > 20 ? sum / count : -1);
-    }
-    return columns;
-}
 
 // The recording holds the crossing: every frame shows the object, further right each time.
 void ExpectCrossing(const QString& file) {
@@ -162,15 +134,12 @@ TEST_F(MonitorRig, ShortFramesAreReportedOncePerRun) {
 }
 
 TEST_F(MonitorRig, CaptureTypeOneRecordsEachActivityIntoANewFile) {
-    Put("Motion Monitor", "CaptureType", "1");
     {
         QFile old(captureFile);
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("kept");
     }
-    Start();
-    // With CaptureType 1 the startup leaves the capture file alone; the user chose this one.
-    ASSERT_TRUE(capFileSetCaptureFile(form->capwnd, captureFile.toUtf8().constData()));
+    ASSERT_NO_FATAL_FAILURE(StartWithAFilePerActivity());
     int returns = 0;
     int phase = 0;
     std::vector<QString> recordings;
@@ -242,25 +211,15 @@ TEST_F(MonitorRig, WithoutRecordingTheBoxTurnsBlueAndNothingIsWritten) {
 
 TEST_F(MonitorRig, CloseWhileRecordingEndsTheRecordingThenCloses) {
     Start();
-    int phase = 0;
-    RunWithScript(
-        [&] { Key(Qt::Key_Return); },
-        [&] {
-            const int st = monitor.MonitorState;
-            if (phase == 0 && st == 1) {
-                camera->Cross();
-                phase = 1;
-            } else if (phase == 1 && st == 2 && monitor.RecordingRuns && FramesRecorded() >= 2) {
-                // The first request is put off, the second says so; neither tears
-                // anything down under the recording.
-                EXPECT_FALSE(form->close());
-                EXPECT_TRUE(monitor.AppUnloadIsAsked);
-                EXPECT_FALSE(form->close());
-                EXPECT_TRUE(form->isVisible());
-                EXPECT_NE(form->capwnd, nullptr);
-                phase = 2;
-            }
-        });
+    const int phase = RunToRecording([&] {
+        // The first request is put off, the second says so; neither tears anything down under
+        // the recording.
+        EXPECT_FALSE(form->close());
+        EXPECT_TRUE(monitor.AppUnloadIsAsked);
+        EXPECT_FALSE(form->close());
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_NE(form->capwnd, nullptr);
+    });
     EXPECT_EQ(phase, 2);
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->capwnd, nullptr);
@@ -276,24 +235,15 @@ TEST_F(MonitorRig, CloseWhileRecordingEndsTheRecordingThenCloses) {
 TEST_F(MonitorRig, StopCommandWhileRecordingStopsOnceTheRecordingHasReturned) {
     Start();
     std::vector<int> states;
-    int phase = 0;
-    RunWithScript(
-        [&] { Key(Qt::Key_Return); },
+    const int phase = RunToRecording(
         [&] {
-            const int st = monitor.MonitorState;
-            Track(states, st);
-            if (phase == 0 && st == 1) {
-                camera->Cross();
-                phase = 1;
-            } else if (phase == 1 && st == 2 && monitor.RecordingRuns && FramesRecorded() >= 2) {
-                form->mnuMonitor->trigger();
-                // Nothing waited: the recording was only told to end.
-                EXPECT_EQ(monitor.MonitorState, 2);
-                EXPECT_TRUE(monitor.StopIsAsked);
-                EXPECT_TRUE(form->mnuMonitor->isChecked());
-                phase = 2;
-            }
-        });
+            form->mnuMonitor->trigger();
+            // Nothing waited: the recording was only told to end.
+            EXPECT_EQ(monitor.MonitorState, 2);
+            EXPECT_TRUE(monitor.StopIsAsked);
+            EXPECT_TRUE(form->mnuMonitor->isChecked());
+        },
+        &states);
     EXPECT_EQ(phase, 2);
     Track(states, monitor.MonitorState);
     EXPECT_EQ(states, (std::vector<int>{1, 2, 0}));
@@ -307,21 +257,8 @@ TEST_F(MonitorRig, StopCommandWhileRecordingStopsOnceTheRecordingHasReturned) {
 TEST_F(MonitorRig, RecordingEndedByTheServiceDuringActivityStopsTheDetector) {
     Start();
     std::vector<int> states;
-    int phase = 0;
-    RunWithScript(
-        [&] { Key(Qt::Key_Return); },
-        [&] {
-            const int st = monitor.MonitorState;
-            Track(states, st);
-            if (phase == 0 && st == 1) {
-                camera->Cross();
-                phase = 1;
-            } else if (phase == 1 && st == 2 && monitor.RecordingRuns && FramesRecorded() >= 2) {
-                // The capture window's abort key (ESC, left as it was) ends it.
-                Key(Qt::Key_Escape);
-                phase = 2;
-            }
-        });
+    // The capture window's abort key (ESC, left as it was) ends it.
+    const int phase = RunToRecording([&] { Key(Qt::Key_Escape); }, &states);
     EXPECT_EQ(phase, 2);
     Track(states, monitor.MonitorState);
     EXPECT_EQ(states, (std::vector<int>{1, 2, 0}));
