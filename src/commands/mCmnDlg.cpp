@@ -33,15 +33,12 @@ QString QtNameFilter(const QPair<QString, QString>& pair) {
     return pair.first.endsWith(suffix) ? pair.first : pair.first + QLatin1Char(' ') + suffix;
 }
 
-bool ShowOpenKind(FileDialogKind kind, FileDialogs& dialogs, QString& FileName, QString& FileTitle,
-                  bool FileMustExist, bool MultiSelect, bool& ReadOnly, bool HideReadOnly,
-                  QString& Filter, std::int32_t& FilterIndex, const QString& InitDir,
-                  const QString& DlgTitle, const QString& DefaultExt, QWidget* Owner,
-                  std::int32_t& Flags) {
-    OPENFILENAME ofn;
-    ofn.Flags = (FileMustExist ? OFN_FILEMUSTEXIST : 0) | (MultiSelect ? OFN_ALLOWMULTISELECT : 0) |
-                (HideReadOnly ? OFN_HIDEREADONLY : 0) | (ReadOnly ? OFN_READONLY : 0) |
-                (Flags & ~(OFN_ENABLEHOOK | OFN_ENABLETEMPLATE));
+// Runs the dialog on `ofn`, whose Flags the caller has set, with the rest filled from the
+// arguments; hands back what was chosen, or clears it all when the dialog was cancelled.
+bool RunFileDialog(FileDialogKind kind, FileDialogs& dialogs, OPENFILENAME& ofn, QString& FileName,
+                   QString& FileTitle, QString& Filter, std::int32_t& FilterIndex,
+                   const QString& InitDir, const QString& DlgTitle, const QString& DefaultExt,
+                   QWidget* Owner, std::int32_t& Flags) {
     ofn.hwndOwner = Owner;
     ofn.lpstrFilter = ConvertFilter(Filter);
     ofn.nFilterIndex = FilterIndex;
@@ -56,7 +53,6 @@ bool ShowOpenKind(FileDialogKind kind, FileDialogs& dialogs, QString& FileName, 
         FilterIndex = ofn.nFilterIndex;
         Flags = ofn.Flags;
         Filter = GetFilterEntry(ofn.lpstrFilter, ofn.nFilterIndex);
-        if (ofn.Flags & OFN_READONLY) ReadOnly = true;
         return true;
     }
     FileName.clear();
@@ -65,6 +61,23 @@ bool ShowOpenKind(FileDialogKind kind, FileDialogs& dialogs, QString& FileName, 
     Flags = 0;
     FilterIndex = -1;
     return false;
+}
+
+bool ShowOpenKind(FileDialogKind kind, FileDialogs& dialogs, QString& FileName, QString& FileTitle,
+                  bool FileMustExist, bool MultiSelect, bool& ReadOnly, bool HideReadOnly,
+                  QString& Filter, std::int32_t& FilterIndex, const QString& InitDir,
+                  const QString& DlgTitle, const QString& DefaultExt, QWidget* Owner,
+                  std::int32_t& Flags) {
+    OPENFILENAME ofn;
+    ofn.Flags = (FileMustExist ? OFN_FILEMUSTEXIST : 0) | (MultiSelect ? OFN_ALLOWMULTISELECT : 0) |
+                (HideReadOnly ? OFN_HIDEREADONLY : 0) | (ReadOnly ? OFN_READONLY : 0) |
+                (Flags & ~(OFN_ENABLEHOOK | OFN_ENABLETEMPLATE));
+    if (!RunFileDialog(kind, dialogs, ofn, FileName, FileTitle, Filter, FilterIndex, InitDir,
+                       DlgTitle, DefaultExt, Owner, Flags)) {
+        return false;
+    }
+    if (ofn.Flags & OFN_READONLY) ReadOnly = true;
+    return true;
 }
 
 }  // namespace
@@ -128,28 +141,8 @@ bool ShowSaveDialog(FileDialogs& dialogs, QString& FileName, QString& FileTitle,
     OPENFILENAME ofn;
     ofn.Flags = (OverwritePrompt ? OFN_OVERWRITEPROMPT : 0) | OFN_HIDEREADONLY |
                 (Flags & ~(OFN_ENABLEHOOK | OFN_ENABLETEMPLATE));
-    ofn.hwndOwner = Owner;
-    ofn.lpstrFilter = ConvertFilter(Filter);
-    ofn.nFilterIndex = FilterIndex;
-    ofn.lpstrFile = FileName;
-    ofn.lpstrFileTitle = FileTitle;
-    ofn.lpstrInitialDir = InitDir;
-    ofn.lpstrTitle = DlgTitle;
-    ofn.lpstrDefExt = DefaultExt;
-    if (dialogs.Run(FileDialogKind::Save, ofn)) {
-        FileName = ofn.lpstrFile.section(kNul, 0, 0);
-        FileTitle = ofn.lpstrFileTitle.section(kNul, 0, 0);
-        FilterIndex = ofn.nFilterIndex;
-        Flags = ofn.Flags;
-        Filter = GetFilterEntry(ofn.lpstrFilter, ofn.nFilterIndex);
-        return true;
-    }
-    FileName.clear();
-    FileTitle.clear();
-    Filter.clear();
-    Flags = 0;
-    FilterIndex = -1;
-    return false;
+    return RunFileDialog(FileDialogKind::Save, dialogs, ofn, FileName, FileTitle, Filter,
+                         FilterIndex, InitDir, DlgTitle, DefaultExt, Owner, Flags);
 }
 
 bool QtFileDialogs::Run(FileDialogKind kind, OPENFILENAME& ofn) {
