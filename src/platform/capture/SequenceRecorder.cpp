@@ -190,6 +190,8 @@ SequenceResult SequenceRecorder::run(const CAPTUREPARMS& parms, const std::strin
     const DWORD total = res.frames + res.dropped;
     if (res.ok && total > 0 && parms.wPercentDropForError < 100 &&
         res.dropped * 100 > parms.wPercentDropForError * total) {
+        // Every frame taken is in the file, but too few were taken: the sequence failed.
+        res.ok = false;
         h_.error(IDS_CAP_RECORDING_ERROR,
                  QStringLiteral("%1 of %2 frames (%3%) were dropped while capturing to %4.")
                      .arg(res.dropped)

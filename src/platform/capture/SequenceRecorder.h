@@ -69,7 +69,9 @@ struct SequenceHooks {
 };
 
 struct SequenceResult {
-    bool ok = false;  // ended without an error
+    // The video was recorded as asked: no error and no more dropped frames than allowed. A
+    // sound that failed is reported but leaves it (the video is whole, recorded alone).
+    bool ok = false;
     DWORD frames = 0;
     DWORD dropped = 0;
     DWORD elapsedMs = 0;

@@ -24,6 +24,7 @@ struct Case {
     DWORD periodUs = 100000;
     UINT timeLimitSeconds = 0;  // 0: no time limit
     DWORD indexSize = 0;        // 0: no frame limit
+    UINT percentDropForError = 10;
     // The world: a source sending a frame every 40 ms from time 0 until lastFrameUs, a frame
     // handler taking handlingUs, and the faults of the case.
     std::int64_t lastFrameUs = kNever;
@@ -149,6 +150,7 @@ TEST_P(SequenceRecorderPacing, CountsFramesDropsAndTimeAndEndsByItsRules) {
     parms.fLimitEnabled = c.timeLimitSeconds > 0;
     parms.wTimeLimit = c.timeLimitSeconds;
     parms.dwIndexSize = c.indexSize;
+    parms.wPercentDropForError = c.percentDropForError;
     CAPSTATUS progress{};
     const SequenceResult r = recorder.run(parms, "/videos/seq.avi", DibFormat{16, 16, 24}, 25.0,
                                           AviCompression{}, progress);
@@ -210,14 +212,24 @@ INSTANTIATE_TEST_SUITE_P(
              .frames = 7,
              .elapsedMs = 240},
         // Handling a frame takes 250 ms: the ticks that pass meanwhile are dropped, and frames
-        // plus dropped ticks still make the ten ticks of the second; 60 % dropped is reported.
+        // plus dropped ticks still make the ten ticks of the second; 60 % dropped is reported
+        // and the sequence fails (more than the 10 % allowed).
         Case{.name = "SlowHandlingDropsThePassedTicks",
              .timeLimitSeconds = 1,
              .handlingUs = 250000,
              .frames = 4,
              .dropped = 6,
              .elapsedMs = 1000,
+             .ok = false,
              .errors = {IDS_CAP_RECORDING_ERROR}},
+        // The same with every drop allowed: no error, and the sequence succeeds.
+        Case{.name = "DroppedTicksWithinTheAllowance",
+             .timeLimitSeconds = 1,
+             .percentDropForError = 100,
+             .handlingUs = 250000,
+             .frames = 4,
+             .dropped = 6,
+             .elapsedMs = 1000},
         // The source stops after its third frame: every later tick waits until the next one
         // is due and counts as dropped.
         Case{.name = "StalledSourceDropsTicksUntilTheTimeLimit",
@@ -226,6 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
              .frames = 2,
              .dropped = 8,
              .elapsedMs = 1000,
+             .ok = false,
              .errors = {IDS_CAP_RECORDING_ERROR}},
         // At period 0 a source that sends nothing for two seconds ends the sequence with 434.
         Case{.name = "StalledSourceAtPeriodZeroFails",
