@@ -2,6 +2,7 @@
 // runs until the main window has closed.
 #include <QApplication>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -43,6 +44,10 @@ int main(int argc, char** argv) {
             stderr);
         return 2;
     }
+    // A write past the file size limit (ulimit -f) fails with EFBIG as on a full disk, so that a
+    // capture, a recording or the settings end with their write error instead of the kernel's
+    // SIGXFSZ ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     // What is left once Qt has taken its own options out.
     const tarnwick::app::AppOptions options = tarnwick::app::ParseAppOptions(argc, argv);
