@@ -101,9 +101,12 @@ TEST_F(CaptureDialogs, CompressionDialogChoosesEncoderAndQualityAndRemembersThem
         dlg->findChild<QSlider*>()->setValue(40);
         press(dlg, QDialogButtonBox::Ok);
     });
+    const int writes = settings.writes();
     EXPECT_TRUE(capDlgVideoCompression(hwnd));
     EXPECT_EQ(first, "Full Frames (Uncompressed)");
     EXPECT_EQ(hwnd->compression(), (AviCompression{"mjpeg", 40}));
+    // Codec and quality reach the store in one write, so a failing store keeps neither alone.
+    EXPECT_EQ(settings.writes(), writes + 1);
     QWidget other;
     CapHwnd again = capCreateCaptureWindowA(*service, "c", WS_CHILD, 0, 0, 1, 1, &other, 1);
     EXPECT_EQ(again->compression(), (AviCompression{"mjpeg", 40}));
@@ -117,8 +120,10 @@ TEST_F(CaptureDialogs, TestCameraSourceDialogCoversTheLens) {
         }
         press(dlg, QDialogButtonBox::Ok);
     });
+    const int writes = settings.writes();
     EXPECT_TRUE(capDlgVideoSource(hwnd));
     EXPECT_TRUE(TestCameraScene::load(settings).lensCovered);
+    EXPECT_EQ(settings.writes(), writes + 1);  // the whole scene in one write
     std::set<std::uint8_t> values;
     capSetCallbackOnFrame(hwnd, [&](CaptureWindow*, VIDEOHDR* h) {
         values = std::set<std::uint8_t>(h->lpData, h->lpData + h->dwBytesUsed);

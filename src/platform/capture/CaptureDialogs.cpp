@@ -126,10 +126,13 @@ bool CaptureWindow::dialogVideoCompression() {
     compression_.encoder = codec->currentData().toString().toStdString();
     compression_.quality = quality->value();
     if (SettingsStore* st = service_.settings()) {
+        // Both keys in one write: a store that fails never keeps a codec without its quality.
+        SettingsBatch batch(*st);
         st->SaveSetting(kAppTitle, kCompressionSection, QStringLiteral("encoder"),
                         QString::fromStdString(compression_.encoder));
         st->SaveSetting(kAppTitle, kCompressionSection, QStringLiteral("quality"),
                         QString::number(compression_.quality));
+        batch.Commit();
     }
     return true;
 }

@@ -153,6 +153,8 @@ TestCameraScene TestCameraScene::load(const SettingsStore& st) {
 }
 
 void TestCameraScene::save(SettingsStore& st) const {
+    // The scene in one write: a store that fails keeps the old scene whole.
+    SettingsBatch batch(st);
     auto put = [&](const char* key, const QString& v) {
         st.SaveSetting(kAppTitle, QStringLiteral("test camera"), QString::fromLatin1(key), v);
     };
@@ -169,6 +171,7 @@ void TestCameraScene::save(SettingsStore& st) const {
         put("outage for", QString::number(outageSeconds));
         put("outage frozen", outageFrozen ? QStringLiteral("1") : QStringLiteral("0"));
     }
+    batch.Commit();
 }
 
 bool testCameraOutage(const TestCameraScene& scene, double steadySeconds) {
