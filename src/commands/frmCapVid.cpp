@@ -102,7 +102,10 @@ frmCapVid::frmCapVid(CapVidContext context, QWidget* owner)
     for (int i = 0; i < 5; ++i) {
         Command1[i] = named(new QPushButton(QString::fromLatin1(captions[i]), this),
                             QStringLiteral("Command1_%1").arg(i));
-        connect(Command1[i], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+        // Each button is a command of its own: what fails in it (a store that cannot be
+        // written after the compression dialog) is shown here, and the dialog stays open.
+        connect(Command1[i], &QPushButton::clicked, this,
+                [this, i] { RunCommand(ctx_.messages, [this, i] { Command1_Click(i); }); });
     }
     Command1[0]->setDefault(true);
     txtFps->installEventFilter(this);

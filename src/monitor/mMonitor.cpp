@@ -15,6 +15,7 @@
 #include "core/AppError.h"
 #include "core/Rounding.h"
 #include "monitor/ActivityFile.h"
+#include "platform/CommandGuard.h"
 #include "platform/MessageBoxes.h"
 #include "platform/NumberRules.h"
 #include "platform/SettingsStore.h"
@@ -41,8 +42,8 @@ std::string FormatError(const char* second) {
 // detector view), before they reach them.
 class MonitorKeyFilter : public QObject {
 public:
-    MonitorKeyFilter(MotionMonitor& monitor, QWidget* mainWindow)
-        : monitor_(monitor), main_(mainWindow) {}
+    MonitorKeyFilter(MotionMonitor& monitor, QWidget* mainWindow, MessageBoxes& messages)
+        : monitor_(monitor), main_(mainWindow), messages_(messages) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress || main_.isNull() || !watched->isWidgetType()) {
@@ -71,17 +72,17 @@ public:
             default:
                 return false;
         }
-        // No exception may leave the event loop.
-        try {
-            return monitor_.KeyPress(code);
-        } catch (...) {
-            return true;
-        }
+        // A key is a command as its menu item is: what fails in it (the views' positions that
+        // cannot be stored) is shown, and no exception leaves the event loop.
+        bool taken = true;
+        RunCommand(messages_, [&] { taken = monitor_.KeyPress(code); });
+        return taken;
     }
 
 private:
     MotionMonitor& monitor_;
     QPointer<QWidget> main_;
+    MessageBoxes& messages_;
 };
 
 std::int32_t MicroSecPerFrame(std::int16_t fps) {
@@ -176,7 +177,7 @@ MotionMonitor::MotionMonitor(MonitorModule& state, MonitorServices services, Mon
         if (views_.RefreshDetectorViews) views_.RefreshDetectorViews();
     });
     if (window_.mainWindow != nullptr && qApp != nullptr) {
-        keys_ = std::make_unique<MonitorKeyFilter>(*this, window_.mainWindow);
+        keys_ = std::make_unique<MonitorKeyFilter>(*this, window_.mainWindow, services_.messages);
         qApp->installEventFilter(keys_.get());
     }
 }

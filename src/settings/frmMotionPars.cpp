@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "core/AppError.h"
+#include "platform/CommandGuard.h"
 #include "platform/MessageBoxes.h"
 #include "platform/NumberRules.h"
 #include "platform/SettingsStore.h"
@@ -218,9 +219,12 @@ void frmMotionPars::BuildControls() {
 
     for (qsizetype i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
+    // Each button is a command of its own: what fails in it (the compression dialog's store) is
+    // shown here, and the dialog stays open.
     auto onClick = [this](const char* button, void (frmMotionPars::*handler)()) {
-        connect(Button(QLatin1String(button)), &QPushButton::clicked, this,
-                [this, handler] { (this->*handler)(); });
+        connect(Button(QLatin1String(button)), &QPushButton::clicked, this, [this, handler] {
+            RunCommand(ctx_.messages, [this, handler] { (this->*handler)(); });
+        });
     };
     onClick("btnOK", &frmMotionPars::btnOK_Click);
     onClick("btnCancel", &frmMotionPars::btnCancel_Click);

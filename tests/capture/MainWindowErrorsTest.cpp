@@ -8,24 +8,34 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
+#include <functional>
 
+#include "commands/frmCapVid.h"
 #include "frmMainTestSupport.h"
 
 namespace tarnwick::testing {
 namespace {
 
-// Presses OK on the next modal dialog once it is shown.
-void PressOkWhenShown() {
+// Runs `act` on the next modal dialog titled `title` once it is shown.
+void WhenShown(const QString& title, std::function<void(QDialog*)> act) {
     auto* timer = new QTimer;
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer] {
-        if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+    QObject::connect(timer, &QTimer::timeout, [timer, title, act] {
+        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dlg != nullptr && (title.isEmpty() || dlg->windowTitle() == title)) {
             timer->stop();
             timer->deleteLater();
-            dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            act(dlg);
         }
     });
     timer->start();
+}
+
+// Presses OK on the next modal dialog (titled `title`, when given) once it is shown.
+void PressOkWhenShown(const QString& title = {}) {
+    WhenShown(title, [](QDialog* dlg) {
+        dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
 }
 
 class MainWindowErrors : public MainWindowTest {
@@ -72,6 +82,37 @@ TEST_F(MainWindowErrors, CompressionDialogOkWithAFailingStoreShowsTheErrorAndGoe
     form->mnuCompression->trigger();
     EXPECT_EQ(boxes.boxes.size(), 1u);
     EXPECT_NE(Setting("capture compression", "encoder"), "<absent>");
+}
+
+// A button of a dialog is a command of its own: the compression dialog opened from the sequence
+// dialog, with a store that cannot be written, shows the error while the sequence dialog stays
+// open and goes on (the failure used to leave through the dialog's event loop).
+TEST_F(MainWindowErrors, CompressionFromTheSequenceDialogShowsTheErrorAndTheDialogGoesOn) {
+    Start({TestCameraEntry()});
+    boxes.boxes.clear();
+    bool returned = false;
+    bool stayedOpen = false;
+    WhenShown(QStringLiteral("Capture Video Sequence"), [&](QDialog* dlg) {
+        auto* sequence = qobject_cast<frmCapVid*>(dlg);
+        if (sequence == nullptr) {
+            ADD_FAILURE() << "not the sequence dialog";
+            dlg->close();
+            return;
+        }
+        settings.setFailWrites(true);
+        PressOkWhenShown(QStringLiteral("Video Compression"));
+        sequence->Command1[4]->click();  // Com&press...
+        returned = true;
+        stayedOpen = sequence->isVisible() && QApplication::activeModalWidget() == sequence;
+        settings.setFailWrites(false);
+        sequence->Command1[1]->click();  // &Cancel
+    });
+    form->mnuCapVid->trigger();
+    EXPECT_TRUE(returned) << "the failure left the button's handler";
+    EXPECT_TRUE(stayedOpen);
+    ExpectSettingsWriteBox();
+    // Closed by Cancel as usual: its settings were written then.
+    EXPECT_EQ(Setting("settings", "fps"), "15");
 }
 
 // The splash window while the load handler connects the driver (the slow part of a start): shown

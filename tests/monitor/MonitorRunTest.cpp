@@ -360,5 +360,28 @@ TEST_F(MonitorRig, KeysReachTheHandlerBeforeTheWindowsChildren) {
     EXPECT_FALSE(form->Monitor().KeyPress('A'));
 }
 
+// ESC is the views' show/hide command as its menu item is: the positions that a failing store
+// cannot keep are reported in the same box (the key used to drop the failure unseen).
+TEST_F(MonitorRig, EscapeWithAFailingStoreReportsTheFailureAsTheMenuItemDoes) {
+    Start();
+    Key(Qt::Key_Escape);
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(form->Views().IsShown(i)) << i;
+    boxes.boxes.clear();
+    settings.setFailWrites(true);
+    Key(Qt::Key_Escape);
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(form->Views().IsShown(i)) << i;
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].title, "Settings");
+    EXPECT_EQ(boxes.boxes[0].icon, MsgIcon::Critical);
+    settings.setFailWrites(false);
+    // The same through the menu item.
+    form->mnuFramesShow->trigger();
+    settings.setFailWrites(true);
+    form->mnuFramesShow->trigger();
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes[1].title, "Settings");
+    EXPECT_EQ(boxes.boxes[1].text, boxes.boxes[0].text);
+}
+
 }  // namespace
 }  // namespace tarnwick::testing
