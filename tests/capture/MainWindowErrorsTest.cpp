@@ -12,12 +12,13 @@
 
 #include "commands/frmCapVid.h"
 #include "frmMainTestSupport.h"
+#include "support/WhenShown.h"
 
 namespace tarnwick::testing {
 namespace {
 
-// Runs `act` on the next modal dialog titled `title` once it is shown.
-void WhenShown(const QString& title, std::function<void(QDialog*)> act) {
+// Runs `act` on the next modal dialog (titled `title`, when given) once it is shown.
+void WhenModalShown(const QString& title, std::function<void(QDialog*)> act) {
     auto* timer = new QTimer;
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, title, act] {
@@ -33,7 +34,7 @@ void WhenShown(const QString& title, std::function<void(QDialog*)> act) {
 
 // Presses OK on the next modal dialog (titled `title`, when given) once it is shown.
 void PressOkWhenShown(const QString& title = {}) {
-    WhenShown(title, [](QDialog* dlg) {
+    WhenModalShown(title, [](QDialog* dlg) {
         dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     });
 }
@@ -92,20 +93,14 @@ TEST_F(MainWindowErrors, CompressionFromTheSequenceDialogShowsTheErrorAndTheDial
     boxes.boxes.clear();
     bool returned = false;
     bool stayedOpen = false;
-    WhenShown(QStringLiteral("Capture Video Sequence"), [&](QDialog* dlg) {
-        auto* sequence = qobject_cast<frmCapVid*>(dlg);
-        if (sequence == nullptr) {
-            ADD_FAILURE() << "not the sequence dialog";
-            dlg->close();
-            return;
-        }
+    WhenShown<frmCapVid>([&](frmCapVid& sequence) {
         settings.setFailWrites(true);
         PressOkWhenShown(QStringLiteral("Video Compression"));
-        sequence->Command1[4]->click();  // Com&press...
+        sequence.Command1[4]->click();  // Com&press...
         returned = true;
-        stayedOpen = sequence->isVisible() && QApplication::activeModalWidget() == sequence;
+        stayedOpen = sequence.isVisible() && QApplication::activeModalWidget() == &sequence;
         settings.setFailWrites(false);
-        sequence->Command1[1]->click();  // &Cancel
+        sequence.Command1[1]->click();  // &Cancel
     });
     form->mnuCapVid->trigger();
     EXPECT_TRUE(returned) << "the failure left the button's handler";
