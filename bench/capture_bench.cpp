@@ -4,8 +4,6 @@
 //  - the highest frame rate each capture format keeps up with on one core (uncompressed and
 //    Motion JPEG at 640x480 and 1280x720): the time to write one frame, source excluded;
 //  - a real 1280x720, 30 fps Motion JPEG sequence from the test camera: frames and drops.
-#include <sys/resource.h>
-
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -14,19 +12,15 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchTools.h"
 #include "capture/mVFW.h"
 #include "platform/capture/AviWriter.h"
 #include "platform/capture/TestCamera.h"
 
 using namespace tarnwick;
+using namespace tarnwick::bench;
 
 namespace {
-
-double cpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
 
 void watchShare(double seconds) {
     std::vector<DriverEntry> drivers{
@@ -45,14 +39,12 @@ void watchShare(double seconds) {
     });
     capPreviewRate(w, 40);
     capPreview(w, true);
-    const double c0 = cpuSeconds();
+    const double c0 = ProcessCpuSeconds();
     QElapsedTimer t;
     t.start();
-    QEventLoop loop;
-    QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
-    loop.exec();
+    RunEventsFor(seconds);
     const double wall = t.elapsed() / 1000.0;
-    const double cpu = cpuSeconds() - c0;
+    const double cpu = ProcessCpuSeconds() - c0;
     capDestroyCaptureWindow(w);
 
     // The camera's rendering alone, per frame.
@@ -60,10 +52,10 @@ void watchShare(double seconds) {
     cam.setPacing(Pacing::AsFastAsRead);
     cam.start();
     DriverFrame f;
-    const double r0 = cpuSeconds();
+    const double r0 = ProcessCpuSeconds();
     const int n = 200;
     for (int i = 0; i < n; ++i) cam.nextFrame(f, std::chrono::milliseconds(0));
-    const double render = (cpuSeconds() - r0) / n;
+    const double render = (ProcessCpuSeconds() - r0) / n;
     std::printf(
         "watch 640x480 @25 fps, preview 40 ms: %.1f frames/s delivered, CPU %.2f %% of one core"
         " (process); camera rendering %.2f ms/frame = %.2f %% at 25 fps; service alone %.2f %%\n",
@@ -99,11 +91,11 @@ void writeRates(const QString& dir) {
         wr.open(path, fmt, 30, 1, {c.encoder, 75});
         const int n = c.w > 640 ? 150 : 250;
         const auto t0 = std::chrono::steady_clock::now();
-        const double c0 = cpuSeconds();
+        const double c0 = ProcessCpuSeconds();
         for (int i = 0; i < n; ++i) wr.write(src[static_cast<std::size_t>(i) % src.size()].data());
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        const double cpu = cpuSeconds() - c0;
+        const double cpu = ProcessCpuSeconds() - c0;
         wr.close();
         std::printf(
             "capture %s %4dx%-4d: %.2f ms/frame written (%.2f ms CPU) -> keeps up to %.0f fps\n",
@@ -134,9 +126,9 @@ void realSequence(const QString& dir, const char* encoder, int w, int h, int fps
     p.fAbortLeftMouse = p.fAbortRightMouse = 0;
     p.vKeyAbort = 0;
     capCaptureSetSetup(win, &p, sizeof p);
-    const double c0 = cpuSeconds();
+    const double c0 = ProcessCpuSeconds();
     capCaptureSequence(win);
-    const double cpu = cpuSeconds() - c0;
+    const double cpu = ProcessCpuSeconds() - c0;
     CAPSTATUS st{};
     capGetStatus(win, &st, sizeof st);
     std::printf(

@@ -33,6 +33,7 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include "BenchTools.h"
 #include "core/AppError.h"
 #include "platform/capture/DibConverter.h"
 #include "platform/capture/FileDriver.h"
@@ -41,6 +42,7 @@ extern "C" {
 namespace {
 
 using namespace tarnwick;
+using tarnwick::bench::Shell;
 
 struct Clip {
     const char* title;
@@ -74,11 +76,6 @@ struct Row {
     int pixels = 0;
     double decoder = 0, driver = 0, engine = 0, loop = 0, source = 0, converter = 0;
 };
-
-int Shell(const std::string& command) {
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 double ProcessCpu() {
     timespec t{};

@@ -5,8 +5,6 @@
 //  - recording an activity at 5 frames per second in Motion JPEG.
 // Each figure is the process CPU time over the wall time of a window of `seconds` (default 10,
 // first argument), as a percentage of one core.
-#include <sys/resource.h>
-
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "BenchTools.h"
 #include "capture/frmMain.h"
 #include "capture/mCapApp.h"
 #include "monitor/mMonitor.h"
@@ -25,14 +24,9 @@
 #include "platform/capture/TestCamera.h"
 
 using namespace tarnwick;
+using namespace tarnwick::bench;
 
 namespace {
-
-double CpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
 
 class SilentBoxes : public MessageBoxes {
 public:
@@ -92,11 +86,11 @@ Figure Measure(bool viewsShown, bool recording, double seconds) {
             capGetStatus(form.capwnd, &status, sizeof status);
             recordedStart = status.dwCurrentVideoFrame;
             framesStart = monitor.FramesProcessed;
-            cpuStart = CpuSeconds();
+            cpuStart = ProcessCpuSeconds();
             wall.start();
         } else if (measuring && wall.elapsed() >= seconds * 1000) {
             const double elapsed = wall.elapsed() / 1000.0;
-            figure.cpuPercent = (CpuSeconds() - cpuStart) / elapsed * 100;
+            figure.cpuPercent = (ProcessCpuSeconds() - cpuStart) / elapsed * 100;
             figure.framesPerSecond = (monitor.FramesProcessed - framesStart) / elapsed;
             capGetStatus(form.capwnd, &status, sizeof status);
             figure.recorded = static_cast<int>(status.dwCurrentVideoFrame - recordedStart);

@@ -11,9 +11,6 @@
 //
 //   preview_bench [SECONDS [CLIP]]   measured time per case (default 20 s, after 2 s to settle),
 //                                    only the clips whose title holds CLIP
-#include <sys/resource.h>
-#include <sys/wait.h>
-
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -23,10 +20,12 @@
 #include <ctime>
 #include <string>
 
+#include "BenchTools.h"
 #include "capture/mVFW.h"
 #include "platform/capture/FileDriver.h"
 
 using namespace tarnwick;
+using namespace tarnwick::bench;
 
 namespace {
 
@@ -45,30 +44,6 @@ const Clip kClips[] = {
     {"1280x720 H.264", 1280, 720, "-c:v libx264 -preset veryfast -crf 23 -pix_fmt yuv420p",
      "hd720.mp4"},
 };
-
-int Shell(const std::string& command) {
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-double ProcessCpu() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-double ThreadCpu() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-void Wait(double seconds) {
-    QEventLoop loop;
-    QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 struct Figure {
     double process = 0;  // % of one core
@@ -99,16 +74,16 @@ Figure Preview(const std::string& path, const Clip& clip, int bits, double secon
     });
     capPreviewRate(w, 40);
     capPreview(w, true);
-    Wait(2.0);
+    RunEventsFor(2.0);
     frames = 0;
-    const double process0 = ProcessCpu();
-    const double ui0 = ThreadCpu();
+    const double process0 = ProcessCpuSeconds();
+    const double ui0 = ThreadCpuSeconds();
     QElapsedTimer t;
     t.start();
-    Wait(seconds);
+    RunEventsFor(seconds);
     const double wall = static_cast<double>(t.elapsed()) / 1000.0;
-    f.process = 100 * (ProcessCpu() - process0) / wall;
-    f.ui = 100 * (ThreadCpu() - ui0) / wall;
+    f.process = 100 * (ProcessCpuSeconds() - process0) / wall;
+    f.ui = 100 * (ThreadCpuSeconds() - ui0) / wall;
     f.shown = static_cast<double>(frames) / wall;
     capPreview(w, false);
     capDestroyCaptureWindow(w);

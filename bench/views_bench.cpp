@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchTools.h"
 #include "engine/MotionEngine.h"
 #include "platform/MemorySettingsStore.h"
 #include "platform/MessageBoxes.h"
@@ -23,14 +24,7 @@
 namespace {
 
 using namespace tarnwick;
-
-// This thread's processor time in seconds: the machine is shared, so wall-clock time would
-// count other programs' work too.
-double ThreadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using namespace tarnwick::bench;
 
 constexpr int kFrames = 16;
 
@@ -107,12 +101,12 @@ void BM_Views(benchmark::State& state) {
     double viewSeconds = 0;
     int n = 0;
     for (auto _ : state) {
-        const double t0 = ThreadSeconds();
+        const double t0 = ThreadCpuSeconds();
         w.EngineStep(frames[static_cast<std::size_t>(n)].data());
-        const double t1 = ThreadSeconds();
+        const double t1 = ThreadCpuSeconds();
         w.views->RefreshDetectorViews();
         if (paint) QCoreApplication::processEvents();
-        const double t2 = ThreadSeconds();
+        const double t2 = ThreadCpuSeconds();
         w.engine->SwapFrameImages();
         const double views = t2 - t1;
         engineSeconds += t1 - t0;

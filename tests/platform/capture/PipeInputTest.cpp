@@ -86,6 +86,17 @@ protected:
         drv.open();
         sender.join();
     }
+    // Starts `drv` as fast as it reads and takes its frames until one does not come: how it
+    // ended, and how many came in `frames`.
+    static FrameWait ReadAll(FileDriver& drv, int& frames) {
+        drv.setPacing(Pacing::AsFastAsRead);
+        drv.start();
+        DriverFrame f;
+        frames = 0;
+        FrameWait r;
+        while ((r = drv.nextFrame(f, 10s)) == FrameWait::Frame) ++frames;
+        return r;
+    }
 
     static constexpr int kFrames = 20;
     QTemporaryDir dir_;
@@ -101,12 +112,8 @@ TEST_P(PipeSource, PlaysToTheEndWhenTheWriterCloses) {
     OpenWhileSending(drv, clip_.size());
     CloseWriter();
     EXPECT_EQ(drv.format(), (DibFormat{64, 48, 24}));
-    drv.setPacing(Pacing::AsFastAsRead);
-    drv.start();
-    DriverFrame f;
     int frames = 0;
-    FrameWait r;
-    while ((r = drv.nextFrame(f, 10s)) == FrameWait::Frame) ++frames;
+    const FrameWait r = ReadAll(drv, frames);
     EXPECT_EQ(r, FrameWait::EndOfStream) << drv.lastError().toStdString();
     EXPECT_EQ(frames, kFrames);
 }
@@ -136,12 +143,8 @@ TEST_P(PipeSource, AStalledWriterEndsTheReadAtTheWaitLimit) {
     FileDriver drv(nullptr);
     Limit(drv, 1s);
     OpenWhileSending(drv, clip_.size() / 2);
-    drv.setPacing(Pacing::AsFastAsRead);
-    drv.start();
-    DriverFrame f;
     int frames = 0;
-    FrameWait r;
-    while ((r = drv.nextFrame(f, 10s)) == FrameWait::Frame) ++frames;
+    const FrameWait r = ReadAll(drv, frames);
     EXPECT_GT(frames, 0);
     EXPECT_LT(frames, kFrames);
     EXPECT_EQ(r, FrameWait::Failed);
