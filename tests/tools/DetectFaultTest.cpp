@@ -100,6 +100,18 @@ Probed ProbeRecording(const TempDir& dir, const std::string& path) {
     return probed;
 }
 
+// The run's output `out` holds one activity with its end line, and its recording decodes without
+// a complaint, every frame of the activity, with its index.
+void ExpectOneCompleteRecording(const TempDir& dir, const std::string& out) {
+    auto activities = ParseActivities(out);
+    ASSERT_EQ(activities.size(), 1u) << out;
+    ASSERT_NE(activities[0].last, -1) << "no end line: " << out;
+    Probed probed = ProbeRecording(dir, activities[0].path);
+    EXPECT_EQ(probed.complaints, "");
+    EXPECT_EQ(probed.readFrames, activities[0].last - activities[0].first + 1);
+    EXPECT_EQ(probed.headerFrames, probed.readFrames) << "the index is missing";
+}
+
 std::vector<std::string> FilesIn(const std::string& folder, const std::string& extension) {
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
@@ -420,13 +432,7 @@ TEST_P(StopDuringStalledRead, EndsTheRunWithTheRecordingClosed) {
     EXPECT_NE(ReadText(err_).find("stopped by signal " + std::to_string(GetParam())),
               std::string::npos)
         << ReadText(err_);
-    auto activities = ParseActivities(ReadText(out_));
-    ASSERT_EQ(activities.size(), 1u) << ReadText(out_);
-    ASSERT_NE(activities[0].last, -1) << "no end line: " << ReadText(out_);
-    Probed probed = ProbeRecording(dir_, activities[0].path);
-    EXPECT_EQ(probed.complaints, "");
-    EXPECT_EQ(probed.readFrames, activities[0].last - activities[0].first + 1);
-    EXPECT_EQ(probed.headerFrames, probed.readFrames) << "the index is missing";
+    ExpectOneCompleteRecording(dir_, ReadText(out_));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopDuringStalledRead, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
@@ -485,17 +491,11 @@ TEST_P(SilentPipeRun, EndsAtTheTimeoutNamingTheSource) {
     std::string message = c.message;
     message.replace(message.find("SOURCE"), 6, c.standardInput ? "standard input" : fifo);
     EXPECT_EQ(ReadText(err), "tarnwick-detect: " + message + "\n");
-    auto activities = ParseActivities(ReadText(out));
     if (!c.someFrames) {
-        EXPECT_TRUE(activities.empty()) << ReadText(out);
+        EXPECT_TRUE(ParseActivities(ReadText(out)).empty()) << ReadText(out);
         return;
     }
-    ASSERT_EQ(activities.size(), 1u) << ReadText(out);
-    ASSERT_NE(activities[0].last, -1) << "no end line: " << ReadText(out);
-    Probed probed = ProbeRecording(dir_, activities[0].path);
-    EXPECT_EQ(probed.complaints, "");
-    EXPECT_EQ(probed.readFrames, activities[0].last - activities[0].first + 1);
-    EXPECT_EQ(probed.headerFrames, probed.readFrames) << "the index is missing";
+    ExpectOneCompleteRecording(dir_, ReadText(out));
 }
 
 INSTANTIATE_TEST_SUITE_P(
