@@ -254,6 +254,27 @@ struct AviWriter::Impl {
         if (r < 0 || ioError != 0) throw writeFailed(oc->pb->error < 0 ? oc->pb->error : r);
     }
 
+    // Writes a key packet that borrows the caller's bytes; the packet lets go of them on every
+    // path.
+    void writeBorrowed(const std::uint8_t* data, std::size_t size, std::int64_t pts,
+                       std::int64_t duration, int stream) {
+        AVPacket* p = pkt;
+        p->data = const_cast<std::uint8_t*>(data);
+        p->size = static_cast<int>(size);
+        p->pts = p->dts = pts;
+        p->duration = duration;
+        p->flags = AV_PKT_FLAG_KEY;
+        try {
+            writePacket(p, stream);
+        } catch (...) {
+            p->data = nullptr;
+            p->size = 0;
+            throw;
+        }
+        p->data = nullptr;
+        p->size = 0;
+    }
+
     void drain(bool final) {
         for (;;) {
             const int r = avcodec_receive_packet(enc, pkt);
@@ -457,21 +478,7 @@ void AviWriter::write(const std::uint8_t* dib) {
     if (d->oc == nullptr) throw d->fail(IDS_CAP_FILE_WRITE_ERROR, "the file is not open");
     const DibFormat& f = d->fmt;
     if (d->enc == nullptr) {
-        AVPacket* p = d->pkt;
-        p->data = const_cast<std::uint8_t*>(dib);
-        p->size = static_cast<int>(f.imageBytes());
-        p->pts = p->dts = d->n;
-        p->duration = 1;
-        p->flags = AV_PKT_FLAG_KEY;
-        try {
-            d->writePacket(p);
-        } catch (...) {
-            p->data = nullptr;
-            p->size = 0;
-            throw;
-        }
-        p->data = nullptr;
-        p->size = 0;
+        d->writeBorrowed(dib, f.imageBytes(), d->n, 1, 0);
     } else {
         const std::uint8_t* src[4] = {f.topRow(dib, 0), nullptr, nullptr, nullptr};
         const int lines[4] = {-f.stride(), 0, 0, 0};
@@ -510,21 +517,8 @@ void AviWriter::writeAudio(const std::uint8_t* data, std::size_t bytes) {
     const WORD block = std::max<WORD>(1, d->audio->nBlockAlign);
     bytes -= bytes % block;
     if (bytes == 0) return;
-    AVPacket* p = d->pkt;
-    p->data = const_cast<std::uint8_t*>(data);
-    p->size = static_cast<int>(bytes);
-    p->pts = p->dts = d->audioBytes / block;
-    p->duration = static_cast<std::int64_t>(bytes / block);
-    p->flags = AV_PKT_FLAG_KEY;
-    try {
-        d->writePacket(p, d->ast->index);
-    } catch (...) {
-        p->data = nullptr;
-        p->size = 0;
-        throw;
-    }
-    p->data = nullptr;
-    p->size = 0;
+    d->writeBorrowed(data, bytes, d->audioBytes / block, static_cast<std::int64_t>(bytes / block),
+                     d->ast->index);
     d->audioBytes += static_cast<std::int64_t>(bytes);
     d->flushIo();
 }
