@@ -23,6 +23,7 @@
 #include "platform/MemorySettingsStore.h"
 #include "platform/capture/CaptureWindow.h"
 #include "platform/capture/FileDriver.h"
+#include "support/MainWindowWorld.h"
 #include "support/MediaTools.h"
 #include "support/RecordingMessageBoxes.h"
 #include "watch/ClipBox.h"
@@ -40,13 +41,9 @@ bool WaitFor(const std::function<bool()>& done, int deadlineMs = 30000) {
     return true;
 }
 
-class SourceChange : public ::testing::Test {
+class SourceChange : public MainWindowWorld {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-    void TearDown() override {
-        form.reset();
-        service.reset();
-    }
 
     // A still grey clip of this size (nothing moves, so the detector stays watching); `name`
     // tells two clips of one size apart.
@@ -104,9 +101,6 @@ protected:
         item->trigger();
     }
 
-    QString Setting(const QString& section, const QString& key) const {
-        return settings.GetSetting(kAppTitle, section, key, QStringLiteral("<absent>"));
-    }
     QSize Picture() const {
         CAPSTATUS status{};
         capGetStatus(form->capwnd, &status, sizeof status);
@@ -114,12 +108,6 @@ protected:
     }
 
     QTemporaryDir dir;
-    MemorySettingsStore settings;
-    RecordingMessageBoxes boxes;
-    MonitorModule monitor;
-    CapAppModule capApp;
-    std::unique_ptr<CaptureService> service;
-    std::unique_ptr<frmMain> form;
 };
 
 // Each new source of another size refits the window, the capture window and the watch region

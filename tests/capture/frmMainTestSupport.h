@@ -18,6 +18,7 @@
 #include "platform/capture/CaptureDriver.h"
 #include "platform/capture/CaptureWindow.h"
 #include "platform/capture/TestCamera.h"
+#include "support/MainWindowWorld.h"
 #include "support/RecordingMessageBoxes.h"
 #include "watch/ClipBox.h"
 
@@ -94,7 +95,7 @@ bool WaitFor(Condition condition) {
     return QTest::qWaitFor(condition, kWindowDeadlineMs);
 }
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public MainWindowWorld {
 protected:
     void Make(std::vector<DriverEntry> drivers) {
         service = std::make_unique<CaptureService>(&settings, &boxes, std::move(drivers));
@@ -106,24 +107,7 @@ protected:
         form->Start();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), kWindowDeadlineMs));
     }
-    void TearDown() override {
-        form.reset();
-        service.reset();
-    }
-    QString Setting(const QString& section, const QString& key) const {
-        return settings.GetSetting(kAppTitle, section, key, QStringLiteral("<absent>"));
-    }
-    void Put(const QString& section, const QString& key, const QString& value) {
-        settings.SaveSetting(kAppTitle, section, key, value);
-    }
     QRect ScreenRect() const { return form->screen()->geometry(); }
-
-    MemorySettingsStore settings;
-    RecordingMessageBoxes boxes;
-    MonitorModule monitor;
-    CapAppModule capApp;
-    std::unique_ptr<CaptureService> service;
-    std::unique_ptr<frmMain> form;
 };
 
 }  // namespace tarnwick::testing

@@ -28,6 +28,7 @@
 #include "platform/MemorySettingsStore.h"
 #include "platform/capture/TestCamera.h"
 #include "settings/frmMotionPars.h"
+#include "support/MainWindowWorld.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/RecordingSoundSink.h"
 #include "views/DetectorViews.h"
@@ -98,7 +99,7 @@ inline std::vector<double> ObjectColumns(const QString& file) {
     return columns;
 }
 
-class MonitorRig : public ::testing::Test {
+class MonitorRig : public MainWindowWorld {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
@@ -148,13 +149,6 @@ protected:
         Put("Motion Monitor", "CaptureType", "1");
         Start();
         ASSERT_TRUE(capFileSetCaptureFile(form->capwnd, captureFile.toUtf8().constData()));
-    }
-    void TearDown() override {
-        form.reset();
-        service.reset();
-    }
-    void Put(const QString& section, const QString& key, const QString& value) {
-        settings.SaveSetting(kAppTitle, section, key, value);
     }
     void Key(int key) {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
@@ -252,12 +246,6 @@ protected:
 
     QTemporaryDir dir;
     QString captureFile;
-    MemorySettingsStore settings;
-    RecordingMessageBoxes boxes;
-    MonitorModule monitor;
-    CapAppModule capApp;
-    std::unique_ptr<CaptureService> service;
-    std::unique_ptr<frmMain> form;
     CrossingCamera* camera = nullptr;
     // The scene of every camera the driver list makes, and how many it has made (a reconnection
     // makes a new one).
