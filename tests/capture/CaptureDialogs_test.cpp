@@ -21,23 +21,12 @@
 #include "platform/MemorySettingsStore.h"
 #include "platform/capture/FileDriver.h"
 #include "platform/capture/TestCamera.h"
+#include "support/WhenShown.h"
 
 namespace tarnwick {
 namespace {
 
-// Runs `answer` on the next modal dialog once it is shown.
-void whenDialogShown(std::function<void(QDialog*)> answer) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            answer(dlg);
-        }
-    });
-    timer->start();
-}
+using testing::WhenModalShown;
 
 void press(QDialog* dlg, QDialogButtonBox::StandardButton which) {
     dlg->findChild<QDialogButtonBox*>()->button(which)->click();
@@ -68,7 +57,7 @@ protected:
 
 TEST_F(CaptureDialogs, FormatDialogOffersSizesAndDepths) {
     QStringList sizes, depths;
-    whenDialogShown([&](QDialog* dlg) {
+    WhenModalShown([&](QDialog* dlg) {
         const auto combos = dlg->findChildren<QComboBox*>();
         ASSERT_EQ(combos.size(), 2);
         for (int i = 0; i < combos[0]->count(); ++i) sizes << combos[0]->itemText(i);
@@ -86,7 +75,7 @@ TEST_F(CaptureDialogs, FormatDialogOffersSizesAndDepths) {
     EXPECT_EQ(bi.biHeight, 240);
     EXPECT_EQ(bi.biBitCount, 8);
     // Cancel changes nothing.
-    whenDialogShown([&](QDialog* dlg) { press(dlg, QDialogButtonBox::Cancel); });
+    WhenModalShown([&](QDialog* dlg) { press(dlg, QDialogButtonBox::Cancel); });
     EXPECT_FALSE(capDlgVideoFormat(hwnd));
     capGetVideoFormat(hwnd, &bi, sizeof bi);
     EXPECT_EQ(bi.biWidth, 320);
@@ -94,7 +83,7 @@ TEST_F(CaptureDialogs, FormatDialogOffersSizesAndDepths) {
 
 TEST_F(CaptureDialogs, CompressionDialogChoosesEncoderAndQualityAndRemembersThem) {
     QString first;
-    whenDialogShown([&](QDialog* dlg) {
+    WhenModalShown([&](QDialog* dlg) {
         auto* combo = dlg->findChild<QComboBox*>();
         first = combo->itemText(0);
         combo->setCurrentText(QStringLiteral("Motion JPEG"));
@@ -114,7 +103,7 @@ TEST_F(CaptureDialogs, CompressionDialogChoosesEncoderAndQualityAndRemembersThem
 }
 
 TEST_F(CaptureDialogs, TestCameraSourceDialogCoversTheLens) {
-    whenDialogShown([&](QDialog* dlg) {
+    WhenModalShown([&](QDialog* dlg) {
         for (auto* box : dlg->findChildren<QCheckBox*>()) {
             if (box->text() == QStringLiteral("Cover the lens")) box->setChecked(true);
         }
@@ -137,7 +126,7 @@ TEST_F(CaptureDialogs, TestCameraSourceDialogCoversTheLens) {
 TEST_F(CaptureDialogs, FileSourceDialogRefusesAMissingFileAndNamesIt) {
     ASSERT_TRUE(capDriverConnect(hwnd, 1));  // connects without a source
     QString shownError;
-    whenDialogShown([&](QDialog* dlg) {
+    WhenModalShown([&](QDialog* dlg) {
         dlg->findChild<QLineEdit*>()->setText(QStringLiteral("/nonexistent/clip.avi"));
         press(dlg, QDialogButtonBox::Ok);
         // The source is opened off the UI thread; OK comes back when the attempt has ended.
@@ -179,7 +168,7 @@ TEST_F(CaptureDialogs, DialogsShowTheirWholeTitleAndCannotBeMaximised) {
         int titleWidth = 0;
         Qt::WindowFlags flags;
         bool fixedSize = false;
-        whenDialogShown([&](QDialog* dlg) {
+        WhenModalShown([&](QDialog* dlg) {
             title = dlg->windowTitle();
             width = dlg->width();
             fixedSize = dlg->minimumSize() == dlg->maximumSize();

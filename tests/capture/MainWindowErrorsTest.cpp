@@ -17,26 +17,13 @@
 namespace tarnwick::testing {
 namespace {
 
-// Runs `act` on the next modal dialog (titled `title`, when given) once it is shown.
-void WhenModalShown(const QString& title, std::function<void(QDialog*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, title, act] {
-        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (dlg != nullptr && (title.isEmpty() || dlg->windowTitle() == title)) {
-            timer->stop();
-            timer->deleteLater();
-            act(dlg);
-        }
-    });
-    timer->start();
-}
-
 // Presses OK on the next modal dialog (titled `title`, when given) once it is shown.
 void PressOkWhenShown(const QString& title = {}) {
-    WhenModalShown(title, [](QDialog* dlg) {
-        dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-    });
+    WhenModalShown(
+        [](QDialog* dlg) {
+            dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        },
+        title);
 }
 
 class MainWindowErrors : public MainWindowTest {

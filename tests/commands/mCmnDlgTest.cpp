@@ -171,23 +171,9 @@ TEST(FileDialogCall, ACancelledDialogClearsTheOutputs) {
     }
 }
 
-// Runs `answer` on the file dialog once it is shown.
-void WhenFileDialogShown(std::function<void(QFileDialog*)> answer) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        if (auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            answer(dlg);
-        }
-    });
-    timer->start();
-}
-
 TEST(QtFileDialogsTest, CancelReturnsNothing) {
     QtFileDialogs dialogs;
-    WhenFileDialogShown([](QFileDialog* dlg) {
+    testing::WhenModalShown<QFileDialog>([](QFileDialog* dlg) {
         EXPECT_EQ(dlg->windowTitle(), "Save Palette");
         EXPECT_EQ(dlg->acceptMode(), QFileDialog::AcceptSave);
         EXPECT_FALSE(dlg->testOption(QFileDialog::DontConfirmOverwrite));
@@ -212,7 +198,7 @@ TEST(QtFileDialogsTest, PreviewShowsTheFirstFrameAndTheLengthOfTheSelectedVideo)
     QtFileDialogs dialogs;
     QString paneText;
     bool pictureShown = false;
-    WhenFileDialogShown([&](QFileDialog* dlg) {
+    testing::WhenModalShown<QFileDialog>([&](QFileDialog* dlg) {
         auto* pane = dlg->findChild<VideoPreviewPane*>();
         ASSERT_NE(pane, nullptr);
         EXPECT_EQ(dlg->fileMode(), QFileDialog::AnyFile);

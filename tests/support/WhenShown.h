@@ -3,9 +3,12 @@
 #pragma once
 
 #include <QApplication>
+#include <QDialog>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <type_traits>
 
 namespace tarnwick::testing {
 
@@ -28,6 +31,22 @@ QTimer* WhenShown(std::function<void(T&)> act) {
     });
     timer->start();
     return timer;
+}
+
+// Runs `act` on the active modal widget once it is a T (titled `title`, when given).
+template <typename T = QDialog>
+void WhenModalShown(std::type_identity_t<std::function<void(T*)>> act, const QString& title = {}) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, title, act] {
+        auto* dlg = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (dlg != nullptr && (title.isEmpty() || dlg->windowTitle() == title)) {
+            timer->stop();
+            timer->deleteLater();
+            act(dlg);
+        }
+    });
+    timer->start();
 }
 
 }  // namespace tarnwick::testing
