@@ -29,7 +29,15 @@ CsvWriter::CsvWriter(const std::string& path) : path_(path) {
     canTruncate_ = ownsFile_ && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
     std::string header = kCsvHeader;
     header += '\n';
-    WriteLine(header);
+    try {
+        WriteLine(header);
+    } catch (...) {
+        // No writer is made, so no destructor closes the file: it is let go here. The file
+        // stays, as after any failed write, with its whole lines: none.
+        if (ownsFile_) ::close(fd_);
+        fd_ = -1;
+        throw;
+    }
 }
 
 CsvWriter::~CsvWriter() {
