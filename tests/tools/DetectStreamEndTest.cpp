@@ -30,9 +30,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// How the stream goes on once released: the rest and an orderly close, a connection reset, or
-// nothing more on a connection that stays open.
-enum class Then { End, Reset, Stall };
+// How the stream goes on once released: the rest and an orderly close, an orderly close in the
+// middle of a part (the server gone while it sent a frame), a connection reset, or nothing more
+// on a connection that stays open.
+enum class Then { End, CloseInAPart, Reset, Stall };
 
 // Serves `body` (parts of a multipart/x-mixed-replace stream) to every client: the bytes up to
 // `cut`, then, once released, as `then` says.
@@ -120,6 +121,8 @@ private:
             } else if (then_ == Then::Stall) {
                 std::unique_lock lock(mutex_);
                 changed_.wait(lock, [&] { return stop_; });
+            } else if (then_ == Then::CloseInAPart) {
+                ::shutdown(client, SHUT_WR);
             } else if (sent) {
                 SendAll(client, body_.data() + cut_, body_.size() - cut_);
                 ::shutdown(client, SHUT_WR);
@@ -243,6 +246,7 @@ TEST_P(DetectStreamEnd, EndsTheActivityWithItsLineAndItsRecording) {
 
 INSTANTIATE_TEST_SUITE_P(Table, DetectStreamEnd,
                          ::testing::Values(EndCase{"ServerEndsTheStream", Then::End, 0},
+                                           EndCase{"ServerClosesInAFrame", Then::CloseInAPart, 1},
                                            EndCase{"ConnectionIsReset", Then::Reset, 1},
                                            EndCase{"ServerStopsSending", Then::Stall, 1}),
                          [](const auto& info) { return std::string(info.param.name); });

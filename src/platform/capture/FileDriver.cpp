@@ -161,6 +161,9 @@ struct FileDriver::Impl {
     bool interrupted = false;
     // Something has been read since the source was opened or rewound.
     bool consumed = false;
+    // The last packet of the video stream was cut short (the demuxer flags it corrupt: a part
+    // of a multipart stream with fewer bytes than its length said).
+    bool lastPacketCut = false;
 
     void adopt(std::unique_ptr<MediaInput> input) {
         in = std::move(input);
@@ -170,6 +173,7 @@ struct FileDriver::Impl {
         inputEnded = false;
         interrupted = false;
         consumed = false;
+        lastPacketCut = false;
     }
 
     Decoded decodeNext(QString& error) {
@@ -190,6 +194,14 @@ struct FileDriver::Impl {
             const auto readStart = std::chrono::steady_clock::now();
             r = av_read_frame(in->fmt.get(), pkt);
             if (r == AVERROR_EOF || streamClosed(r, std::chrono::steady_clock::now() - readStart)) {
+                // A stream that stops in the middle of a frame has broken off (its server gone
+                // while it sent), whatever the connection says.
+                if (lastPacketCut && !seekable()) {
+                    error =
+                        QStringLiteral("Error reading '%1': the stream broke off within a frame")
+                            .arg(source);
+                    return Decoded::Failed;
+                }
                 inputEnded = true;
                 // The decoder gives out the frames it still holds.
                 r = avcodec_send_packet(dec, nullptr);
@@ -212,6 +224,7 @@ struct FileDriver::Impl {
                 return Decoded::Failed;
             }
             if (pkt->stream_index == in->stream) {
+                lastPacketCut = (pkt->flags & AV_PKT_FLAG_CORRUPT) != 0;
                 r = avcodec_send_packet(dec, pkt);
                 // An uncompressed frame is one packet: one with fewer bytes than the picture
                 // needs is skipped as a frame lost, and the clip goes on.
@@ -241,8 +254,7 @@ struct FileDriver::Impl {
     bool streamClosed(int readResult, std::chrono::steady_clock::duration took) const {
         const AVIOContext* pb = in->fmt->pb;
         if ((readResult != AVERROR_INVALIDDATA && readResult != AVERROR(EIO)) || pb == nullptr ||
-            (pb->seekable & AVIO_SEEKABLE_NORMAL) || !avio_feof(const_cast<AVIOContext*>(pb)) ||
-            in->interrupt.fired()) {
+            seekable() || !avio_feof(const_cast<AVIOContext*>(pb)) || in->interrupt.fired()) {
             return false;
         }
         const auto limit = in->interrupt.waitLimit();
@@ -250,14 +262,21 @@ struct FileDriver::Impl {
                (pb->error == AVERROR(EIO) && (limit <= limit.zero() || took < limit));
     }
 
+    // A file, not a stream or a pipe.
+    bool seekable() const {
+        const AVIOContext* pb = in->fmt->pb;
+        return pb != nullptr && (pb->seekable & AVIO_SEEKABLE_NORMAL);
+    }
+
     // Back to the start of a file; false for a source that cannot seek.
     bool rewind() {
         AVFormatContext* fmt = in->fmt.get();
-        if (fmt->pb == nullptr || !(fmt->pb->seekable & AVIO_SEEKABLE_NORMAL)) return false;
+        if (!seekable()) return false;
         const std::int64_t target = in->startPts != AV_NOPTS_VALUE ? in->startPts : 0;
         if (av_seek_frame(fmt, in->stream, target, AVSEEK_FLAG_BACKWARD) < 0) return false;
         avcodec_flush_buffers(in->dec.get());
         inputEnded = false;
+        lastPacketCut = false;
         loopOffsetUs = lastPtsUs + lastDurationUs;
         return true;
     }
