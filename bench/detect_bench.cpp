@@ -3,9 +3,11 @@
 // hands out), the engine step, and the whole frame loop. The overhead beyond the decoder is the
 // loop's CPU less the decoder's, shown as a ratio to the engine step and as the excess over it.
 // All figures are CPU time (user and system, every thread of the process) per frame, the median
-// of the repeats, so that other work on a shared machine counts as little as it can. The clips
-// are made here with the ffmpeg command: a moving test picture with a noisy texture, as a fixed
-// camera sees a busy scene; MJPEG in 4:2:2 as webcams send it.
+// of the repeats, so that other work on a shared machine counts as little as it can. The loop
+// is run as tarnwick-detect runs it (nothing timed per frame); the engine step and the source
+// come from a second run that times each frame's parts. The clips are made here with the ffmpeg
+// command: a moving test picture with a noisy texture, as a fixed camera sees a busy scene; MJPEG
+// in 4:2:2 as webcams send it.
 //
 // A second table takes the excess over the engine apart: the conversion alone (the converter
 // run again and again on one decoded picture, so its source is in the caches), also per pixel
@@ -212,22 +214,27 @@ int main(int argc, char** argv) {
                     failed = true;
                     break;
                 }
-                detect::DetectStats stats;
-                std::FILE* devnull = std::fopen("/dev/null", "w");
-                const int status =
-                    detect::RunDetect({"--settings", empty, "--bits", std::to_string(bits), path},
-                                      devnull, stderr, &stats);
-                std::fclose(devnull);
-                if (status != 0 || stats.frames == 0) {
-                    std::fprintf(stderr, "detect_bench: scanning %s failed\n", path.c_str());
-                    failed = true;
-                    break;
+                // The loop as tarnwick-detect runs it (nothing timed per frame), then once more
+                // with its parts timed.
+                detect::DetectStats whole, parts;
+                whole.timeParts = false;
+                for (detect::DetectStats* stats : {&whole, &parts}) {
+                    std::FILE* devnull = std::fopen("/dev/null", "w");
+                    const int status = detect::RunDetect(
+                        {"--settings", empty, "--bits", std::to_string(bits), path}, devnull,
+                        stderr, stats);
+                    std::fclose(devnull);
+                    if (status != 0 || stats->frames == 0) {
+                        std::fprintf(stderr, "detect_bench: scanning %s failed\n", path.c_str());
+                        failed = true;
+                        break;
+                    }
                 }
-                row.frames = stats.frames;
-                const double n = static_cast<double>(stats.frames);
-                engine.push_back(stats.engineCpuSeconds / n);
-                loop.push_back(stats.loopCpuSeconds / n);
-                source.push_back(stats.sourceCpuSeconds / n);
+                if (failed) break;
+                row.frames = whole.frames;
+                engine.push_back(parts.engineCpuSeconds / static_cast<double>(parts.frames));
+                loop.push_back(whole.loopCpuSeconds / static_cast<double>(whole.frames));
+                source.push_back(parts.sourceCpuSeconds / static_cast<double>(parts.frames));
             }
             if (failed) continue;
             row.decoder = Median(decoder) * 1e3;

@@ -128,12 +128,15 @@ public:
         step_->SetFormat(format_);
         step_->SetAfterDecision([this] {
             if (watchdog_.Enabled()) watchdog_.OnFrame(SamePictureAsBefore(step_->Engine()));
-            const Clock::time_point start = Clock::now();
-            const double cpuStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+            const bool timed = stats_.timeParts;
+            const Clock::time_point start = timed ? Clock::now() : Clock::time_point{};
+            const double cpuStart = timed ? CpuSeconds(CLOCK_THREAD_CPUTIME_ID) : 0;
             if (csv_) csv_->Write(Row(index_, now_ - firstTime_));
             Activity(index_, frameData_, frameStride_);
-            outputSeconds_ += SecondsSince(start);
-            outputCpuSeconds_ += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart;
+            if (timed) {
+                outputSeconds_ += SecondsSince(start);
+                outputCpuSeconds_ += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart;
+            }
         });
         step_->Start();
         // Cameras are watched: one that stops or freezes is reconnected, the run goes on.
@@ -176,13 +179,16 @@ private:
         const bool gapsAreCutFrames =
             source_.kind != SourceKind::Camera && source_.kind != SourceKind::TestCamera;
         bool endOfStream = false;
+        const bool timed = stats_.timeParts;
         while (!StopRequested()) {
             if (options_.frames && index >= *options_.frames) break;
-            Clock::time_point waitStart = Clock::now();
-            const double sourceCpuStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+            const Clock::time_point waitStart = timed ? Clock::now() : Clock::time_point{};
+            const double sourceCpuStart = timed ? CpuSeconds(CLOCK_THREAD_CPUTIME_ID) : 0;
             FrameWait wait = driver.nextFrame(frame, kWaitSlice);
-            stats_.sourceSeconds += SecondsSince(waitStart);
-            stats_.sourceCpuSeconds += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - sourceCpuStart;
+            if (timed) {
+                stats_.sourceSeconds += SecondsSince(waitStart);
+                stats_.sourceCpuSeconds += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - sourceCpuStart;
+            }
             if (wait == FrameWait::EndOfStream) {
                 endOfStream = true;
                 break;
@@ -239,13 +245,15 @@ private:
             framePts_ = frame.ptsMicros;
             outputSeconds_ = 0;
             outputCpuSeconds_ = 0;
-            const Clock::time_point engineStart = Clock::now();
-            const double engineCpuStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+            const Clock::time_point engineStart = timed ? Clock::now() : Clock::time_point{};
+            const double engineCpuStart = timed ? CpuSeconds(CLOCK_THREAD_CPUTIME_ID) : 0;
             if (!step_->Step(frame.data, frame.bytes, frame.topDownStride))
                 ShortFrame(index, frame);
-            stats_.engineCpuSeconds +=
-                CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - engineCpuStart - outputCpuSeconds_;
-            stats_.engineSeconds += SecondsSince(engineStart) - outputSeconds_;
+            if (timed) {
+                stats_.engineCpuSeconds +=
+                    CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - engineCpuStart - outputCpuSeconds_;
+                stats_.engineSeconds += SecondsSince(engineStart) - outputSeconds_;
+            }
             ++index;
             stats_.frames = index;
             if (watchdog_.Enabled()) WatchCamera();
@@ -549,6 +557,7 @@ private:
 int RunDetect(const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
               DetectStats* stats, const DetectSourceOpener& openSource) {
     DetectStats localStats;
+    localStats.timeParts = false;
     DetectStats& st = stats ? *stats : localStats;
     DetectOptions options;
     try {

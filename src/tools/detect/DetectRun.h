@@ -16,6 +16,10 @@ enum ExitCode : int { kExitDone = 0, kExitSourceOrOutput = 1, kExitUsage = 2 };
 
 // Where the time of a run went, for the benchmark.
 struct DetectStats {
+    // Whether the parts of each frame (source, engine step, outputs) are timed: two CPU clock
+    // reads each, system calls that cost 1-2 us apiece on some machines. Otherwise only the
+    // whole loop is; a run that is given no stats times nothing per frame.
+    bool timeParts = true;
     std::int64_t frames = 0;
     std::int64_t activities = 0;
     double sourceSeconds = 0;  // waiting for and decoding frames (the capture layer)
