@@ -26,6 +26,12 @@ void PreActivityFrames::Reset(std::size_t capacity, const DibFormat& format,
 void PreActivityFrames::Offer(const std::uint8_t* frame, std::int64_t timeUs,
                               std::ptrdiff_t topDownStride) {
     if (capacity_ == 0 || frame == nullptr) return;
+    if (periodUs_ > 0 && size_ > 0 && timeUs < times_[Slot(size_ - 1)]) {
+        // The source's clock started again (its driver was connected afresh): the frames kept
+        // are of before, however long ago, and the ticks on the old clock would refuse every
+        // new frame until it caught up. The ring starts again from this frame.
+        Clear();
+    }
     if (periodUs_ > 0 && size_ > 0) {
         // A frame a little early still counts for its tick (sources jitter); one far late
         // starts the ticks again from itself.

@@ -72,6 +72,29 @@ TEST(PreActivityFrames, MemoryIsFramesTimesFrameSizeAndStaysTheSame) {
     EXPECT_LT(ring.Frame(0), before + ring.MemoryBytes());
 }
 
+// A driver connected afresh (the camera watchdog's reconnection) counts its frames' times from 0
+// again: the ring then holds the frames that come after it, not those of before.
+TEST(PreActivityFrames, AClockThatStartsAgainStartsTheRingAgain) {
+    PreActivityFrames ring;
+    // 1 s at 5 frames a second of a 25 fps preview.
+    ring.Reset(PreActivityFrames::CapacityFor(1, 5), DibFormat{4, 1, 8}, 200000);
+    std::vector<std::uint8_t> frame(4);
+    for (int n = 0; n < 250; ++n) {  // 10 s before the reconnection: frames 0
+        frame.assign(4, 0);
+        ring.Offer(frame.data(), n * 40000);
+    }
+    for (int n = 0; n < 30; ++n) {  // 1.2 s after it, the clock from 0: frames 1
+        frame.assign(4, 1);
+        ring.Offer(frame.data(), n * 40000);
+    }
+    std::vector<int> kept;
+    ring.Drain([&](const std::uint8_t* f, std::int64_t) {
+        kept.push_back(f[0]);
+        return true;
+    });
+    EXPECT_EQ(kept, (std::vector<int>{1, 1, 1, 1, 1}));
+}
+
 TEST(PreActivityFrames, DrainStopsWhereTheWriterFailsAndStillEmpties) {
     PreActivityFrames ring;
     ring.Reset(4, DibFormat{4, 1, 8}, 0);
