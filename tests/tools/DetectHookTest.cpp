@@ -2,6 +2,7 @@
 // of an activity, never through a shell, and a program that fails or is missing.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -59,6 +60,29 @@ TEST_F(DetectHook, StartAndEndWithTheirTimeAndFileAsArgumentsAndEnvironment) {
                          "3|start|" + start + "|" + file + "|start|" + start + "|" + file,
                          "3|end|" + end + "|" + file + "|end|" + end + "|" + file}));
     EXPECT_FALSE(std::filesystem::exists(dir_ / "pwned")) << "no shell ran the arguments";
+}
+
+// With the CSV rows on standard output, what the program prints goes to the error output: no
+// line of its own falls between the rows.
+TEST_F(DetectHook, ItsOutputStaysOutOfTheCsvRowsOnStandardOutput) {
+    std::string program = Script("talks.sh", "echo \"the program says $1\"\n");
+    RunResult run = RunDetectProgram(
+        dir_, {"--settings", settings_, "--record", rec_, "--activity-log", dir_ / "activity.log",
+               "--csv", "-", "--on-activity", program, clip_});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::istringstream rows(run.out);
+    std::string header;
+    ASSERT_TRUE(std::getline(rows, header));
+    const auto fields = [](const std::string& line) {
+        return std::count(line.begin(), line.end(), ',') + 1;
+    };
+    int count = 0;
+    for (std::string row; std::getline(rows, row); ++count) {
+        ASSERT_EQ(fields(row), fields(header)) << "row " << count << ": " << row;
+    }
+    EXPECT_GT(count, 0);
+    EXPECT_NE(run.err.find("the program says start"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("the program says end"), std::string::npos) << run.err;
 }
 
 struct FailingCase {

@@ -28,8 +28,8 @@ std::string LocalText(std::time_t time) {
 
 }  // namespace
 
-ActivityHook::ActivityHook(std::string program, std::FILE* err)
-    : program_(std::move(program)), err_(err) {}
+ActivityHook::ActivityHook(std::string program, std::FILE* err, bool outputToErr)
+    : program_(std::move(program)), err_(err), outputToErr_(outputToErr) {}
 
 ActivityHook::~ActivityHook() {
     Reap();
@@ -61,6 +61,7 @@ bool ActivityHook::Run(const std::string& event, std::time_t time, const std::st
     posix_spawn_file_actions_init(&actions);
     // The program reads nothing of ours: its standard input is /dev/null.
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (outputToErr_) posix_spawn_file_actions_adddup2(&actions, 2, 1);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     // Signals that the detector catches go back to their defaults in the program.

@@ -17,7 +17,9 @@ namespace tarnwick::detect {
 
 class ActivityHook {
 public:
-    ActivityHook(std::string program, std::FILE* err);
+    // `outputToErr`: the program's standard output goes to the error output (our standard
+    // output carries the CSV rows, which its lines would break).
+    ActivityHook(std::string program, std::FILE* err, bool outputToErr = false);
     ~ActivityHook();
     ActivityHook(const ActivityHook&) = delete;
     ActivityHook& operator=(const ActivityHook&) = delete;
@@ -36,6 +38,7 @@ private:
 
     std::string program_;
     std::FILE* err_;
+    bool outputToErr_;
     std::vector<pid_t> running_;
 };
 

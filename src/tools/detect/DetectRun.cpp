@@ -100,7 +100,7 @@ public:
         notices_.SetOn(recording.Notify != 0);
         tracker_.AddListener(notices_.Listener());
         if (options_.onActivity) {
-            hook_.emplace(*options_.onActivity, err_);
+            hook_.emplace(*options_.onActivity, err_, options_.csv && *options_.csv == "-");
             tracker_.AddListener(ActivityListener{
                 [this](const ActivityRecord& r, const QString& snapshot) {
                     hook_->Run("start", r.start, r.recording.toStdString(), snapshot.toStdString());
