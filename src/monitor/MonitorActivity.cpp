@@ -65,6 +65,8 @@ bool MonitorActivity::MayRecord(const QString& captureFile) {
     guard_.Configure(info.absolutePath(), info.completeBaseName(), settings_.KeepFreeMBytes);
     if (guard_.MakeRoom(captureFile)) return true;
     Refuse(false);
+    // The activity goes unrecorded, and is announced as such: no recording will announce it.
+    tracker_.Announce();
     return false;
 }
 

@@ -5,6 +5,7 @@
 
 #include "monitor/MonitorRig.h"
 #include "support/MediaTools.h"
+#include "support/NotificationTestBus.h"
 
 namespace tarnwick::testing {
 namespace {
@@ -75,6 +76,46 @@ INSTANTIATE_TEST_SUITE_P(
     When, MonitorDiskGuard,
     ::testing::Values(ShortCase{false, "Запись активности остановлена: на диске с папкой"},
                       ShortCase{true, "Активность не записана: на диске с папкой"}));
+
+// An activity that the disk leaves unrecorded is still announced on the desktop, as one that
+// is not recorded.
+TEST_F(MonitorRig, AnActivityLeftUnrecordedForWantOfDiskIsStillNotified) {
+    QTemporaryDir busDir;
+    ASSERT_TRUE(busDir.isValid());
+    test::PrivateSessionBus bus;
+    if (!bus.Start(busDir.path())) GTEST_SKIP() << bus.Failure().toStdString();
+    test::FakeNotificationService notifications(bus.Address(), {"body"});
+    ASSERT_TRUE(notifications.Registered()) << notifications.Failure().toStdString();
+    const QByteArray before = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().toLocal8Bit());
+    Put("Motion Monitor", "CaptureType", "1");
+    Put("Recording", "KeepFreeMBytes", "100");
+    Start();
+    ASSERT_TRUE(capFileSetCaptureFile(form->capwnd, captureFile.toUtf8().constData()));
+    form->Monitor().Activity().SetFreeSpaceQuery(
+        [](const QString&) -> std::int64_t { return 10 * DiskGuard::kMByte; });
+    int phase = 0;
+    RunWithScript([&] { Key(Qt::Key_Return); },
+                  [&] {
+                      const int st = monitor.MonitorState;
+                      if (phase == 0 && st == 1) {
+                          camera->Cross();
+                          phase = 1;
+                      } else if (phase == 1 && st == 1 && BoxColour() == kBoxBlue) {
+                          Key(Qt::Key_Escape);
+                          phase = 2;
+                      }
+                  });
+    ASSERT_EQ(phase, 2);
+    // The program waits for its last notice to be answered when it closes.
+    form.reset();
+    service.reset();
+    qputenv("DBUS_SESSION_BUS_ADDRESS", before);
+    const auto notices = notifications.Notices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].body.indexOf(QStringLiteral("Not recorded")), -1)
+        << notices[0].body.toStdString();
+}
 
 }  // namespace
 }  // namespace tarnwick::testing
