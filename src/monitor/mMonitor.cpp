@@ -163,6 +163,23 @@ MotionMonitor::MotionMonitor(MonitorModule& state, MonitorServices services, Mon
       }),
       cameraTimer_(std::make_unique<QTimer>()) {
     cameraTimer_->setInterval(kCameraCheckMs);
+    // A recording holds the monitor loop until it returns, and a camera that falls silent sends
+    // no frame that could end it: the timer looks at the camera meanwhile, and a lost camera
+    // ends the recording (complete) so that the loop can reconnect it. At other times it puts
+    // back the caption of a camera still lost or frozen, where the end of a recording or the
+    // driver's own report replaced it.
+    QObject::connect(cameraTimer_.get(), &QTimer::timeout, [this] {
+        if (s_.MonitorState == kMonitorStopped) return;
+        try {
+            if (s_.RecordingRuns) {
+                WatchCamera();
+                if (watchdog_.Health() == CameraHealth::Lost) capCaptureStop(Cap());
+            } else {
+                ShowCameraCaption();
+            }
+        } catch (...) {
+        }
+    });
     step_.SetAfterDecision([this] {
         if (watchdog_.Enabled()) watchdog_.OnFrame(SamePictureAsBefore(step_.Engine()));
         if (activity_.AfterDecision(step_.Engine(), frame_, services_.clock ? services_.clock() : 0,
@@ -445,7 +462,10 @@ void MotionMonitor::Monitor_Loop() {
             if (step_.Engine().AttentionOn) {
                 RestoreAndShowMainWindow(!raised_);
                 raised_ = true;
-                if (s_.Parameters.DoCapture && !activity_.RecordingRefused()) {
+                // A lost camera is not recorded: its activity is the one it had when it fell
+                // silent, and the recording would only wait for frames.
+                if (s_.Parameters.DoCapture && !activity_.RecordingRefused() &&
+                    watchdog_.Health() != CameraHealth::Lost) {
                     Set_MonitorState(kMonitorRecording);
                 } else {
                     SetBox(false, kBoxBlue);
@@ -520,6 +540,13 @@ void MotionMonitor::WatchCamera() {
             capDriverConnect(cap, cap->driverIndex());
         }
     }
+}
+
+void MotionMonitor::ShowCameraCaption() {
+    if (window_.mainWindow == nullptr || watchdog_.Health() == CameraHealth::Delivering) return;
+    const QString title = kAppTitle + QStringLiteral(": ") +
+                          QString::fromLatin1(CameraHealthText(watchdog_.Health()));
+    if (window_.mainWindow->windowTitle() != title) window_.mainWindow->setWindowTitle(title);
 }
 
 bool MotionMonitor::SourceStalled() const {

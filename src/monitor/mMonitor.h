@@ -206,6 +206,8 @@ private:
     // The camera watchdog's pass of the monitor loop: raises and ends "camera lost" and
     // "camera frozen", reconnects the driver while watching.
     void WatchCamera();
+    // The caption of a camera that is lost or frozen, put back where something else replaced it.
+    void ShowCameraCaption();
     // The recording's sequence ended because its source stopped or failed.
     bool SourceStalled() const;
 

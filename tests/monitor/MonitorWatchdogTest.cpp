@@ -2,11 +2,14 @@
 // delivering or keeps sending the same picture is shown in the caption, sounds the alarm, is
 // logged and reconnected, and is watched again once its frames come back; switched off, or
 // with a failure shorter than the timeout, nothing of it shows.
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <chrono>
+#include <cmath>
 
 #include "monitor/MonitorRig.h"
+#include "support/MediaTools.h"
 
 namespace tarnwick::testing {
 namespace {
@@ -98,6 +101,70 @@ INSTANTIATE_TEST_SUITE_P(Cases, MonitorWatchdog,
                                            CameraCase{"DefaultOutlastsAShortFailure", false,
                                                       nullptr, nullptr}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A camera that falls silent while an activity is recorded: no frame comes to end the
+// recording, so the watchdog does. The caption says "camera lost" while the camera is silent,
+// the recording ends as a complete file, no new one begins until the frames come back, and then
+// the activity is recorded again.
+TEST_F(MonitorRig, ACameraSilentDuringARecordingEndsItAndIsRaised) {
+    Put("Recording", "ActivityLog", dir.filePath(QStringLiteral("activity.log")));
+    Put("Recording", "CameraTimeoutSeconds", "1");
+    Put("Motion Monitor", "Seconds_KeepAttention", "60");
+    Put("Motion Monitor", "CaptureType", "1");
+    // Once every 16 s of the steady clock the camera falls silent for 8 s.
+    cameraScene.outageEverySeconds = 16;
+    cameraScene.outageSeconds = 8;
+    Start();
+    ASSERT_TRUE(capFileSetCaptureFile(form->capwnd, captureFile.toUtf8().constData()));
+    const auto cycle = [] {
+        return std::fmod(
+            std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+                .count(),
+            16.0);
+    };
+    const QString lostTitle = kAppTitle + QStringLiteral(": camera lost");
+    bool lostWhileSilent = false;
+    bool endedWhileSilent = false;
+    bool recordedWhileLost = false;
+    int phase = 0;
+    RunWithScript(
+        [&] { Key(Qt::Key_Return); },
+        [&] {
+            const int st = monitor.MonitorState;
+            const double t = cycle();
+            const bool silent = t < 8;
+            if (phase == 0 && st == 1 && t > 9 && t < 12) {
+                camera->Cross();  // recorded from a few seconds before the camera falls silent
+                phase = 1;
+            } else if (phase == 1 && st == 2) {
+                phase = 2;
+            } else if (phase == 2 && silent) {
+                phase = 3;
+            } else if (phase == 3 && silent) {
+                if (form->windowTitle() == lostTitle) lostWhileSilent = true;
+                if (st == 1 && !monitor.RecordingRuns) endedWhileSilent = true;
+                if (endedWhileSilent && t > 1.5 && st == 2) recordedWhileLost = true;
+            } else if (phase == 3 && !silent) {
+                phase = 4;
+            } else if (phase == 4 && st == 2 && FramesRecorded() >= 2) {
+                // The activity, still held, is recorded again from the camera's new frames.
+                form->Monitor().StopDetector();
+                phase = 5;
+            }
+        },
+        90000);
+    ASSERT_EQ(phase, 5);
+    EXPECT_TRUE(lostWhileSilent) << "the caption said so while the camera was silent";
+    EXPECT_TRUE(endedWhileSilent) << "the recording ended while the camera was silent";
+    EXPECT_FALSE(recordedWhileLost) << "no recording began while the camera was lost";
+    const QStringList made =
+        QDir(dir.path()).entryList({QStringLiteral("MONITOR-*.avi")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(made.size(), 2) << made.join(u' ').toStdString();
+    for (const QString& file : made) {
+        const QMap<QString, QString> v = probeVideo(dir.filePath(file));
+        EXPECT_GE(v.value("nb_read_frames").toInt(), 1) << file.toStdString();
+    }
+}
 
 }  // namespace
 }  // namespace tarnwick::testing
