@@ -105,6 +105,25 @@ INSTANTIATE_TEST_SUITE_P(
                       WatchCase{"DefaultWhileDelivering", Outage::None, nullptr, 30, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// --seconds counts the camera's time across its reconnections, which start its clock again:
+// the run ends after that much time of frames (it went on until --frames).
+TEST(DetectWatchdogSeconds, CountOnAcrossReconnections) {
+    TempDir dir;
+    const std::string settings = dir / "settings.ini";
+    // Once every 6 s of the steady clock the camera falls silent for 3 s.
+    std::ofstream(settings) << "[test%20camera]\nfps=10\noutage%20every=6\noutage%20for=3\n";
+    const RunResult run =
+        RunDetectProgram(dir, {"--settings", settings, "--size", "160x120", "--activity-log",
+                               dir / "activity.log", "--camera-timeout", "1", "--seconds", "7",
+                               "--frames", "200", "--csv", dir / "rows.csv", "test"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_NE(run.err.find("reconnecting"), std::string::npos) << "no reconnection: " << run.err;
+    const std::vector<std::string> rows = Lines(ReadText(dir / "rows.csv"));
+    // The heading and about 70 frames (a camera drops a few), far from the 200 of --frames.
+    EXPECT_GE(rows.size(), 50u);
+    EXPECT_LE(rows.size(), 90u);
+}
+
 TEST(DetectWatchdogOption, OutOfRangeIsACommandLineError) {
     TempDir dir;
     for (const char* value : {"-1", "86401", "x"}) {

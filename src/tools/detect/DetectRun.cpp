@@ -168,7 +168,10 @@ private:
         const std::time_t scanStart = std::time(nullptr);
         CaptureDriver& driver = *source_.driver;
         DriverFrame frame;
-        std::int64_t firstPts = 0;
+        // Source time since the first frame, for --seconds. A camera connected afresh counts
+        // its time from 0 again: the time goes on from where it was.
+        std::int64_t sourceUs = 0;
+        std::int64_t lastPts = 0;
         Clock::time_point lastFrameAt = Clock::now();
         std::int64_t index = 0;
         // Frames handed out so far, and the number the next one carries when none is lost.
@@ -231,11 +234,9 @@ private:
                 if (options_.frames && index >= *options_.frames) break;
             }
             nextNumber = frame.number + 1;
-            if (delivered++ == 0) firstPts = frame.ptsMicros;
-            if (options_.seconds &&
-                static_cast<double>(frame.ptsMicros - firstPts) / 1e6 >= *options_.seconds) {
-                break;
-            }
+            if (delivered++ > 0 && frame.ptsMicros > lastPts) sourceUs += frame.ptsMicros - lastPts;
+            lastPts = frame.ptsMicros;
+            if (options_.seconds && static_cast<double>(sourceUs) / 1e6 >= *options_.seconds) break;
             now_ = source_.live ? std::time(nullptr) : scanStart + FloorSeconds(frame.ptsMicros);
             if (delivered == 1) firstTime_ = now_;
 
