@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -159,9 +160,13 @@ TEST_F(DetectorKeysWindowTest, EnterStartsEscStopsAndTheCrossingIsRecorded) {
         << "the recording did not end; windows: " << VisibleTitles() << "; size " << size;
 
     PressInto(main, "Escape");
-    // The stop message appears as a second window with the application title.
-    ASSERT_TRUE(WaitFor([&] { return Windows("^Tarnwick$").size() == 2; }))
-        << "ESC did not stop the detector";
+    // The stop message appears as a second window with the application title (the main window's
+    // own caption may show the status of a recording that the next crossing began meanwhile).
+    ASSERT_TRUE(WaitFor([&] {
+        const QStringList w = Windows("^Tarnwick$");
+        return std::any_of(w.begin(), w.end(), [&](const QString& id) { return id != main; });
+    })) << "ESC did not stop the detector; windows: "
+        << VisibleTitles();
     app.kill();
     app.waitForFinished(5000);
 
