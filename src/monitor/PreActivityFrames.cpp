@@ -1,7 +1,11 @@
 #include "monitor/PreActivityFrames.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <limits>
+#include <new>
+#include <stdexcept>
 
 namespace tarnwick {
 
@@ -16,8 +20,33 @@ void PreActivityFrames::Reset(std::size_t capacity, const DibFormat& format,
     frameBytes_ = format.width > 0 && format.height > 0 ? format.imageBytes() : 0;
     capacity_ = frameBytes_ > 0 ? capacity : 0;
     periodUs_ = periodUs > 0 ? periodUs : 0;
-    storage_.assign(capacity_ * frameBytes_, 0);
-    times_.assign(capacity_, 0);
+    // Too many frames for this machine's memory is the user's setting, and says so (not a bare
+    // std::bad_alloc); the ring is left empty.
+    const auto tooMuch = [&] {
+        const double megabytes = static_cast<double>(capacity_) * frameBytes_ / (1024.0 * 1024.0);
+        const std::size_t frames = capacity_;
+        capacity_ = 0;
+        storage_.clear();
+        storage_.shrink_to_fit();
+        times_.clear();
+        size_ = 0;
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "not enough memory to keep %zu frames of %dx%d at %d bits (%.0f MB) before "
+                      "an activity: lower PreSeconds in section \"Recording\"",
+                      frames, format.width, format.height, format.bitCount, megabytes);
+        throw std::runtime_error(text);
+    };
+    if (frameBytes_ > 0 && capacity_ > std::numeric_limits<std::size_t>::max() / frameBytes_)
+        tooMuch();
+    try {
+        storage_.assign(capacity_ * frameBytes_, 0);
+        times_.assign(capacity_, 0);
+    } catch (const std::bad_alloc&) {
+        tooMuch();
+    } catch (const std::length_error&) {
+        tooMuch();
+    }
     first_ = 0;
     size_ = 0;
     nextDueUs_ = 0;

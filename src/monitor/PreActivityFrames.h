@@ -19,7 +19,8 @@ public:
 
     // Makes room for `capacity` frames of `format` (0 keeps none) and empties the ring. A
     // frame is kept when at least `periodUs` of its own time have passed since the last one
-    // kept (0: every frame). Allocates; call it when the detector starts.
+    // kept (0: every frame). Allocates; call it when the detector starts. Throws
+    // std::runtime_error naming the frames and megabytes when memory does not suffice.
     void Reset(std::size_t capacity, const DibFormat& format, std::int64_t periodUs);
 
     // Offers a frame of the source, stamped `timeUs` (a steady clock or the stream's time): it

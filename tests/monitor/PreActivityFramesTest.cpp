@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "monitor/PreActivityFrames.h"
@@ -70,6 +73,37 @@ TEST(PreActivityFrames, MemoryIsFramesTimesFrameSizeAndStaysTheSame) {
     // The buffers are the ones made at the reset, reused in turn.
     EXPECT_GE(ring.Frame(0), before);
     EXPECT_LT(ring.Frame(0), before + ring.MemoryBytes());
+}
+
+// More frames than memory holds (a long PreSeconds at a large picture) is reported with what was
+// asked for and the setting to lower, and leaves an empty ring that a later start can fill.
+TEST(PreActivityFrames, TooManyFramesForMemorySayWhatAndLeaveTheRingEmpty) {
+    struct Case {
+        std::size_t capacity;
+        const char* megabytes;
+    };
+    // 128 TB no machine gives; a count whose bytes do not fit in a size_t.
+    for (const Case& c : {Case{std::size_t{1} << 47 >> 21, "134217728 MB"},
+                          Case{std::numeric_limits<std::size_t>::max() / 4, ""}}) {
+        PreActivityFrames ring;
+        try {
+            ring.Reset(c.capacity, DibFormat{1024, 512, 32}, 0);
+            ADD_FAILURE() << "a ring of " << c.capacity << " frames was made";
+        } catch (const std::runtime_error& e) {
+            const std::string text = e.what();
+            EXPECT_NE(text.find("frames of 1024x512 at 32 bits"), std::string::npos) << text;
+            EXPECT_NE(text.find(c.megabytes), std::string::npos) << text;
+            EXPECT_NE(text.find("PreSeconds"), std::string::npos) << text;
+        }
+        EXPECT_EQ(ring.Capacity(), 0u);
+        EXPECT_EQ(ring.MemoryBytes(), 0u);
+        std::vector<std::uint8_t> frame(1024 * 512 * 4, 1);
+        ring.Offer(frame.data(), 0);
+        EXPECT_EQ(ring.Size(), 0u);
+        ring.Reset(3, DibFormat{1024, 512, 32}, 0);
+        ring.Offer(frame.data(), 0);
+        EXPECT_EQ(ring.Size(), 1u);
+    }
 }
 
 // A driver connected afresh (the camera watchdog's reconnection) counts its frames' times from 0
