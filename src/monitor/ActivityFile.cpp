@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "core/AppError.h"
+#include "core/LocalTime.h"
 
 namespace tarnwick {
 
@@ -15,12 +16,7 @@ namespace {
 constexpr int kMostAttempts = 1000;
 
 QString LocalStamp(DateTime start) {
-    const auto t = static_cast<std::time_t>(start);
-    std::tm local{};
-    localtime_r(&t, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return QString::fromLatin1(text);
+    return QString::fromStdString(LocalTimeText(static_cast<std::time_t>(start), kFileNameStamp));
 }
 
 }  // namespace

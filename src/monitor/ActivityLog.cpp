@@ -13,6 +13,7 @@
 #include <ctime>
 
 #include "core/AppError.h"
+#include "core/LocalTime.h"
 
 namespace tarnwick {
 
@@ -21,12 +22,7 @@ namespace {
 const char* const kLogSource = "Recording";
 
 QString LocalText(DateTime time) {
-    const auto t = static_cast<std::time_t>(time);
-    std::tm local{};
-    localtime_r(&t, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return QString::fromLatin1(text);
+    return QString::fromStdString(LocalTimeText(static_cast<std::time_t>(time)));
 }
 
 QImage::Format ImageFormat(int bitCount) {

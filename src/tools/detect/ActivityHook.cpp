@@ -12,21 +12,11 @@
 #include <cstring>
 #include <thread>
 
+#include "core/LocalTime.h"
+
 extern char** environ;
 
 namespace tarnwick::detect {
-
-namespace {
-
-std::string LocalText(std::time_t time) {
-    std::tm local{};
-    localtime_r(&time, &local);
-    char text[32];
-    std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S", &local);
-    return text;
-}
-
-}  // namespace
 
 ActivityHook::ActivityHook(std::string program, std::FILE* err, bool outputToErr)
     : program_(std::move(program)), err_(err), outputToErr_(outputToErr) {}
@@ -38,7 +28,7 @@ ActivityHook::~ActivityHook() {
 bool ActivityHook::Run(const std::string& event, std::time_t time, const std::string& file,
                        const std::string& snapshot) {
     Reap();
-    const std::string when = LocalText(time);
+    const std::string when = LocalTimeText(time);
     // Our own variables replace any of the same name that the environment holds.
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "core/AppError.h"
+#include "core/LocalTime.h"
 #include "platform/capture/ExclusiveFile.h"
 
 namespace tarnwick::detect {
@@ -17,11 +18,7 @@ constexpr std::int32_t kErrRecording = 1;
 }
 
 std::string RecordingStem(std::time_t start) {
-    std::tm local{};
-    localtime_r(&start, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof(stamp), "%Y%m%d-%H%M%S", &local);
-    return std::string("tarnwick-") + stamp;
+    return "tarnwick-" + LocalTimeText(start, kFileNameStamp);
 }
 
 void CheckRecordingFolder(const std::string& dir) {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "core/AppError.h"
+#include "core/LocalTime.h"
 #include "engine/MotionEngine.h"
 #include "monitor/ActivityNotices.h"
 #include "monitor/ActivityTracker.h"
@@ -56,14 +57,6 @@ std::int64_t FloorSeconds(std::int64_t micros) {
 std::string SecondsText(double seconds) {
     char text[32];
     std::snprintf(text, sizeof(text), "%g", seconds);
-    return text;
-}
-
-std::string LocalTimeText(std::time_t time) {
-    std::tm local{};
-    localtime_r(&time, &local);
-    char text[32];
-    std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S", &local);
     return text;
 }
 
