@@ -20,19 +20,22 @@ QRegularExpression OwnPattern(const QString& stem) {
 
 }  // namespace
 
-DiskGuard::DiskGuard(FreeSpace freeSpace) : freeSpace_(std::move(freeSpace)) {
-    if (!freeSpace_) freeSpace_ = &DiskGuard::AvailableBytes;
-}
+DiskGuard::DiskGuard(FreeSpace freeSpace) : freeSpace_(std::move(freeSpace)) {}
 
 void DiskGuard::Configure(const QString& folder, const QString& stem, std::int64_t floorMBytes) {
     folder_ = folder;
+    encodedFolder_ = QFile::encodeName(folder);
     stem_ = stem;
     floorBytes_ = floorMBytes > 0 ? floorMBytes * kMByte : 0;
 }
 
 std::int64_t DiskGuard::AvailableBytes(const QString& folder) {
+    return AvailableBytes(QFile::encodeName(folder).constData());
+}
+
+std::int64_t DiskGuard::AvailableBytes(const char* encodedFolder) {
     struct statvfs fs {};
-    if (::statvfs(QFile::encodeName(folder).constData(), &fs) != 0) return -1;
+    if (::statvfs(encodedFolder, &fs) != 0) return -1;
     return static_cast<std::int64_t>(fs.f_bavail) * static_cast<std::int64_t>(fs.f_frsize);
 }
 
@@ -63,11 +66,15 @@ QStringList DiskGuard::OwnRecordings() const {
     return paths;
 }
 
-bool DiskGuard::MakeRoom(const QString& keep, QStringList* deleted) {
+bool DiskGuard::HasRoom() const {
     if (!Enabled()) return true;
-    std::int64_t available = freeSpace_(folder_);
-    if (available < 0) return true;
-    if (available >= floorBytes_) return true;
+    const std::int64_t available =
+        freeSpace_ ? freeSpace_(folder_) : AvailableBytes(encodedFolder_.constData());
+    return available < 0 || available >= floorBytes_;
+}
+
+bool DiskGuard::MakeRoom(const QString& keep, QStringList* deleted) {
+    if (HasRoom()) return true;
     const QString kept = keep.isEmpty() ? QString() : QFileInfo(keep).absoluteFilePath();
     for (const QString& path : OwnRecordings()) {
         if (QFileInfo(path).absoluteFilePath() == kept) continue;
@@ -78,8 +85,7 @@ bool DiskGuard::MakeRoom(const QString& keep, QStringList* deleted) {
         if (QFileInfo(snapshot).isFile() && !QFileInfo(snapshot).isSymLink()) {
             QFile::remove(snapshot);
         }
-        available = freeSpace_(folder_);
-        if (available < 0 || available >= floorBytes_) return true;
+        if (HasRoom()) return true;
     }
     return false;
 }

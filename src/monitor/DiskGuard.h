@@ -4,6 +4,7 @@
 // begin) the recording.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -27,6 +28,10 @@ public:
     std::int64_t FloorMBytes() const { return floorBytes_ / kMByte; }
     const QString& Folder() const { return folder_; }
 
+    // Whether the free space is at the floor or above, the guard is off or the space cannot be
+    // told: nothing to delete. Allocates nothing (asked on every recorded frame).
+    bool HasRoom() const;
+
     // Deletes our own recordings (and the snapshots beside them), oldest first, never `keep`
     // (the recording being made), until the floor is met. True when it is met, when the guard
     // is off and when the free space cannot be told. The files deleted are added to `deleted`.
@@ -40,12 +45,14 @@ public:
 
     // statvfs: the bytes available to this user on the file system that holds `folder`.
     static std::int64_t AvailableBytes(const QString& folder);
+    static std::int64_t AvailableBytes(const char* encodedFolder);
 
     static constexpr std::int64_t kMByte = 1024 * 1024;
 
 private:
     FreeSpace freeSpace_;
     QString folder_;
+    QByteArray encodedFolder_;  // folder_ as the file system names it, for statvfs
     QString stem_;
     std::int64_t floorBytes_ = 0;
 };

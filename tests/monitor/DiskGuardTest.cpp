@@ -120,5 +120,25 @@ TEST(DiskGuardSpace, AvailableBytesOfARealFolderAndOfNone) {
     EXPECT_EQ(DiskGuard::AvailableBytes(dir.filePath(QStringLiteral("missing/folder"))), -1);
 }
 
+// Without a query of its own the guard asks the system about the configured folder.
+TEST(DiskGuardSpace, TheSystemsFreeSpaceOfTheConfiguredFolder) {
+    QTemporaryDir dir;
+    struct Case {
+        QString folder;
+        std::int64_t floorMBytes;
+        bool room;
+    };
+    const Case cases[] = {
+        {dir.path(), 1, true},                                     // a megabyte is free here
+        {dir.path(), std::int64_t{1} << 40, false},                // an exabyte is not
+        {dir.filePath(QStringLiteral("missing")), 1 << 30, true},  // cannot be told: no deleting
+    };
+    for (const Case& c : cases) {
+        DiskGuard guard;
+        guard.Configure(c.folder, QStringLiteral("MONITOR"), c.floorMBytes);
+        EXPECT_EQ(guard.HasRoom(), c.room) << c.folder.toStdString() << " " << c.floorMBytes;
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick

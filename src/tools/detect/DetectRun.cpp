@@ -363,6 +363,7 @@ private:
     // The disk guard: our oldest recordings go while the free space is below its floor; false
     // when that is not enough. Every file deleted is told.
     bool MakeRoom(const std::string& keep) {
+        if (guard_.HasRoom()) return true;  // every recorded frame: nothing allocated
         QStringList deleted;
         const bool room = guard_.MakeRoom(QString::fromStdString(keep), &deleted);
         for (const QString& file : deleted) {
