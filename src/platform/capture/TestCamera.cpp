@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -25,7 +26,13 @@ namespace tarnwick {
 namespace {
 
 constexpr int kNoiseTable = 1 << 16;
-constexpr int kMaxNoise = 24;
+constexpr double kMaxNoise = 24;
+// The noise leaves the background's range [kNoiseMargin, 255 - kNoiseMargin] only for levels
+// far above a real camera's; the picture is clamped then.
+constexpr int kNoiseMargin = 32;
+
+// Noise values are kept in 1/64 grey level.
+constexpr int kNoiseShift = 6;
 
 std::uint32_t mix(std::uint32_t x) {
     x ^= x >> 16;
@@ -37,7 +44,7 @@ std::uint32_t mix(std::uint32_t x) {
 }
 
 // The background: soft diagonal bands and a brick-like grid, values kept inside
-// [kMaxNoise + 8, 255 - kMaxNoise - 8] so that noise never leaves the byte range.
+// [kNoiseMargin, 255 - kNoiseMargin].
 void makeBackground(std::uint32_t seed, FrameSize size, std::vector<std::uint8_t>& bg) {
     bg.resize(static_cast<std::size_t>(size.width) * size.height * 3);
     const std::uint32_t s = mix(seed);
@@ -63,12 +70,39 @@ void makeBackground(std::uint32_t seed, FrameSize size, std::vector<std::uint8_t
     }
 }
 
-void makeNoise(std::uint32_t seed, int amplitude, std::vector<std::int8_t>& table, int rowBytes) {
-    table.resize(static_cast<std::size_t>(kNoiseTable + rowBytes));
-    const int a = std::clamp(amplitude, 0, kMaxNoise);
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        const std::uint32_t r = mix(static_cast<std::uint32_t>(i) * 2654435761U ^ mix(seed + 17));
-        table[i] = a == 0 ? 0 : static_cast<std::int8_t>(static_cast<int>(r % (2 * a + 1)) - a);
+// The sensor's noise as a field that is correlated between neighbouring points, as demosaicing
+// and the camera's own processing leave it. A white field W filtered by [1, k] along the row
+// and along the column gives neighbours the correlation k / (1 + k * k) in each direction; the
+// row filter is baked into the table, the column filter is applied while rendering by adding
+// the next row's values weighted by k (the second table). The noise is the same in B, G and R:
+// a good camera's colour noise is filtered down well below its luma noise.
+void makeNoise(std::uint32_t seed, double sigma, std::vector<std::int16_t>& rowTable,
+               std::vector<std::int16_t>& nextRowTable, int width) {
+    const std::size_t size = static_cast<std::size_t>(kNoiseTable + width + 1);
+    rowTable.assign(size, 0);
+    nextRowTable.assign(size, 0);
+    const double level = std::clamp(sigma, 0.0, kMaxNoise);
+    if (level <= 0) return;
+    const double kRow = kTestCameraNoiseRowFilter;
+    const double kColumn = kTestCameraNoiseColumnFilter;
+    // A white value of unit variance: the sum of four uniform values is near enough normal,
+    // and its tails stop at 3.5 sigma, as an 8-bit camera's noise about does.
+    const std::uint32_t s = mix(seed + 17);
+    std::vector<double> white(size + 1);
+    for (std::size_t i = 0; i < white.size(); ++i) {
+        double sum = 0;
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            const std::uint32_t r = mix((static_cast<std::uint32_t>(i) * 4U + k) ^ s);
+            sum += (r >> 8) * (1.0 / 16777216.0) - 0.5;
+        }
+        white[i] = sum * std::sqrt(3.0);
+    }
+    const double scale =
+        level * (1 << kNoiseShift) / std::sqrt((1 + kRow * kRow) * (1 + kColumn * kColumn));
+    for (std::size_t i = 0; i < size; ++i) {
+        const double v = (white[i] + kRow * white[i + 1]) * scale;
+        rowTable[i] = static_cast<std::int16_t>(std::lround(v));
+        nextRowTable[i] = static_cast<std::int16_t>(std::lround(v * kColumn));
     }
 }
 
@@ -78,7 +112,8 @@ struct SceneCache {
     FrameSize size;
     bool valid = false;
     std::vector<std::uint8_t> bg;
-    std::vector<std::int8_t> noise;
+    std::vector<std::int16_t> noise;      // a row's own values
+    std::vector<std::int16_t> noiseNext;  // weighted values that the row below shares
 
     void prepare(const TestCameraScene& s, FrameSize sz) {
         if (valid && sz == size && s.seed == scene.seed && s.noise == scene.noise) {
@@ -88,7 +123,7 @@ struct SceneCache {
         scene = s;
         size = sz;
         makeBackground(s.seed, sz, bg);
-        makeNoise(s.seed, s.noise, noise, sz.width * 3);
+        makeNoise(s.seed, s.noise, noise, noiseNext, sz.width);
         valid = true;
     }
 
@@ -100,13 +135,33 @@ struct SceneCache {
         }
         const std::uint32_t frameHash =
             mix(static_cast<std::uint32_t>(number) ^ (scene.seed * 31U));
+        // Each row of the frame takes the table from a place of its own, so that frames and
+        // rows are independent; the row below shares the place of the next row's part.
+        const auto place = [&](int y) {
+            return static_cast<std::size_t>(mix(frameHash + static_cast<std::uint32_t>(y)) &
+                                            (kNoiseTable - 1));
+        };
+        const bool noisy = scene.noise > 0;
+        const int width = size.width;
+        constexpr int kHalf = 1 << (kNoiseShift - 1);
+        std::size_t here = place(0);
         for (int y = 0; y < size.height; ++y) {
             const std::uint8_t* b = bg.data() + static_cast<std::size_t>(y) * rowBytes;
-            const std::int8_t* n =
-                noise.data() +
-                ((frameHash + static_cast<std::uint32_t>(y) * 7919U) & (kNoiseTable - 1));
             std::uint8_t* d = rows + y * stride;
-            for (int i = 0; i < rowBytes; ++i) d[i] = static_cast<std::uint8_t>(b[i] + n[i]);
+            if (!noisy) {
+                std::memcpy(d, b, static_cast<std::size_t>(rowBytes));
+                continue;
+            }
+            const std::size_t below = place(y + 1);
+            const std::int16_t* own = noise.data() + here;
+            const std::int16_t* shared = noiseNext.data() + below;
+            for (int x = 0; x < width; ++x) {
+                const int n = (own[x] + shared[x] + kHalf) >> kNoiseShift;
+                for (int c = 0; c < 3; ++c) {
+                    d[x * 3 + c] = static_cast<std::uint8_t>(std::clamp(b[x * 3 + c] + n, 0, 255));
+                }
+            }
+            here = below;
         }
         const QRect obj = testCameraObjectRect(scene, size, number);
         if (obj.isEmpty()) return;
@@ -144,7 +199,7 @@ TestCameraScene TestCameraScene::load(const SettingsStore& st) {
     s.firstCrossingSeconds = std::max(0.0, get("first", s.firstCrossingSeconds));
     s.objectSize = std::clamp(static_cast<int>(get("object size", s.objectSize)), 1, 4096);
     s.objectSpeed = std::max(1.0, get("speed", s.objectSpeed));
-    s.noise = std::clamp(static_cast<int>(get("noise", s.noise)), 0, kMaxNoise);
+    s.noise = std::clamp(get("noise", s.noise), 0.0, kMaxNoise);
     s.lensCovered = get("covered", 0) != 0;
     s.outageEverySeconds = std::max(0.0, get("outage every", 0));
     s.outageSeconds = std::max(0.0, get("outage for", 0));
@@ -350,8 +405,11 @@ bool TestCameraDriver::sourceDialog(QWidget* parent) {
     speed->setRange(1, 10000);
     speed->setSuffix(QStringLiteral(" px/s"));
     speed->setValue(s.objectSpeed);
-    auto* noise = new QSpinBox(&dlg);
+    auto* noise = new QDoubleSpinBox(&dlg);
     noise->setRange(0, kMaxNoise);
+    noise->setDecimals(1);
+    noise->setSingleStep(0.1);
+    noise->setSuffix(QStringLiteral(" grey levels"));
     noise->setValue(s.noise);
     auto* fps = new QDoubleSpinBox(&dlg);
     fps->setRange(1, 240);

@@ -1,7 +1,7 @@
 // The built-in test camera: a deterministic scene rendered at its own frame rate. A textured
-// background with slight sensor noise, and one object that crosses the picture from left to
-// right on a schedule (by default once every 10 s, quiet in between). Frame n depends only on
-// the scene settings and n: the same seed gives the same frames.
+// background with the sensor noise of a good camera in daylight, and one object that crosses
+// the picture from left to right on a schedule (by default once every 10 s, quiet in between).
+// Frame n depends only on the scene settings and n: the same seed gives the same frames.
 #pragma once
 
 #include <QRect>
@@ -14,6 +14,17 @@ namespace tarnwick {
 
 class SettingsStore;
 
+// The sensor noise of the modelled camera, as measured on the static background of real
+// daylight footage (a compressed clip): about 1 grey level per point from frame to frame where
+// the codec coded the picture anew, as a good camera's 40 dB at mid-grey gives. Between
+// independently coded pictures (up to 2 grey levels there, the codec's own error counted
+// twice) neighbouring points' noise is correlated by 0.5 beside and 0.34 below. The noise is a
+// white field filtered by [1, k] along rows and columns, which gives neighbours the
+// correlation k / (1 + k * k).
+inline constexpr double kTestCameraNoise = 1.0;
+inline constexpr double kTestCameraNoiseRowFilter = 1.0;     // correlation 0.5
+inline constexpr double kTestCameraNoiseColumnFilter = 0.4;  // correlation 0.34
+
 struct TestCameraScene {
     std::uint32_t seed = 1;
     double framesPerSecond = 25.0;
@@ -21,7 +32,7 @@ struct TestCameraScene {
     double firstCrossingSeconds = 5.0;    // when the first crossing starts
     int objectSize = 80;                  // pixels, a square
     double objectSpeed = 200.0;           // pixels per second
-    int noise = 3;                        // sensor noise, +- grey levels
+    double noise = kTestCameraNoise;      // sensor noise: its standard deviation, grey levels
     bool lensCovered = false;             // a uniform dark picture instead of the scene
     // A failing camera, on the steady clock (so that the schedule goes on across reconnections
     // and programs): once every `outageEverySeconds` (0: never) it fails for `outageSeconds`,

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <ostream>
+#include <set>
+#include <vector>
+
+#include "platform/MemorySettingsStore.h"
+#include "platform/capture/TestCamera.h"
+
+namespace tarnwick {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Reference picture, top-down B, G, R.
+std::vector<std::uint8_t> reference(const TestCameraScene& s, FrameSize size, std::uint64_t n) {
+    std::vector<std::uint8_t> ref(static_cast<std::size_t>(size.width) * size.height * 3);
+    renderTestCameraFrame(s, size, n, ref.data(), size.width * 3);
+    return ref;
+}
+
+struct DepthCase {
+    int bitCount;
+    int width;
+};
+
+void PrintTo(const DepthCase& c, std::ostream* os) {
+    *os << c.bitCount << " bits, " << c.width << " wide";
+}
+
+class TestCameraFormat : public ::testing::TestWithParam<DepthCase> {};
+
+// Every depth: the frame is a bottom-up DIB with padded rows whose pixels are the scene's.
+TEST_P(TestCameraFormat, FramesAreBottomUpDibsOfTheScene) {
+    const DepthCase c = GetParam();
+    TestCameraScene scene;
+    scene.firstCrossingSeconds = 0;  // the object is in the picture from the start
+    TestCameraDriver cam(nullptr, scene);
+    const DibFormat fmt{c.width, 120, c.bitCount};
+    ASSERT_TRUE(cam.setFormat(fmt));
+    cam.setPacing(Pacing::AsFastAsRead);
+    cam.start();
+    DriverFrame f;
+    for (int i = 0; i < 8; ++i) ASSERT_EQ(cam.nextFrame(f, 0ms), FrameWait::Frame);
+    ASSERT_EQ(f.number, 7u);
+    EXPECT_EQ(f.ptsMicros, 7 * 40000);
+    EXPECT_EQ(f.bytes, fmt.imageBytes());
+    EXPECT_EQ(fmt.stride() % 4, 0);
+    const FrameSize size{c.width, 120};
+    const auto ref = reference(scene, size, 7);
+    const QRect obj = testCameraObjectRect(scene, size, 7);
+    ASSERT_FALSE(obj.isEmpty());
+    // The object's centre is red in the reference; the DIB's row for it is counted from below.
+    const int ox = obj.center().x(), oy = obj.center().y();
+    EXPECT_EQ(ref[(oy * c.width + ox) * 3 + 2], 210);
+    for (int y : {0, 1, oy, 119}) {
+        const std::uint8_t* row = f.data + static_cast<std::ptrdiff_t>(119 - y) * fmt.stride();
+        for (int x : {0, ox, c.width - 1}) {
+            const std::uint8_t* r = &ref[(y * c.width + x) * 3];
+            const int b = r[0], g = r[1], rd = r[2];
+            switch (c.bitCount) {
+                case 24:
+                    EXPECT_EQ(row[x * 3 + 0], b);
+                    EXPECT_EQ(row[x * 3 + 1], g);
+                    EXPECT_EQ(row[x * 3 + 2], rd);
+                    break;
+                case 32:
+                    EXPECT_EQ(row[x * 4 + 0], b);
+                    EXPECT_EQ(row[x * 4 + 1], g);
+                    EXPECT_EQ(row[x * 4 + 2], rd);
+                    EXPECT_EQ(row[x * 4 + 3], 0);
+                    break;
+                case 16: {
+                    const int v = row[x * 2] | row[x * 2 + 1] << 8;
+                    EXPECT_NEAR(v & 31, b >> 3, 1);
+                    EXPECT_NEAR((v >> 5) & 31, g >> 3, 1);
+                    EXPECT_NEAR((v >> 10) & 31, rd >> 3, 1);
+                    EXPECT_EQ(v >> 15, 0);
+                    break;
+                }
+                case 8:
+                    EXPECT_NEAR(row[x], 0.299 * rd + 0.587 * g + 0.114 * b, 3);
+                    break;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, TestCameraFormat,
+                         ::testing::Values(DepthCase{24, 160}, DepthCase{24, 162},
+                                           DepthCase{32, 160}, DepthCase{16, 162},
+                                           DepthCase{8, 161}));
+
+TEST(TestCamera, SameSeedSameFramesOtherSeedOtherFrames) {
+    TestCameraScene a;
+    TestCameraScene b = a;
+    b.seed = 2;
+    const FrameSize size{64, 48};
+    EXPECT_EQ(reference(a, size, 30), reference(a, size, 30));
+    EXPECT_NE(reference(a, size, 30), reference(b, size, 30));
+    EXPECT_NE(reference(a, size, 1), reference(a, size, 2)) << "sensor noise";
+    a.noise = 0;
+    EXPECT_EQ(reference(a, size, 1), reference(a, size, 2)) << "no sensor noise";
+}
+
+// The figures of a frame-to-frame difference of the quiet scene's blue bytes (what the
+// detector reads): the per-point noise and its correlation with the neighbours beside and
+// below, and whether the three colours moved together.
+struct NoiseFigures {
+    double noise = 0;
+    double besides = 0;
+    double below = 0;
+    bool greyNoise = true;
+};
+
+NoiseFigures Measure(double noise) {
+    TestCameraScene s;
+    s.crossingPeriodSeconds = 0;
+    s.noise = noise;
+    const FrameSize size{320, 240};
+    double n = 0, sum = 0, squares = 0, besides = 0, below = 0;
+    bool grey = true;
+    for (std::uint64_t f = 1; f <= 8; ++f) {
+        const auto a = reference(s, size, f), b = reference(s, size, f + 1);
+        const auto diff = [&](int x, int y, int c) {
+            const std::size_t i = (static_cast<std::size_t>(y) * size.width + x) * 3 + c;
+            return static_cast<double>(b[i]) - a[i];
+        };
+        for (int y = 0; y + 1 < size.height; ++y) {
+            for (int x = 0; x + 1 < size.width; ++x) {
+                const double d = diff(x, y, 0);
+                grey = grey && d == diff(x, y, 1) && d == diff(x, y, 2);
+                n += 1;
+                sum += d;
+                squares += d * d;
+                besides += d * diff(x + 1, y, 0);
+                below += d * diff(x, y + 1, 0);
+            }
+        }
+    }
+    const double variance = squares / n - (sum / n) * (sum / n);
+    return {std::sqrt(variance / 2), besides / n / variance, below / n / variance, grey};
+}
+
+// The noise of a good camera in daylight: the level asked for, correlated with the neighbours
+// as the model gives it (k / (1 + k * k) for the filters along the rows and the columns), the
+// same in the three colours, and new in every frame.
+TEST(TestCamera, SensorNoiseHasTheLevelAndCorrelationOfARealCamera) {
+    for (const double level : {kTestCameraNoise, 1.0, 4.0}) {
+        SCOPED_TRACE(level);
+        const NoiseFigures f = Measure(level);
+        EXPECT_NEAR(f.noise, level, 0.05 * level + 0.1);
+        const double kRow = kTestCameraNoiseRowFilter, kColumn = kTestCameraNoiseColumnFilter;
+        EXPECT_NEAR(f.besides, kRow / (1 + kRow * kRow), 0.05);
+        EXPECT_NEAR(f.below, kColumn / (1 + kColumn * kColumn), 0.05);
+        EXPECT_TRUE(f.greyNoise);
+    }
+    // The scene's own: as measured on the static background of real daylight footage, about
+    // 1 grey level, neighbours correlated by a half beside and a third below.
+    const NoiseFigures f = Measure(TestCameraScene{}.noise);
+    EXPECT_NEAR(f.noise, 1.0, 0.1);
+    EXPECT_NEAR(f.besides, 0.5, 0.08);
+    EXPECT_NEAR(f.below, 0.34, 0.08);
+}
+
+}  // namespace
+}  // namespace tarnwick
