@@ -105,8 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
                       WatchCase{"DefaultWhileDelivering", Outage::None, nullptr, 30, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// --seconds counts the camera's time across its reconnections, which start its clock again:
-// the run ends after that much time of frames (it went on until --frames).
+// --seconds counts the camera's time across its reconnections: the run ends after that much
+// of the camera's time (it went on until --frames).
 TEST(DetectWatchdogSeconds, CountOnAcrossReconnections) {
     TempDir dir;
     const std::string settings = dir / "settings.ini";
@@ -119,8 +119,9 @@ TEST(DetectWatchdogSeconds, CountOnAcrossReconnections) {
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_NE(run.err.find("reconnecting"), std::string::npos) << "no reconnection: " << run.err;
     const std::vector<std::string> rows = Lines(ReadText(dir / "rows.csv"));
-    // The heading and about 70 frames (a camera drops a few), far from the 200 of --frames.
-    EXPECT_GE(rows.size(), 50u);
+    // The heading and the frames of 7 s less the silent ones (the scene goes on while the
+    // camera is silent: about 40), far from the 200 of --frames.
+    EXPECT_GE(rows.size(), 20u);
     EXPECT_LE(rows.size(), 90u);
 }
 

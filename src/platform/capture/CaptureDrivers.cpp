@@ -57,10 +57,13 @@ std::vector<DriverEntry> systemCaptureDrivers(SettingsStore* settings) {
         if (out.size() >= static_cast<std::size_t>(CaptureService::kMaxDrivers) - 2) break;
         out.push_back({dev.card, dev.version, [dev] { return std::make_unique<V4l2Driver>(dev); }});
     }
-    out.push_back({TestCameraDriver::driverName(), TestCameraDriver::driverVersion(), [settings] {
+    // Every driver made for the test camera shares its scene's clock: a reconnection shows the
+    // scene going on.
+    out.push_back({TestCameraDriver::driverName(), TestCameraDriver::driverVersion(),
+                   [settings, clock = std::make_shared<TestCameraClock>()] {
                        const TestCameraScene scene =
                            settings ? TestCameraScene::load(*settings) : TestCameraScene{};
-                       return std::make_unique<TestCameraDriver>(settings, scene);
+                       return std::make_unique<TestCameraDriver>(settings, scene, clock);
                    }});
     out.push_back({FileDriver::driverName(), FileDriver::driverVersion(),
                    [settings] { return std::make_unique<FileDriver>(settings, true); }});

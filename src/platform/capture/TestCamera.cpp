@@ -271,7 +271,8 @@ struct TestCameraDriver::Impl {
     SceneCache cache;                   // used by the producing side only
     std::vector<std::uint8_t> scratch;  // B, G, R picture for depths other than 24
     DibConverter converter;
-    std::chrono::steady_clock::time_point t0;  // real time: when frame 0 was due
+    std::shared_ptr<TestCameraClock> clock;    // the scene's: when its frame 0 was due
+    std::chrono::steady_clock::time_point t0;  // the clock's start, taken when a stream starts
     std::uint64_t next = 0;                    // the number of the next frame
     std::uint64_t frozen = 0;                  // during a frozen outage: the picture shown
     bool inOutage = false;
@@ -299,10 +300,23 @@ struct TestCameraDriver::Impl {
     }
 };
 
-TestCameraDriver::TestCameraDriver(SettingsStore* settings, TestCameraScene scene)
+TestCameraClock::Clock::time_point TestCameraClock::startOr(Clock::time_point now) {
+    Clock::rep start = start_.load();
+    if (start == kNotStarted) {
+        // The first stream sets it; a start that races it takes the winner's.
+        Clock::rep mine = now.time_since_epoch().count();
+        if (mine == kNotStarted) mine = 1;
+        if (start_.compare_exchange_strong(start, mine)) start = mine;
+    }
+    return Clock::time_point(Clock::duration(start));
+}
+
+TestCameraDriver::TestCameraDriver(SettingsStore* settings, TestCameraScene scene,
+                                   std::shared_ptr<TestCameraClock> clock)
     : d(std::make_unique<Impl>()) {
     d->settings = settings;
     d->scene = scene;
+    d->clock = clock ? std::move(clock) : std::make_shared<TestCameraClock>();
 }
 
 TestCameraDriver::~TestCameraDriver() {
@@ -340,8 +354,15 @@ double TestCameraDriver::frameRate() const {
 }
 
 QString TestCameraDriver::startStream() {
-    d->next = 0;
-    d->t0 = std::chrono::steady_clock::now();
+    const auto now = std::chrono::steady_clock::now();
+    d->t0 = d->clock->startOr(now);
+    // Pulled, the numbers go on from the last stream's. Paced, the scene went on meanwhile:
+    // the first frame is the next one due on its clock, after every frame shown before.
+    if (!pulled()) {
+        const double fps = std::max(1.0, d->currentScene().framesPerSecond);
+        const double at = std::chrono::duration<double>(now - d->t0).count() * fps;
+        if (at > static_cast<double>(d->next)) d->next = static_cast<std::uint64_t>(at) + 1;
+    }
     return {};
 }
 

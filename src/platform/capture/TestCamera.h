@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QRect>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -59,10 +61,27 @@ QRect testCameraObjectRect(const TestCameraScene& scene, FrameSize size, std::ui
 void renderTestCameraFrame(const TestCameraScene& scene, FrameSize size, std::uint64_t number,
                            std::uint8_t* rows, std::ptrdiff_t stride);
 
+// The scene's clock: when its frame 0 was due, on the steady clock. It starts with the first
+// stream and belongs to the camera, not to one connection: a reconnection (the same driver
+// started again, or a new driver given the same clock) shows the scene where it is by then,
+// as a real camera would, instead of starting it over. Shared between threads.
+class TestCameraClock {
+public:
+    using Clock = std::chrono::steady_clock;
+    // The scene's start; `now` when it has not started yet.
+    Clock::time_point startOr(Clock::time_point now);
+
+private:
+    std::atomic<Clock::rep> start_{0};
+    static constexpr Clock::rep kNotStarted = 0;
+};
+
 class TestCameraDriver : public DriverBase {
 public:
-    // `settings` (may be null) keeps the scene changed in the source dialog.
-    explicit TestCameraDriver(SettingsStore* settings, TestCameraScene scene = {});
+    // `settings` (may be null) keeps the scene changed in the source dialog. `clock` (null:
+    // a clock of this driver's own) is the scene's clock, shared by every driver of the camera.
+    explicit TestCameraDriver(SettingsStore* settings, TestCameraScene scene = {},
+                              std::shared_ptr<TestCameraClock> clock = nullptr);
     ~TestCameraDriver() override;
 
     static QString driverName() { return QStringLiteral("Built-in test camera"); }

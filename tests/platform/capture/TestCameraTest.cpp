@@ -166,5 +166,65 @@ TEST(TestCamera, SensorNoiseHasTheLevelAndCorrelationOfARealCamera) {
     EXPECT_NEAR(f.below, 0.34, 0.08);
 }
 
+// A reconnection shows the scene where it is by then: frame numbers go on from the scene's
+// clock, whether the same driver is started again or a new one takes the camera's clock. (A
+// camera frozen with no sensor noise is seen again only when the crossing comes; a scene that
+// started over at each reconnection never reached it.)
+TEST(TestCamera, AReconnectionKeepsTheScenesClock) {
+    TestCameraScene s;
+    s.framesPerSecond = 100;
+    s.noise = 0;
+    s.firstCrossingSeconds = 0.5;  // frame 50
+    const auto clock = std::make_shared<TestCameraClock>();
+    const std::uint64_t crossing = 50;
+    DriverFrame f;
+    std::uint64_t last = 0;
+    bool crossed = false;
+    // Reconnected after every third frame, as a watchdog does while the picture stays the same;
+    // the steps are far shorter than the time to the crossing. With generous room for a busy
+    // machine, the crossing comes.
+    for (int reconnection = 0; reconnection < 2000 && !crossed; ++reconnection) {
+        // Every other time a new driver of the same camera, else the same driver again.
+        TestCameraDriver cam(nullptr, s, clock);
+        for (int again = 0; again < 2 && !crossed; ++again) {
+            cam.open();
+            ASSERT_TRUE(cam.setFormat({160, 120, 24}));
+            cam.start();
+            for (int i = 0; i < 3 && !crossed; ++i) {
+                ASSERT_EQ(cam.nextFrame(f, 5000ms), FrameWait::Frame);
+                if (reconnection > 0 || again > 0 || i > 0) {
+                    ASSERT_GT(f.number, last) << "the scene started over";
+                }
+                last = f.number;
+                crossed = f.number >= crossing;
+            }
+            cam.stop();
+            cam.close();
+        }
+    }
+    EXPECT_TRUE(crossed) << "frame " << last;
+
+    // A camera of a clock of its own starts its scene at frame 0.
+    TestCameraDriver other(nullptr, s);
+    ASSERT_TRUE(other.setFormat({160, 120, 24}));
+    other.start();
+    ASSERT_EQ(other.nextFrame(f, 5000ms), FrameWait::Frame);
+    EXPECT_EQ(f.number, 0u);
+}
+
+// Frames read as fast as they are asked for go on from where the last stream stopped.
+TEST(TestCamera, ReadAsFastAsAskedARestartGoesOn) {
+    TestCameraDriver cam(nullptr, TestCameraScene{});
+    ASSERT_TRUE(cam.setFormat({160, 120, 24}));
+    cam.setPacing(Pacing::AsFastAsRead);
+    DriverFrame f;
+    cam.start();
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(cam.nextFrame(f, 0ms), FrameWait::Frame);
+    cam.stop();
+    cam.start();
+    ASSERT_EQ(cam.nextFrame(f, 0ms), FrameWait::Frame);
+    EXPECT_EQ(f.number, 5u);
+}
+
 }  // namespace
 }  // namespace tarnwick
