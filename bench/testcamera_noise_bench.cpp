@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <set>
 #include <sstream>
 #include <string>
@@ -275,6 +276,34 @@ void TestCamera() {
     }
 }
 
+// The cost of a frame with the noise, in this thread's processor time: the camera renders
+// every frame it delivers.
+void RenderCost() {
+    for (const FrameSize size : {FrameSize{640, 480}, FrameSize{1920, 1080}}) {
+        std::printf("\nrendering %dx%d, processor time per frame:", size.width, size.height);
+        for (const double noise : {0.0, kTestCameraNoise}) {
+            TestCameraScene scene;
+            scene.noise = noise;
+            TestCameraDriver cam(nullptr, scene);
+            if (!cam.setFormat({size.width, size.height, 24})) return;
+            cam.setPacing(Pacing::AsFastAsRead);
+            cam.start();
+            DriverFrame f;
+            cam.nextFrame(f, std::chrono::milliseconds(0));  // the scene's tables are made
+            constexpr int kFrames = 100;
+            timespec a{}, b{};
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &a);
+            for (int i = 0; i < kFrames; ++i) cam.nextFrame(f, std::chrono::milliseconds(0));
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &b);
+            const double ms =
+                ((b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6) / kFrames;
+            std::printf(" noise %.1f: %.2f ms", noise, ms);
+            cam.stop();
+        }
+        std::printf("\n");
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick
 
@@ -295,5 +324,6 @@ int main(int argc, char** argv) {
         return tarnwick::Footage(width, height, argv[3], intra);
     }
     tarnwick::TestCamera();
+    tarnwick::RenderCost();
     return 0;
 }

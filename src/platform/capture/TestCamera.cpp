@@ -79,8 +79,8 @@ void makeBackground(std::uint32_t seed, FrameSize size, std::vector<std::uint8_t
 void makeNoise(std::uint32_t seed, double sigma, std::vector<std::int16_t>& rowTable,
                std::vector<std::int16_t>& nextRowTable, int width) {
     const std::size_t size = static_cast<std::size_t>(kNoiseTable + width + 1);
-    rowTable.assign(size, 0);
-    nextRowTable.assign(size, 0);
+    rowTable.assign(size * 3, 0);
+    nextRowTable.assign(size * 3, 0);
     const double level = std::clamp(sigma, 0.0, kMaxNoise);
     if (level <= 0) return;
     const double kRow = kTestCameraNoiseRowFilter;
@@ -99,10 +99,14 @@ void makeNoise(std::uint32_t seed, double sigma, std::vector<std::int16_t>& rowT
     }
     const double scale =
         level * (1 << kNoiseShift) / std::sqrt((1 + kRow * kRow) * (1 + kColumn * kColumn));
+    // Each point's value three times over, once for each of B, G and R: a row is then walked
+    // byte by byte, which the compiler turns into vector code.
     for (std::size_t i = 0; i < size; ++i) {
         const double v = (white[i] + kRow * white[i + 1]) * scale;
-        rowTable[i] = static_cast<std::int16_t>(std::lround(v));
-        nextRowTable[i] = static_cast<std::int16_t>(std::lround(v * kColumn));
+        for (std::size_t c = 0; c < 3; ++c) {
+            rowTable[i * 3 + c] = static_cast<std::int16_t>(std::lround(v));
+            nextRowTable[i * 3 + c] = static_cast<std::int16_t>(std::lround(v * kColumn));
+        }
     }
 }
 
@@ -112,7 +116,7 @@ struct SceneCache {
     FrameSize size;
     bool valid = false;
     std::vector<std::uint8_t> bg;
-    std::vector<std::int16_t> noise;      // a row's own values
+    std::vector<std::int16_t> noise;      // a row's own values, three to a point
     std::vector<std::int16_t> noiseNext;  // weighted values that the row below shares
 
     void prepare(const TestCameraScene& s, FrameSize sz) {
@@ -142,7 +146,6 @@ struct SceneCache {
                                             (kNoiseTable - 1));
         };
         const bool noisy = scene.noise > 0;
-        const int width = size.width;
         constexpr int kHalf = 1 << (kNoiseShift - 1);
         std::size_t here = place(0);
         for (int y = 0; y < size.height; ++y) {
@@ -153,13 +156,11 @@ struct SceneCache {
                 continue;
             }
             const std::size_t below = place(y + 1);
-            const std::int16_t* own = noise.data() + here;
-            const std::int16_t* shared = noiseNext.data() + below;
-            for (int x = 0; x < width; ++x) {
-                const int n = (own[x] + shared[x] + kHalf) >> kNoiseShift;
-                for (int c = 0; c < 3; ++c) {
-                    d[x * 3 + c] = static_cast<std::uint8_t>(std::clamp(b[x * 3 + c] + n, 0, 255));
-                }
+            const std::int16_t* __restrict own = noise.data() + here * 3;
+            const std::int16_t* __restrict shared = noiseNext.data() + below * 3;
+            for (int i = 0; i < rowBytes; ++i) {
+                const int n = (own[i] + shared[i] + kHalf) >> kNoiseShift;
+                d[i] = static_cast<std::uint8_t>(std::clamp(b[i] + n, 0, 255));
             }
             here = below;
         }
