@@ -166,6 +166,111 @@ TEST(TestCamera, SensorNoiseHasTheLevelAndCorrelationOfARealCamera) {
     EXPECT_NEAR(f.below, 0.34, 0.08);
 }
 
+TEST(TestCamera, ObjectCrossesOnScheduleAndCoveredLensIsUniform) {
+    TestCameraScene s;  // 25 fps, first crossing at 5 s, then every 10 s
+    const FrameSize size{640, 480};
+    EXPECT_TRUE(testCameraObjectRect(s, size, 0).isEmpty());
+    EXPECT_TRUE(testCameraObjectRect(s, size, 124).isEmpty());   // 4.96 s: quiet
+    EXPECT_FALSE(testCameraObjectRect(s, size, 150).isEmpty());  // 6 s: crossing
+    // 80 px at 200 px/s over 640 px: the crossing takes 3.6 s, then it is quiet until 15 s.
+    EXPECT_TRUE(testCameraObjectRect(s, size, 25 * 10).isEmpty());
+    EXPECT_FALSE(testCameraObjectRect(s, size, 25 * 16).isEmpty());
+    s.lensCovered = true;
+    const auto covered = reference(s, {32, 24}, 160);
+    EXPECT_EQ(std::set<std::uint8_t>(covered.begin(), covered.end()).size(), 1u);
+}
+
+TEST(TestCamera, RealTimeFramesAreNewEachTime) {
+    TestCameraScene s;
+    s.framesPerSecond = 200;
+    TestCameraDriver cam(nullptr, s);
+    cam.setFormat({160, 120, 24});
+    cam.start();
+    DriverFrame f;
+    std::uint64_t last = 0;
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(cam.nextFrame(f, 2000ms), FrameWait::Frame);
+        if (i > 0) {
+            EXPECT_GT(f.number, last);
+        }
+        last = f.number;
+    }
+    cam.stop();
+    EXPECT_EQ(cam.nextFrame(f, 0ms), FrameWait::Failed);
+}
+
+TEST(TestCamera, SceneIsKeptInTheSettings) {
+    MemorySettingsStore st;
+    TestCameraScene s;
+    s.seed = 9;
+    s.crossingPeriodSeconds = 3;
+    s.objectSize = 33;
+    s.objectSpeed = 50;
+    s.noise = 1.5;
+    s.lensCovered = true;
+    s.outageEverySeconds = 6;
+    s.outageSeconds = 2.5;
+    s.outageFrozen = true;
+    s.save(st);
+    EXPECT_EQ(TestCameraScene::load(st), s);
+    EXPECT_EQ(TestCameraScene::load(MemorySettingsStore{}), TestCameraScene{});
+}
+
+struct OutageCase {
+    double every;
+    double length;
+    double at;  // seconds of the steady clock
+    bool failing;
+};
+
+class TestCameraOutage : public ::testing::TestWithParam<OutageCase> {};
+
+TEST_P(TestCameraOutage, FailsForItsLengthAtTheStartOfEachPeriod) {
+    const OutageCase& c = GetParam();
+    TestCameraScene s;
+    s.outageEverySeconds = c.every;
+    s.outageSeconds = c.length;
+    EXPECT_EQ(testCameraOutage(s, c.at), c.failing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TestCameraOutage,
+    ::testing::Values(OutageCase{6, 3, 6000.0, true}, OutageCase{6, 3, 6002.9, true},
+                      OutageCase{6, 3, 6003.0, false}, OutageCase{6, 3, 6005.9, false},
+                      OutageCase{6, 3, 6012.5, true}, OutageCase{0, 3, 6000.0, false},  // never
+                      OutageCase{6, 0, 6000.0, false}));
+
+// A camera failing for good (an outage longer than the machine has been up): silent, it sends
+// nothing and still stops at once; frozen, it sends the same picture again and again.
+TEST(TestCamera, AFailingCameraSendsNothingOrTheSamePicture) {
+    TestCameraScene s;
+    s.framesPerSecond = 50;
+    s.outageEverySeconds = 1e12;
+    s.outageSeconds = 1e12;
+    {
+        TestCameraDriver silent(nullptr, s);
+        silent.setFormat({160, 120, 24});
+        silent.start();
+        DriverFrame f;
+        EXPECT_EQ(silent.nextFrame(f, 300ms), FrameWait::Timeout);
+        silent.stop();
+        EXPECT_FALSE(silent.isStarted());
+    }
+    s.outageFrozen = true;
+    TestCameraDriver frozen(nullptr, s);
+    frozen.setFormat({160, 120, 24});
+    frozen.start();
+    DriverFrame f;
+    ASSERT_EQ(frozen.nextFrame(f, 2000ms), FrameWait::Frame);
+    const std::vector<std::uint8_t> first(f.data, f.data + f.bytes);
+    const std::uint64_t firstNumber = f.number;
+    ASSERT_EQ(frozen.nextFrame(f, 2000ms), FrameWait::Frame);
+    EXPECT_GT(f.number, firstNumber) << "a new frame";
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), f.data, f.data + f.bytes))
+        << "of the same picture";
+    frozen.stop();
+}
+
 // A reconnection shows the scene where it is by then: frame numbers go on from the scene's
 // clock, whether the same driver is started again or a new one takes the camera's clock. (A
 // camera frozen with no sensor noise is seen again only when the crossing comes; a scene that
