@@ -200,7 +200,8 @@ TestCameraScene TestCameraScene::load(const SettingsStore& st) {
     s.firstCrossingSeconds = std::max(0.0, get("first", s.firstCrossingSeconds));
     s.objectSize = std::clamp(static_cast<int>(get("object size", s.objectSize)), 1, 4096);
     s.objectSpeed = std::max(1.0, get("speed", s.objectSpeed));
-    s.noise = std::clamp(get("noise", s.noise), 0.0, kMaxNoise);
+    // Its own key: "noise" held a +- range of an earlier model, too much as a deviation.
+    s.noise = std::clamp(get("sensor noise", s.noise), 0.0, kMaxNoise);
     s.lensCovered = get("covered", 0) != 0;
     s.outageEverySeconds = std::max(0.0, get("outage every", 0));
     s.outageSeconds = std::max(0.0, get("outage for", 0));
@@ -220,7 +221,7 @@ void TestCameraScene::save(SettingsStore& st) const {
     put("first", QString::number(firstCrossingSeconds));
     put("object size", QString::number(objectSize));
     put("speed", QString::number(objectSpeed));
-    put("noise", QString::number(noise));
+    put("sensor noise", QString::number(noise));
     put("covered", lensCovered ? QStringLiteral("1") : QStringLiteral("0"));
     if (outageEverySeconds > 0) {
         put("outage every", QString::number(outageEverySeconds));

@@ -213,6 +213,11 @@ TEST(TestCamera, SceneIsKeptInTheSettings) {
     s.outageFrozen = true;
     s.save(st);
     EXPECT_EQ(TestCameraScene::load(st), s);
+    // The +- range that an earlier model kept under "noise" is not read as a deviation.
+    MemorySettingsStore earlier;
+    earlier.SaveSetting(kAppTitle, QStringLiteral("test camera"), QStringLiteral("noise"),
+                        QStringLiteral("3"));
+    EXPECT_EQ(TestCameraScene::load(earlier).noise, TestCameraScene{}.noise);
     EXPECT_EQ(TestCameraScene::load(MemorySettingsStore{}), TestCameraScene{});
 }
 
