@@ -135,6 +135,39 @@ std::int32_t ParseRecordingValue(const std::string& option, std::string_view tex
     throw UsageError(option + ": no such setting");
 }
 
+int ParsePort(const std::string& option, std::string_view text) {
+    int port = 0;
+    if (!ParseInteger(text, port) || port < 1 || port > 65535)
+        throw UsageError(option + ": " + Quoted(text) + " is not a port number from 1 to 65535");
+    return port;
+}
+
+// HOST, HOST:PORT, or [ADDRESS]:PORT for an IPv6 address (which, bare, has no port).
+void ParseMqttBroker(std::string_view text, DetectOptions& options) {
+    if (text.empty()) throw UsageError("--mqtt needs a host");
+    std::string_view host = text;
+    std::optional<std::string_view> port;
+    if (text.front() == '[') {
+        const std::size_t close = text.find(']');
+        if (close == std::string_view::npos || close == 1 ||
+            (close + 1 < text.size() && text[close + 1] != ':'))
+            throw UsageError("--mqtt: " + Quoted(text) +
+                             " is not HOST, HOST:PORT or [ADDRESS]:PORT");
+        host = text.substr(1, close - 1);
+        if (close + 1 < text.size()) port = text.substr(close + 2);
+    } else if (std::size_t colon = text.find(':');
+               colon != std::string_view::npos &&
+               text.find(':', colon + 1) == std::string_view::npos) {
+        host = text.substr(0, colon);
+        port = text.substr(colon + 1);
+        if (host.empty())
+            throw UsageError("--mqtt: " + Quoted(text) +
+                             " is not HOST, HOST:PORT or [ADDRESS]:PORT");
+    }
+    options.mqttHost = std::string(host);
+    if (port) options.mqttPort = ParsePort("--mqtt", *port);
+}
+
 }  // namespace
 
 DetectOptions ParseDetectOptions(const std::vector<std::string>& args) {
@@ -173,11 +206,32 @@ DetectOptions ParseDetectOptions(const std::vector<std::string>& args) {
             arg = arg.substr(0, eq);
             inlineValue = true;
         }
-        static const char* const kWithValue[] = {
-            "--bits",        "--size",          "--box",         "--settings",     "--set",
-            "--views",       "--frames",        "--seconds",     "--csv",          "--record",
-            "--codec",       "--timeout",       "--pre-seconds", "--activity-log", "--keep-free",
-            "--on-activity", "--camera-timeout", "--notify"};
+        static const char* const kWithValue[] = {"--bits",
+                                                 "--size",
+                                                 "--box",
+                                                 "--settings",
+                                                 "--set",
+                                                 "--views",
+                                                 "--frames",
+                                                 "--seconds",
+                                                 "--csv",
+                                                 "--record",
+                                                 "--codec",
+                                                 "--timeout",
+                                                 "--pre-seconds",
+                                                 "--activity-log",
+                                                 "--keep-free",
+                                                 "--on-activity",
+                                                 "--camera-timeout",
+                                                 "--notify",
+                                                 "--mqtt",
+                                                 "--mqtt-port",
+                                                 "--mqtt-tls",
+                                                 "--mqtt-ca",
+                                                 "--mqtt-user",
+                                                 "--mqtt-password-file",
+                                                 "--mqtt-prefix",
+                                                 "--mqtt-camera"};
         bool known = false;
         for (const char* name : kWithValue) known = known || arg == name;
         if (!known) throw UsageError("unknown option " + Quoted(args[i]));
@@ -226,6 +280,25 @@ DetectOptions ParseDetectOptions(const std::vector<std::string>& args) {
             options.keepFreeMBytes = ParseRecordingValue(arg, value, "KeepFreeMBytes");
         } else if (arg == "--notify") {
             options.notify = ParseRecordingValue(arg, value, "Notify");
+        } else if (arg == "--mqtt") {
+            ParseMqttBroker(value, options);
+        } else if (arg == "--mqtt-port") {
+            options.mqttPort = ParsePort(arg, value);
+        } else if (arg == "--mqtt-tls") {
+            if (value != "0" && value != "1")
+                throw UsageError("--mqtt-tls: " + Quoted(value) + " is not 0 or 1");
+            options.mqttTls = value == "1";
+        } else if (arg == "--mqtt-ca" || arg == "--mqtt-password-file") {
+            if (value.empty()) throw UsageError(arg + " needs a file name");
+            (arg == "--mqtt-ca" ? options.mqttCaFile : options.mqttPasswordFile) = value;
+        } else if (arg == "--mqtt-user") {
+            if (value.empty()) throw UsageError("--mqtt-user needs a user name");
+            options.mqttUsername = value;
+        } else if (arg == "--mqtt-prefix") {
+            options.mqttTopicPrefix = value;
+        } else if (arg == "--mqtt-camera") {
+            if (value.empty()) throw UsageError("--mqtt-camera needs a name");
+            options.mqttCamera = value;
         } else if (arg == "--activity-log") {
             if (value.empty()) throw UsageError("--activity-log needs a file name");
             options.activityLog = value;
@@ -303,6 +376,27 @@ Runs the motion detector over a video source without a window.
                     run PROGRAM (not through a shell) at the start and end of each activity
                     as "PROGRAM EVENT TIME FILE"; EVENT is start or end, FILE the recording;
                     also in TARNWICK_EVENT, TARNWICK_TIME, TARNWICK_FILE, TARNWICK_SNAPSHOT
+  --mqtt HOST[:PORT]
+                    publish every activity, its snapshot and the camera's state to the MQTT
+                    broker at HOST (port 1883, or 8883 with TLS), with Home Assistant
+                    discovery; an IPv6 address is written [ADDRESS]:PORT (default: Host and
+                    Port in section "MQTT"; none there, no MQTT)
+  --mqtt-port N     the broker's port (default: Port in section "MQTT")
+  --mqtt-tls N      1: connect with TLS, the broker's certificate and name always checked;
+                    0: plain (default: TLS in section "MQTT", else 0)
+  --mqtt-ca FILE    the certificate authorities the broker's certificate is checked
+                    against (default: CAFile in section "MQTT", else the system's)
+  --mqtt-user NAME  the user name given to the broker (default: Username in section "MQTT")
+  --mqtt-password-file FILE
+                    the password, the first line of FILE, which only its owner may read
+                    (mode 0600); a password is never taken on the command line (default:
+                    PasswordFile in section "MQTT")
+  --mqtt-prefix TEXT
+                    the first topic levels (default: TopicPrefix in section "MQTT", else
+                    tarnwick)
+  --mqtt-camera NAME
+                    the camera's id in topics, reduced to a-z, 0-9, "_" and "-" (default:
+                    Camera in section "MQTT", else the host name and the source)
   --version         print the version and exit
   -h, --help        show this help
 

@@ -56,6 +56,15 @@ struct DetectOptions {
     std::optional<std::string> activityLog;
     // A program run at the start and end of each activity.
     std::optional<std::string> onActivity;
+    // Section "MQTT" given on the command line (over the settings' own values).
+    std::optional<std::string> mqttHost;
+    std::optional<int> mqttPort;
+    std::optional<bool> mqttTls;
+    std::optional<std::string> mqttCaFile;
+    std::optional<std::string> mqttUsername;
+    std::optional<std::string> mqttPasswordFile;
+    std::optional<std::string> mqttTopicPrefix;
+    std::optional<std::string> mqttCamera;
     bool help = false;
     bool version = false;
 };

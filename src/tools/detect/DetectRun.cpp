@@ -19,6 +19,8 @@
 #include "monitor/DetectorStep.h"
 #include "monitor/DiskGuard.h"
 #include "monitor/PreActivityFrames.h"
+#include "mqtt/MqttPublisher.h"
+#include "mqtt/MqttSettings.h"
 #include "platform/IniSettingsStore.h"
 #include "settings/RecordingSettings.h"
 #include "tools/detect/ActivityHook.h"
@@ -65,13 +67,14 @@ class DetectLoop {
 public:
     DetectLoop(const DetectOptions& options, MotionParameters& params,
                const RecordingSettings& recording, OpenedSource& source, std::FILE* activityOut,
-               std::FILE* err, DetectStats& stats)
+               std::FILE* err, DetectStats& stats, MqttPublisher* mqtt)
         : options_(options),
           params_(params),
           source_(source),
           activityOut_(activityOut),
           err_(err),
           stats_(stats),
+          mqtt_(mqtt),
           tracker_(recording.ActivityLog, [this](const std::string& problem) { Failed(problem); }),
           watchdog_([] {
               return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -102,6 +105,15 @@ public:
                     hook_->Run("end", r.end, r.recording.toStdString(),
                                tracker_.Snapshot().toStdString());
                 }});
+        }
+        if (mqtt_ != nullptr) {
+            tracker_.AddListener(
+                ActivityListener{[this](const ActivityRecord& r, const QString& snapshot) {
+                                     mqtt_->ActivityStarted(MqttEvent(r, snapshot));
+                                 },
+                                 [this](const ActivityRecord& r) {
+                                     mqtt_->ActivityEnded(MqttEvent(r, tracker_.Snapshot()));
+                                 }});
         }
         if (options_.recordDir) {
             recorder_.emplace(*options_.recordDir, options_.codec, dib,
@@ -440,6 +452,12 @@ private:
                 event == CameraEvent::Back ? kCameraBackText : CameraHealthText(watchdog_.Health());
             const std::time_t at = std::time(nullptr);
             PrintActivity(LocalTimeText(at) + " " + state);
+            if (mqtt_ != nullptr) {
+                mqtt_->CameraChanged(event == CameraEvent::Back     ? MqttCameraState::Back
+                                     : event == CameraEvent::Frozen ? MqttCameraState::Frozen
+                                                                    : MqttCameraState::Lost,
+                                     at);
+            }
             if (!tracker_.LogPath().isEmpty()) {
                 try {
                     AppendCameraLog(tracker_.LogPath(), at, QString::fromStdString(state));
@@ -501,6 +519,17 @@ private:
         }
     }
 
+    static MqttActivity MqttEvent(const ActivityRecord& r, const QString& snapshot) {
+        MqttActivity a;
+        a.start = r.start;
+        a.end = r.end;
+        a.recording = r.recording.toStdString();
+        a.snapshot = snapshot.toStdString();
+        a.peakAreaPercent = r.peakAreaPercent;
+        a.peakSizePercent = r.peakSizePercent;
+        return a;
+    }
+
     void Failed(const std::string& message) {
         if (outputFailure_.empty()) outputFailure_ = message;
         if (err_ != activityOut_ || !activityLinesFailed_) {
@@ -515,6 +544,7 @@ private:
     std::FILE* activityOut_;
     std::FILE* err_;
     DetectStats& stats_;
+    MqttPublisher* mqtt_;
 
     VideoFrameFormat format_;
     std::uint32_t frameBytes_ = 0;
@@ -547,6 +577,62 @@ private:
     DateTime lastActiveTime_ = 0;
 };
 
+// Section "MQTT" with the command line's values over it; a publisher when a broker is named.
+// A bad setting or an unsafe password file throws UsageError: the run does not start.
+std::unique_ptr<MqttPublisher> OpenMqtt(const DetectOptions& options, const SettingsStore& store,
+                                        const std::string& origin, std::FILE* err) {
+    MqttSettings s;
+    try {
+        s = LoadMqttSettings(store);
+    } catch (const AppError& e) {
+        throw UsageError("bad setting in " + origin + ": " + e.description());
+    }
+    auto text = [](const std::string& value) { return QString::fromStdString(value); };
+    if (options.mqttHost) s.Host = text(*options.mqttHost);
+    if (options.mqttPort) s.Port = *options.mqttPort;
+    if (options.mqttTls) s.TLS = *options.mqttTls;
+    if (options.mqttCaFile) s.CAFile = text(*options.mqttCaFile);
+    if (options.mqttUsername) s.Username = text(*options.mqttUsername);
+    if (options.mqttPasswordFile) s.PasswordFile = text(*options.mqttPasswordFile);
+    if (options.mqttTopicPrefix) s.TopicPrefix = text(*options.mqttTopicPrefix);
+    if (options.mqttCamera) s.Camera = text(*options.mqttCamera);
+    if (!s.On()) return nullptr;
+    MqttConfig config;
+    try {
+        config = MakeMqttConfig(s, LocalHostName(), options.source);
+    } catch (const AppError& e) {
+        throw UsageError(e.description());
+    }
+    config.model = "tarnwick-detect";
+    config.version = TARNWICK_VERSION;
+    if (!s.Camera.isEmpty() && s.Camera.toStdString() != config.camera) {
+        // The name given is not repeated: it may hold anything, a terminal's controls too.
+        std::fprintf(err,
+                     "tarnwick-detect: MQTT: the camera name given holds characters that topics "
+                     "cannot take; it is published as \"%s\"\n",
+                     config.camera.c_str());
+        std::fflush(err);
+    }
+    return std::make_unique<MqttPublisher>(std::move(config), [err](const std::string& line) {
+        std::fprintf(err, "tarnwick-detect: %s\n", line.c_str());
+        std::fflush(err);
+    });
+}
+
+// Sends what is left (waiting a little for a broker that is there) and tells what was lost.
+void CloseMqtt(std::unique_ptr<MqttPublisher>& mqtt, std::FILE* err) {
+    if (!mqtt) return;
+    mqtt->Close(2000);
+    if (mqtt->Dropped() > 0) {
+        std::fprintf(err,
+                     "tarnwick-detect: MQTT: %llu events were not sent (the broker was away "
+                     "or slow)\n",
+                     static_cast<unsigned long long>(mqtt->Dropped()));
+        std::fflush(err);
+    }
+    mqtt.reset();
+}
+
 }  // namespace
 
 int RunDetect(const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
@@ -578,6 +664,7 @@ int RunDetect(const std::vector<std::string>& args, std::FILE* out, std::FILE* e
         return kExitDone;
     }
     std::FILE* activityOut = options.csv && *options.csv == "-" ? err : out;
+    std::unique_ptr<MqttPublisher> mqtt;
     bool live = false;
     std::string outputFailure;
 
@@ -599,6 +686,7 @@ int RunDetect(const std::vector<std::string>& args, std::FILE* out, std::FILE* e
             recording.ActivityLog = QString::fromStdString(*options.activityLog);
         if (recording.ActivityLog.isEmpty()) recording.ActivityLog = DefaultActivityLogPath();
         if (options.recordDir) CheckRecordingFolder(*options.recordDir);
+        mqtt = OpenMqtt(options, *settings, origin, err);
 
         OpenedSource source =
             openSource ? openSource(options, *settings) : OpenDetectSource(options, *settings);
@@ -606,16 +694,18 @@ int RunDetect(const std::vector<std::string>& args, std::FILE* out, std::FILE* e
         {
             // On an error the loop ends the activity in progress (its line printed, its
             // recording finished so that it stays readable) on the way out.
-            DetectLoop loop(options, params, recording, source, activityOut, err, st);
+            DetectLoop loop(options, params, recording, source, activityOut, err, st, mqtt.get());
             loop.Run();
             outputFailure = loop.OutputFailure();
         }
         source.driver->stop();
         source.driver->close();
+        CloseMqtt(mqtt, err);
     } catch (const UsageError& e) {
         std::fprintf(err, "tarnwick-detect: %s\n", e.what());
         return kExitUsage;
     } catch (const AppError& e) {
+        CloseMqtt(mqtt, err);
         std::fprintf(err, "tarnwick-detect: %s\n", e.description().c_str());
         // A stop signal that cut opening or reading short ends the run as a stop does.
         if (!StopRequested()) return kExitSourceOrOutput;

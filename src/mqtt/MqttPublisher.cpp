@@ -1,0 +1,477 @@
+#include "mqtt/MqttPublisher.h"
+
+#include <mosquitto.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace tarnwick {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kKeepAliveSeconds = 30;
+// Messages handed to the library and not yet acknowledged; more wait in our own queue, so
+// that what the library holds stays bounded while the broker is slow.
+constexpr std::size_t kMostInflight = 16;
+// How long one look at the socket may block before the queue is looked at again.
+constexpr int kLoopSliceMs = 50;
+// A snapshot larger than this is not sent (a broker's default message limit is far above).
+constexpr std::size_t kMostSnapshotBytes = 16u << 20;
+
+std::string JsonString(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (c < 0x20 || c == 0x7f) {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                    out += escaped;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    return out + "\"";
+}
+
+std::string JsonOrNull(const std::string& text) {
+    return text.empty() ? "null" : JsonString(text);
+}
+
+std::string JsonPercent(int percent) {
+    return percent < 0 ? "null" : std::to_string(percent);
+}
+
+// Home Assistant's object ids: letters, digits, "_" and "-".
+std::string NodeId(const std::string& text) {
+    std::string id;
+    for (unsigned char c : text) {
+        const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                          (c >= '0' && c <= '9') || c == '_' || c == '-';
+        id += kept ? static_cast<char>(c) : '_';
+    }
+    return id;
+}
+
+// The fields every entity of the camera shares: its availability and its device.
+std::string CommonFields(const MqttConfig& config, const MqttTopics& topics,
+                         const std::string& object) {
+    std::string device = "{\"identifiers\":[" + JsonString(topics.node) +
+                         "],\"name\":" + JsonString("Tarnwick " + config.camera) +
+                         ",\"manufacturer\":\"Tarnwick\",\"model\":" + JsonString(config.model);
+    if (!config.version.empty()) device += ",\"sw_version\":" + JsonString(config.version);
+    device += "}";
+    return "\"unique_id\":" + JsonString(topics.node + "_" + object) +
+           ",\"object_id\":" + JsonString(topics.node + "_" + object) +
+           ",\"availability_topic\":" + JsonString(topics.availability) +
+           ",\"payload_available\":\"online\",\"payload_not_available\":\"offline\"" +
+           ",\"device\":" + device;
+}
+
+}  // namespace
+
+MqttTopics MakeMqttTopics(const std::string& topicPrefix, const std::string& camera) {
+    const std::string base = topicPrefix + "/" + camera + "/";
+    MqttTopics t;
+    t.availability = base + "availability";
+    t.activity = base + "activity";
+    t.event = base + "event";
+    t.snapshot = base + "snapshot";
+    t.lastActivity = base + "last_activity";
+    t.camera = base + "camera";
+    t.problem = base + "problem";
+    t.node = NodeId(topicPrefix) + "_" + camera;
+    return t;
+}
+
+std::vector<MqttMessage> DiscoveryMessages(const MqttConfig& config, const MqttTopics& topics) {
+    const std::string root = "homeassistant/";
+    const std::string node = topics.node;
+    return {
+        {root + "binary_sensor/" + node + "/motion/config",
+         "{\"name\":\"Motion\",\"device_class\":\"motion\",\"state_topic\":" +
+             JsonString(topics.activity) + ",\"payload_on\":\"ON\",\"payload_off\":\"OFF\"," +
+             CommonFields(config, topics, "motion") + "}",
+         true},
+        {root + "camera/" + node + "/snapshot/config",
+         "{\"name\":\"Snapshot\",\"topic\":" + JsonString(topics.snapshot) + "," +
+             CommonFields(config, topics, "snapshot") + "}",
+         true},
+        {root + "sensor/" + node + "/last_activity/config",
+         "{\"name\":\"Last activity\",\"device_class\":\"timestamp\",\"state_topic\":" +
+             JsonString(topics.lastActivity) + "," + CommonFields(config, topics, "last_activity") +
+             "}",
+         true},
+        {root + "binary_sensor/" + node + "/camera_problem/config",
+         "{\"name\":\"Camera problem\",\"device_class\":\"problem\","
+         "\"entity_category\":\"diagnostic\",\"state_topic\":" +
+             JsonString(topics.problem) + ",\"payload_on\":\"ON\",\"payload_off\":\"OFF\"," +
+             CommonFields(config, topics, "camera_problem") + "}",
+         true},
+    };
+}
+
+std::string IsoLocalTime(std::time_t time) {
+    std::tm local{};
+    localtime_r(&time, &local);
+    char text[40];
+    std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local);
+    std::string iso(text, n);
+    // +0100 as +01:00, the form every reader of ISO 8601 takes.
+    if (iso.size() >= 5) iso.insert(iso.size() - 2, ":");
+    return iso;
+}
+
+std::string ActivityEventJson(const std::string& camera, const MqttActivity& a) {
+    std::string json = "{\"camera\":" + JsonString(camera) +
+                       ",\"event\":" + (a.ended ? "\"end\"" : "\"start\"") +
+                       ",\"start\":" + JsonString(IsoLocalTime(a.start));
+    if (a.ended) {
+        json += ",\"end\":" + JsonString(IsoLocalTime(a.end)) +
+                ",\"duration\":" + std::to_string(static_cast<long long>(a.end - a.start));
+    } else {
+        json += ",\"end\":null,\"duration\":null";
+    }
+    json += ",\"recording\":" + JsonOrNull(a.recording) +
+            ",\"snapshot\":" + JsonOrNull(a.snapshot) +
+            ",\"peak_area_percent\":" + JsonPercent(a.peakAreaPercent) +
+            ",\"peak_size_percent\":" + JsonPercent(a.peakSizePercent) + "}";
+    return json;
+}
+
+MqttPublisher::MqttPublisher(MqttConfig config, Log log)
+    : config_(std::move(config)),
+      topics_(MakeMqttTopics(config_.topicPrefix, config_.camera)),
+      log_(std::move(log)) {
+    static std::once_flag init;
+    std::call_once(init, [] { mosquitto_lib_init(); });
+    SetSlot(activity_, "OFF");
+    SetSlot(problem_, "OFF");
+    thread_ = std::thread([this] { Run(); });
+}
+
+MqttPublisher::~MqttPublisher() {
+    Close(2000);
+}
+
+void MqttPublisher::Enqueue(MqttMessage message) {
+    {
+        std::lock_guard lock(mutex_);
+        if (closing_ || events_.size() >= config_.queueEvents) {
+            dropped_.fetch_add(1);
+            return;
+        }
+        events_.push_back(std::move(message));
+    }
+    wake_.notify_one();
+}
+
+void MqttPublisher::SetSlot(Slot& slot, std::string payload) {
+    slot.payload = std::move(payload);
+    slot.set = true;
+    slot.dirty = true;
+}
+
+void MqttPublisher::ActivityStarted(const MqttActivity& activity) {
+    MqttActivity started = activity;
+    started.ended = false;
+    {
+        std::lock_guard lock(mutex_);
+        SetSlot(activity_, "ON");
+        if (!activity.snapshot.empty()) {
+            snapshotPath_ = activity.snapshot;
+            snapshotDirty_ = true;
+        }
+    }
+    Enqueue({topics_.event, ActivityEventJson(config_.camera, started), false});
+}
+
+void MqttPublisher::ActivityEnded(const MqttActivity& activity) {
+    MqttActivity ended = activity;
+    ended.ended = true;
+    {
+        std::lock_guard lock(mutex_);
+        SetSlot(activity_, "OFF");
+        SetSlot(lastActivity_, IsoLocalTime(activity.start));
+    }
+    Enqueue({topics_.event, ActivityEventJson(config_.camera, ended), false});
+}
+
+void MqttPublisher::CameraChanged(MqttCameraState state, std::time_t at) {
+    const char* text = state == MqttCameraState::Lost     ? "lost"
+                       : state == MqttCameraState::Frozen ? "frozen"
+                                                          : "back";
+    {
+        std::lock_guard lock(mutex_);
+        SetSlot(problem_, state == MqttCameraState::Back ? "OFF" : "ON");
+    }
+    Enqueue({topics_.camera,
+             "{\"camera\":" + JsonString(config_.camera) + ",\"state\":\"" + text +
+                 "\",\"time\":" + JsonString(IsoLocalTime(at)) + "}",
+             false});
+}
+
+void MqttPublisher::Close(int waitMs) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!closing_) {
+            closing_ = true;
+            closeBy_ = Clock::now() + std::chrono::milliseconds(waitMs);
+        }
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) thread_.join();
+}
+
+std::string MqttPublisher::Why(int rc) const {
+    std::string why = rc == MOSQ_ERR_ERRNO ? std::string(std::strerror(errno))
+                                           : std::string(mosquitto_strerror(rc));
+    if (!lastLibraryError_.empty()) why += " (" + lastLibraryError_ + ")";
+    return why;
+}
+
+void MqttPublisher::Outage(const std::string& why) {
+    connected_ = false;
+    if (outage_) return;
+    outage_ = true;
+    if (log_) {
+        log_("MQTT: no connection to the broker at " + config_.host + ":" +
+             std::to_string(config_.port) + ": " + why +
+             "; events are kept while they fit and the connection is tried again");
+    }
+}
+
+void MqttPublisher::OnLog(struct mosquitto*, void* self, int level, const char* text) {
+    if ((level & MOSQ_LOG_ERR) && text != nullptr)
+        static_cast<MqttPublisher*>(self)->lastLibraryError_ = text;
+}
+
+void MqttPublisher::OnConnect(struct mosquitto*, void* self, int rc) {
+    auto* p = static_cast<MqttPublisher*>(self);
+    if (rc != 0) {
+        // The broker answered and said no: the same answer comes at every try, so it is told
+        // once, plainly, and the detector goes on.
+        p->refused_ = true;
+        p->Outage(std::string("the broker refused the connection: ") +
+                  mosquitto_connack_string(rc));
+        return;
+    }
+    p->connected_ = true;
+    p->inflight_.clear();
+    if (p->outage_ && p->everConnected_ && p->log_) {
+        p->log_("MQTT: connected to the broker at " + p->config_.host + ":" +
+                std::to_string(p->config_.port) + " again");
+    } else if (p->outage_ && p->log_) {
+        p->log_("MQTT: connected to the broker at " + p->config_.host + ":" +
+                std::to_string(p->config_.port));
+    }
+    p->outage_ = false;
+    p->refused_ = false;
+    p->everConnected_ = true;
+    p->lastLibraryError_.clear();
+    // A broker started afresh has forgotten every retained message: all are sent again.
+    for (const MqttMessage& m : DiscoveryMessages(p->config_, p->topics_))
+        p->Publish(m.topic, m.payload, true);
+    p->Publish(p->topics_.availability, "online", true);
+    std::lock_guard lock(p->mutex_);
+    for (Slot* slot : {&p->activity_, &p->problem_, &p->lastActivity_}) slot->dirty = slot->set;
+    p->snapshotDirty_ = !p->snapshotPath_.empty();
+}
+
+void MqttPublisher::OnPublish(struct mosquitto*, void* self, int mid) {
+    static_cast<MqttPublisher*>(self)->inflight_.erase(mid);
+}
+
+bool MqttPublisher::Publish(const std::string& topic, const std::string& payload, bool retain) {
+    int mid = 0;
+    const int rc = mosquitto_publish(mosq_, &mid, topic.c_str(), static_cast<int>(payload.size()),
+                                     payload.data(), 1, retain);
+    if (rc != MOSQ_ERR_SUCCESS) return false;
+    inflight_.insert(mid);
+    return true;
+}
+
+bool MqttPublisher::Setup() {
+    const std::string id = "tarnwick-" + config_.camera + "-" + std::to_string(::getpid());
+    mosq_ = mosquitto_new(id.c_str(), true, this);
+    if (mosq_ == nullptr) {
+        Outage("the MQTT client cannot be made");
+        return false;
+    }
+    mosquitto_int_option(mosq_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+    mosquitto_connect_callback_set(mosq_, &MqttPublisher::OnConnect);
+    mosquitto_publish_callback_set(mosq_, &MqttPublisher::OnPublish);
+    mosquitto_log_callback_set(mosq_, &MqttPublisher::OnLog);
+    static const char kOffline[] = "offline";
+    int rc = mosquitto_will_set(mosq_, topics_.availability.c_str(), sizeof kOffline - 1, kOffline,
+                                1, true);
+    if (rc == MOSQ_ERR_SUCCESS && !config_.username.empty()) {
+        rc = mosquitto_username_pw_set(
+            mosq_, config_.username.c_str(),
+            config_.password.empty() ? nullptr : config_.password.c_str());
+    }
+    if (rc == MOSQ_ERR_SUCCESS && config_.tls) {
+        // The broker's certificate and its name are always checked: a TLS connection to a
+        // broker that cannot prove itself is no better than none.
+        if (config_.caFile.empty()) {
+            rc = mosquitto_int_option(mosq_, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
+        } else {
+            rc = mosquitto_tls_set(mosq_, config_.caFile.c_str(), nullptr, nullptr, nullptr,
+                                   nullptr);
+        }
+        if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_tls_opts_set(mosq_, 1, nullptr, nullptr);
+        if (rc == MOSQ_ERR_SUCCESS) rc = mosquitto_tls_insecure_set(mosq_, false);
+    }
+    if (rc != MOSQ_ERR_SUCCESS) {
+        Outage("the MQTT client cannot be set up: " + Why(rc));
+        return false;
+    }
+    return true;
+}
+
+void MqttPublisher::Pump() {
+    while (inflight_.size() < kMostInflight) {
+        MqttMessage message;
+        bool snapshot = false;
+        std::string snapshotPath;
+        {
+            std::lock_guard lock(mutex_);
+            Slot* dirty = nullptr;
+            for (Slot* slot : {&activity_, &problem_, &lastActivity_}) {
+                if (slot->dirty) {
+                    dirty = slot;
+                    break;
+                }
+            }
+            if (dirty != nullptr) {
+                dirty->dirty = false;
+                message.topic = dirty == &activity_  ? topics_.activity
+                                : dirty == &problem_ ? topics_.problem
+                                                     : topics_.lastActivity;
+                message.payload = dirty->payload;
+                message.retain = true;
+            } else if (snapshotDirty_) {
+                snapshotDirty_ = false;
+                snapshot = true;
+                snapshotPath = snapshotPath_;
+            } else if (!events_.empty()) {
+                message = std::move(events_.front());
+                events_.pop_front();
+            } else {
+                return;
+            }
+        }
+        if (snapshot) {
+            // Read here, off the detector's thread; kept for the reconnections to come.
+            if (snapshotPath != snapshotSent_) {
+                std::ifstream in(snapshotPath, std::ios::binary);
+                std::string bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
+                if (!in.good() && !in.eof()) bytes.clear();
+                if (bytes.empty() || bytes.size() > kMostSnapshotBytes) continue;
+                snapshotBytes_ = std::move(bytes);
+                snapshotSent_ = snapshotPath;
+            }
+            message = {topics_.snapshot, snapshotBytes_, true};
+        }
+        if (!Publish(message.topic, message.payload, message.retain)) return;
+    }
+}
+
+void MqttPublisher::Run() {
+    if (!Setup()) {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return closing_; });
+        dropped_.fetch_add(events_.size());
+        events_.clear();
+        return;
+    }
+    int retryMs = config_.retryFirstMs;
+    Clock::time_point nextTry = Clock::now();
+    bool socket = false;
+    bool everTried = false;
+    bool offlineSent = false;
+    while (true) {
+        bool closing = false;
+        bool idle = false;
+        {
+            std::lock_guard lock(mutex_);
+            closing = closing_;
+            idle = events_.empty() && !snapshotDirty_ && !activity_.dirty && !problem_.dirty &&
+                   !lastActivity_.dirty;
+            if (closing && (!connected_ || Clock::now() >= closeBy_)) break;
+        }
+        if (closing && connected_ && idle && !offlineSent) {
+            offlineSent = Publish(topics_.availability, "offline", true);
+        }
+        if (closing && offlineSent && inflight_.empty()) break;
+        if (!socket) {
+            {
+                std::unique_lock lock(mutex_);
+                if (wake_.wait_until(lock, nextTry, [this] { return closing_; })) continue;
+            }
+            lastLibraryError_.clear();
+            const int rc = everTried ? mosquitto_reconnect_async(mosq_)
+                                     : mosquitto_connect_async(mosq_, config_.host.c_str(),
+                                                               config_.port, kKeepAliveSeconds);
+            everTried = true;
+            if (rc != MOSQ_ERR_SUCCESS) {
+                Outage(Why(rc));
+                nextTry = Clock::now() + std::chrono::milliseconds(retryMs);
+                retryMs = std::min(retryMs * 2, config_.retryMostMs);
+                continue;
+            }
+            socket = true;
+        }
+        const int rc = mosquitto_loop(mosq_, kLoopSliceMs, 1);
+        if (rc != MOSQ_ERR_SUCCESS) {
+            socket = false;
+            if (!refused_ || !outage_) Outage(Why(rc));
+            connected_ = false;
+            nextTry = Clock::now() + std::chrono::milliseconds(retryMs);
+            retryMs = std::min(retryMs * 2, config_.retryMostMs);
+            continue;
+        }
+        if (connected_) {
+            retryMs = config_.retryFirstMs;
+            if (!offlineSent) Pump();
+        }
+    }
+    if (connected_) {
+        mosquitto_disconnect(mosq_);
+        mosquitto_loop(mosq_, kLoopSliceMs, 1);
+    }
+    connected_ = false;
+    {
+        std::lock_guard lock(mutex_);
+        dropped_.fetch_add(events_.size());
+        events_.clear();
+    }
+    mosquitto_destroy(mosq_);
+    mosq_ = nullptr;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,149 @@
+// The activities of one camera on an MQTT broker, with Home Assistant discovery: the same for
+// the program and tarnwick-detect. The detector only hands events over; a network thread of
+// the publisher's own connects, reconnects and sends, so no frame ever waits for the broker.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <ctime>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "mqtt/MqttSettings.h"
+
+struct mosquitto;
+
+namespace tarnwick {
+
+// The topics of one camera: PREFIX/CAMERA/...
+struct MqttTopics {
+    std::string availability;  // "online", or "offline" (also the last will); retained
+    std::string activity;      // "ON" while an activity lasts, else "OFF"; retained
+    std::string event;         // the JSON of each start and end
+    std::string snapshot;      // the JPEG of the latest activity's snapshot; retained
+    std::string lastActivity;  // the latest activity's start, ISO 8601; retained
+    std::string camera;        // the JSON of each camera lost, frozen and back
+    std::string problem;       // "ON" while the camera is lost or frozen, else "OFF"; retained
+    // Home Assistant's id of the device: the prefix and the camera, as ids are written.
+    std::string node;
+};
+
+MqttTopics MakeMqttTopics(const std::string& topicPrefix, const std::string& camera);
+
+struct MqttMessage {
+    std::string topic;
+    std::string payload;
+    bool retain = false;
+};
+
+// The retained Home Assistant discovery configs of one camera, one device for all of them: a
+// motion binary sensor, a camera entity showing the snapshot, a timestamp sensor of the last
+// activity and a problem binary sensor for the camera watchdog.
+std::vector<MqttMessage> DiscoveryMessages(const MqttConfig& config, const MqttTopics& topics);
+
+// One activity as the events tell it.
+struct MqttActivity {
+    std::time_t start = 0;
+    std::time_t end = 0;  // with `ended`
+    bool ended = false;
+    std::string recording;     // empty: not recorded
+    std::string snapshot;      // empty: none
+    int peakAreaPercent = -1;  // -1: none taken
+    int peakSizePercent = -1;
+};
+
+// `time` as ISO 8601 local time with its offset: 2026-12-15T14:30:05+01:00.
+std::string IsoLocalTime(std::time_t time);
+
+// The event's JSON: camera, event ("start" or "end"), start, end, duration in seconds, the
+// recording and snapshot paths, the peak area and size percentages; null for what is not known.
+std::string ActivityEventJson(const std::string& camera, const MqttActivity& activity);
+
+enum class MqttCameraState { Lost, Frozen, Back };
+
+class MqttPublisher {
+public:
+    // Told (on the network thread) when the broker cannot be reached or refuses the
+    // connection (once per outage) and when it is reached again.
+    using Log = std::function<void(const std::string&)>;
+
+    // Starts the network thread, which connects in the background.
+    MqttPublisher(MqttConfig config, Log log);
+    // Close(2000).
+    ~MqttPublisher();
+    MqttPublisher(const MqttPublisher&) = delete;
+    MqttPublisher& operator=(const MqttPublisher&) = delete;
+
+    // Called by the detector; none of them waits for the network.
+    void ActivityStarted(const MqttActivity& activity);
+    void ActivityEnded(const MqttActivity& activity);
+    void CameraChanged(MqttCameraState state, std::time_t at);
+
+    // Sends what is still queued and "offline", then disconnects; gives the broker at most
+    // `waitMs` to take it (nothing is waited for while it is away). Further events are dropped.
+    void Close(int waitMs);
+
+    // Events that did not fit the queue (or came after Close).
+    std::uint64_t Dropped() const { return dropped_.load(); }
+    // Whether the broker has accepted the connection and it still stands.
+    bool Connected() const { return connected_.load(); }
+    const MqttTopics& Topics() const { return topics_; }
+    const MqttConfig& Config() const { return config_; }
+
+private:
+    // A retained value whose latest text is sent, again after each reconnection.
+    struct Slot {
+        std::string payload;
+        bool set = false;
+        bool dirty = false;
+    };
+
+    void Enqueue(MqttMessage message);
+    void SetSlot(Slot& slot, std::string payload);
+    void Run();
+    bool Setup();
+    void Pump();
+    bool Publish(const std::string& topic, const std::string& payload, bool retain);
+    void Outage(const std::string& why);
+    std::string Why(int rc) const;
+
+    static void OnConnect(struct mosquitto*, void* self, int rc);
+    static void OnPublish(struct mosquitto*, void* self, int mid);
+    static void OnLog(struct mosquitto*, void* self, int level, const char* text);
+
+    const MqttConfig config_;
+    const MqttTopics topics_;
+    const Log log_;
+
+    // Shared with the detector's thread.
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<MqttMessage> events_;
+    Slot activity_, problem_, lastActivity_;
+    std::string snapshotPath_;
+    bool snapshotDirty_ = false;
+    bool closing_ = false;
+    std::chrono::steady_clock::time_point closeBy_;
+    std::atomic<std::uint64_t> dropped_{0};
+    std::atomic<bool> connected_{false};
+
+    // The network thread's own.
+    struct mosquitto* mosq_ = nullptr;
+    std::set<int> inflight_;
+    std::string snapshotBytes_;
+    std::string snapshotSent_;  // the path whose bytes are in snapshotBytes_
+    std::string lastLibraryError_;
+    bool refused_ = false;
+    bool outage_ = false;
+    bool everConnected_ = false;
+    std::thread thread_;
+};
+
+}  // namespace tarnwick

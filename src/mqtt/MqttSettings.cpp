@@ -1,0 +1,192 @@
+#include "mqtt/MqttSettings.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QStringDecoder>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+#include "core/AppError.h"
+#include "platform/NumberRules.h"
+#include "platform/SettingsStore.h"
+
+namespace tarnwick {
+
+namespace {
+
+const char* const kMqttSource = "MQTT";
+constexpr std::size_t kMostCameraId = 64;
+
+std::string Text(const QString& text) {
+    return text.toUtf8().toStdString();
+}
+
+}  // namespace
+
+MqttSettings LoadMqttSettings(const SettingsStore& store) {
+    MqttSettings s;
+    auto get = [&](const char* key, const QString& fallback) {
+        return store.GetSetting(kAppTitle, kMqttSection, QString::fromLatin1(key), fallback);
+    };
+    s.Host = get("Host", QString()).trimmed();
+    const QString port = get("Port", QString()).trimmed();
+    if (!port.isEmpty()) {
+        int value = 0;
+        const QByteArray digits = port.toLatin1();
+        auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        if (ec != std::errc() || ptr != digits.data() + digits.size() || value < 0 ||
+            value > 65535) {
+            throw AppError(kErrMqttSetting, kMqttSource,
+                           "section \"MQTT\": Port=\"" + Text(port) +
+                               "\" is not a port number from 1 to 65535");
+        }
+        s.Port = value;
+    }
+    s.TLS = ReadFlag(get("TLS", QStringLiteral("0")));
+    s.CAFile = get("CAFile", QString());
+    s.Username = get("Username", QString());
+    s.PasswordFile = get("PasswordFile", QString());
+    s.TopicPrefix = get("TopicPrefix", s.TopicPrefix);
+    s.Camera = get("Camera", QString());
+    return s;
+}
+
+std::string CameraId(const std::string& text) {
+    std::string id;
+    for (unsigned char c : text) {
+        char kept = '_';
+        if (c >= 'A' && c <= 'Z') {
+            kept = static_cast<char>(c - 'A' + 'a');
+        } else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-') {
+            kept = static_cast<char>(c);
+        }
+        if (kept == '_' && !id.empty() && id.back() == '_') continue;
+        id += kept;
+    }
+    const std::size_t first = id.find_first_not_of("_-");
+    if (first == std::string::npos) return "camera";
+    id = id.substr(first, id.find_last_not_of("_-") - first + 1);
+    if (id.size() > kMostCameraId) {
+        id.resize(kMostCameraId);
+        id = id.substr(0, id.find_last_not_of("_-") + 1);
+    }
+    return id;
+}
+
+std::string DefaultCameraId(const std::string& hostName, const std::string& source) {
+    std::string shown = source;
+    if (shown.rfind("/dev/", 0) == 0) shown = shown.substr(5);
+    // scheme://user:password@host/...: the credentials are cut out.
+    if (std::size_t scheme = shown.find("://"); scheme != std::string::npos) {
+        const std::size_t hostStart = scheme + 3;
+        const std::size_t hostEnd = shown.find('/', hostStart);
+        const std::size_t at =
+            shown.rfind('@', hostEnd == std::string::npos ? shown.size() - 1 : hostEnd);
+        if (at != std::string::npos && at >= hostStart) shown.erase(hostStart, at + 1 - hostStart);
+    }
+    if (shown == "-") shown = "stdin";
+    return CameraId(hostName + "-" + shown);
+}
+
+std::string TopicPrefixProblem(const std::string& prefix) {
+    if (prefix.empty()) return "it is empty";
+    if (prefix.find_first_of("+#") != std::string::npos)
+        return "it holds a wildcard (\"+\" or \"#\")";
+    if (prefix.find('\0') != std::string::npos) return "it holds a NUL character";
+    if (prefix[0] == '$') return "it begins with \"$\", which the broker keeps for its own topics";
+    if (prefix.front() == '/' || prefix.back() == '/' || prefix.find("//") != std::string::npos)
+        return "it has an empty topic level";
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString decoded = utf8.decode(QByteArray::fromStdString(prefix));
+    if (utf8.hasError()) return "it is not valid UTF-8";
+    for (QChar c : decoded) {
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() < 0xa0))
+            return "it holds a control character";
+    }
+    return {};
+}
+
+std::string ReadPasswordFile(const std::string& path) {
+    // O_NOFOLLOW is not used: a password file may well be a link into a secrets folder; the
+    // mode looked at is that of the file read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        throw AppError(kErrMqttSetting, kMqttSource,
+                       "cannot read the MQTT password file " + path + ": " + std::strerror(errno));
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw AppError(kErrMqttSetting, kMqttSource,
+                       "the MQTT password file " + path + " is not a regular file");
+    }
+    if ((info.st_mode & 077) != 0) {
+        ::close(fd);
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+        throw AppError(kErrMqttSetting, kMqttSource,
+                       "the MQTT password file " + path + " has mode " + mode +
+                           ": others than its owner may read it, so it is not used; make it "
+                           "readable by its owner only (chmod 600 " +
+                           path + ")");
+    }
+    std::string text;
+    char buffer[4096];
+    while (text.size() < 65536) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            const int error = errno;
+            ::close(fd);
+            throw AppError(
+                kErrMqttSetting, kMqttSource,
+                "cannot read the MQTT password file " + path + ": " + std::strerror(error));
+        }
+        if (got == 0) break;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    const std::size_t end = text.find_first_of("\r\n");
+    if (end != std::string::npos) text.resize(end);
+    return text;
+}
+
+MqttConfig MakeMqttConfig(const MqttSettings& settings, const std::string& hostName,
+                          const std::string& source) {
+    MqttConfig config;
+    config.host = Text(settings.Host);
+    config.tls = settings.TLS;
+    config.port = settings.Port != 0 ? settings.Port : (settings.TLS ? kMqttTlsPort : kMqttPort);
+    config.caFile = Text(settings.CAFile);
+    if (!config.tls && !config.caFile.empty()) {
+        throw AppError(kErrMqttSetting, kMqttSource,
+                       "section \"MQTT\": CAFile is given but TLS is off (set TLS=1)");
+    }
+    config.username = Text(settings.Username);
+    if (!settings.PasswordFile.isEmpty()) {
+        if (config.username.empty()) {
+            throw AppError(kErrMqttSetting, kMqttSource,
+                           "section \"MQTT\": PasswordFile is given without a Username");
+        }
+        config.password = ReadPasswordFile(Text(settings.PasswordFile));
+    }
+    config.topicPrefix = Text(settings.TopicPrefix);
+    if (std::string why = TopicPrefixProblem(config.topicPrefix); !why.empty()) {
+        throw AppError(kErrMqttSetting, kMqttSource,
+                       "section \"MQTT\": TopicPrefix cannot begin topics: " + why);
+    }
+    config.camera = settings.Camera.isEmpty() ? DefaultCameraId(hostName, source)
+                                              : CameraId(Text(settings.Camera));
+    return config;
+}
+
+std::string LocalHostName() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "localhost";
+    return name;
+}
+
+}  // namespace tarnwick

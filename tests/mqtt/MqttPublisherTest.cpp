@@ -1,0 +1,296 @@
+// The publisher against a private Mosquitto broker: discovery, retained states, the last will,
+// a broker that is away at the start, the bounded queue, refused credentials and TLS.
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "MqttTestSupport.h"
+#include "mqtt/MqttPublisher.h"
+#include "mqtt/MqttSettings.h"
+
+namespace tarnwick::mqtt::testing {
+namespace {
+
+QJsonObject Json(const std::string& text) {
+    return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
+}
+
+// The lines the publisher logs, kept for the test.
+class LogLines {
+public:
+    MqttPublisher::Log Sink() {
+        return [this](const std::string& line) {
+            std::lock_guard lock(mutex_);
+            lines_.push_back(line);
+        };
+    }
+    std::vector<std::string> Lines() const {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+    std::size_t Count(const std::string& part) const {
+        std::size_t n = 0;
+        for (const std::string& line : Lines()) n += line.find(part) != std::string::npos;
+        return n;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+class MqttPublisherTest : public ::testing::Test {
+protected:
+    void SetUp() override { StartBroker(Broker::Options()); }
+
+    void StartBroker(Broker::Options options) {
+        broker_ = std::make_unique<Broker>(dir_, options);
+        std::string why;
+        if (!broker_->Start(&why)) GTEST_SKIP() << why;
+    }
+
+    MqttConfig Config(const std::string& camera = "porch") const {
+        MqttConfig config;
+        config.host = "127.0.0.1";
+        config.port = broker_->Port();
+        config.camera = camera;
+        config.version = "9.9";
+        config.retryFirstMs = 100;
+        config.retryMostMs = 400;
+        return config;
+    }
+
+    TempDir dir_;
+    std::unique_ptr<Broker> broker_;
+    LogLines log_;
+};
+
+TEST_F(MqttPublisherTest, DiscoveryDescribesOneDeviceWithFourEntities) {
+    Subscriber sub(broker_->Port(), "homeassistant/#");
+    ASSERT_TRUE(sub.WaitSubscribed());
+    MqttPublisher publisher(Config(), log_.Sink());
+    const MqttTopics& t = publisher.Topics();
+    struct Expected {
+        std::string topic, stateKey, stateTopic, deviceClass;
+    };
+    const std::vector<Expected> expected{
+        {"homeassistant/binary_sensor/tarnwick_porch/motion/config", "state_topic",
+         "tarnwick/porch/activity", "motion"},
+        {"homeassistant/camera/tarnwick_porch/snapshot/config", "topic", "tarnwick/porch/snapshot",
+         ""},
+        {"homeassistant/sensor/tarnwick_porch/last_activity/config", "state_topic",
+         "tarnwick/porch/last_activity", "timestamp"},
+        {"homeassistant/binary_sensor/tarnwick_porch/camera_problem/config", "state_topic",
+         "tarnwick/porch/problem", "problem"},
+    };
+    std::vector<std::string> uniqueIds;
+    for (const Expected& e : expected) {
+        const auto config = sub.WaitFor(e.topic);
+        ASSERT_TRUE(config) << e.topic;
+        const QJsonObject o = Json(config->payload);
+        EXPECT_EQ(o.value(QString::fromStdString(e.stateKey)).toString().toStdString(),
+                  e.stateTopic);
+        EXPECT_EQ(o.value("device_class").toString().toStdString(), e.deviceClass);
+        EXPECT_EQ(o.value("availability_topic").toString().toStdString(), t.availability);
+        EXPECT_EQ(o.value("payload_available").toString(), "online");
+        EXPECT_EQ(o.value("payload_not_available").toString(), "offline");
+        const QJsonObject device = o.value("device").toObject();
+        EXPECT_EQ(device.value("identifiers").toArray().first().toString(), "tarnwick_porch");
+        EXPECT_EQ(device.value("name").toString(), "Tarnwick porch");
+        EXPECT_EQ(device.value("sw_version").toString(), "9.9");
+        if (e.deviceClass == "motion" || e.deviceClass == "problem") {
+            EXPECT_EQ(o.value("payload_on").toString(), "ON");
+            EXPECT_EQ(o.value("payload_off").toString(), "OFF");
+        }
+        uniqueIds.push_back(o.value("unique_id").toString().toStdString());
+    }
+    std::sort(uniqueIds.begin(), uniqueIds.end());
+    EXPECT_EQ(std::unique(uniqueIds.begin(), uniqueIds.end()), uniqueIds.end());
+    // Retained: a client that comes later gets them all from the broker.
+    Subscriber later(broker_->Port(), "homeassistant/#");
+    for (const Expected& e : expected) {
+        const auto config = later.WaitFor(e.topic);
+        ASSERT_TRUE(config) << e.topic;
+        EXPECT_TRUE(config->retained);
+    }
+}
+
+TEST_F(MqttPublisherTest, StatesAreRetainedAndOfflineFollowsAClose) {
+    Subscriber sub(broker_->Port());
+    ASSERT_TRUE(sub.WaitSubscribed());
+    {
+        MqttPublisher publisher(Config(), log_.Sink());
+        ASSERT_TRUE(sub.WaitFor("tarnwick/porch/availability", "online"));
+        MqttActivity a;
+        a.start = 1765800000;
+        publisher.ActivityStarted(a);
+        ASSERT_TRUE(sub.WaitFor("tarnwick/porch/activity", "ON"));
+        a.end = a.start + 7;
+        a.peakAreaPercent = 12;
+        a.peakSizePercent = 30;
+        publisher.ActivityEnded(a);
+        publisher.CameraChanged(MqttCameraState::Frozen, a.end);
+        ASSERT_TRUE(sub.WaitFor("tarnwick/porch/problem", "ON"));
+        const auto end = sub.WaitFor("tarnwick/porch/event", std::nullopt, 2);
+        ASSERT_TRUE(end);
+        const QJsonObject o = Json(end->payload);
+        EXPECT_EQ(o.value("event").toString(), "end");
+        EXPECT_EQ(o.value("duration").toInt(), 7);
+        EXPECT_EQ(o.value("peak_area_percent").toInt(), 12);
+        EXPECT_EQ(o.value("peak_size_percent").toInt(), 30);
+        EXPECT_TRUE(o.value("recording").isNull());
+        EXPECT_EQ(o.value("start").toString().toStdString(), IsoLocalTime(a.start));
+        const auto camera = sub.WaitFor("tarnwick/porch/camera");
+        ASSERT_TRUE(camera);
+        EXPECT_EQ(Json(camera->payload).value("state").toString(), "frozen");
+    }
+    // Closed: "offline" was sent before the publisher went.
+    ASSERT_TRUE(sub.WaitFor("tarnwick/porch/availability", "offline"));
+    Subscriber later(broker_->Port());
+    for (const auto& [topic, payload] : std::vector<std::pair<std::string, std::string>>{
+             {"tarnwick/porch/availability", "offline"},
+             {"tarnwick/porch/activity", "OFF"},
+             {"tarnwick/porch/problem", "ON"},
+             {"tarnwick/porch/last_activity", IsoLocalTime(1765800000)}}) {
+        const auto got = later.WaitFor(topic, payload);
+        ASSERT_TRUE(got) << topic;
+        EXPECT_TRUE(got->retained) << topic;
+    }
+    EXPECT_TRUE(log_.Lines().empty());
+}
+
+TEST_F(MqttPublisherTest, BrokerAwayAtStartIsToldOnceAndQueuedEventsArriveLater) {
+    broker_->Kill();
+    // Where the broker was, connections are taken and closed at once: each try is counted.
+    ClosingListener away(broker_->Port());
+    ASSERT_TRUE(away.Listening());
+    MqttConfig config = Config();
+    config.queueEvents = 3;
+    MqttPublisher publisher(config, log_.Sink());
+    MqttActivity a;
+    a.start = 1765800000;
+    for (int i = 0; i < 5; ++i) publisher.ActivityStarted(a);  // two do not fit
+    EXPECT_EQ(publisher.Dropped(), 2u);
+    ASSERT_TRUE(WaitUntil([&] { return away.Accepted() >= 4; }));
+    EXPECT_EQ(log_.Lines().size(), 1u) << ::testing::PrintToString(log_.Lines());
+    EXPECT_EQ(log_.Count("no connection to the broker at 127.0.0.1:"), 1u);
+    EXPECT_FALSE(publisher.Connected());
+    away.Stop();
+
+    std::string why;
+    ASSERT_TRUE(broker_->Start(&why)) << why;
+    Subscriber sub(broker_->Port());
+    ASSERT_TRUE(sub.WaitSubscribed());
+    ASSERT_TRUE(sub.WaitFor("tarnwick/porch/event", std::nullopt, 3));
+    EXPECT_TRUE(publisher.Connected());
+    EXPECT_EQ(log_.Count("connected to the broker"), 1u);
+}
+
+TEST_F(MqttPublisherTest, WrongCredentialsAreToldOnceAndRetried) {
+    const std::string passwd = FindProgram("mosquitto_passwd");
+    if (passwd.empty()) GTEST_SKIP() << "mosquitto_passwd is not installed";
+    const std::string users = dir_ / "users";
+    ASSERT_EQ(Shell(Quote(passwd) + " -c -b " + Quote(users) + " cam right-pass >/dev/null 2>&1"),
+              0);
+    ::chmod(users.c_str(), 0644);
+    broker_->Kill();
+    Broker::Options options;
+    options.passwordFile = users;
+    StartBroker(options);
+
+    MqttConfig config = Config();
+    config.username = "cam";
+    config.password = "wrong-pass";
+    {
+        MqttPublisher publisher(config, log_.Sink());
+        // The broker has said no three times at least.
+        ASSERT_TRUE(WaitUntil([&] {
+            const std::string log = broker_->Log();
+            std::size_t n = 0;
+            for (std::size_t at = log.find("not authorised"); at != std::string::npos;
+                 at = log.find("not authorised", at + 1))
+                ++n;
+            return n >= 3;
+        })) << broker_->Log();
+        EXPECT_FALSE(publisher.Connected());
+    }
+    const std::vector<std::string> lines = log_.Lines();
+    ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+    EXPECT_NE(lines[0].find("refused the connection"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("not authorised"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].find("wrong-pass"), std::string::npos);
+
+    config.password = "right-pass";
+    LogLines good;
+    MqttPublisher publisher(config, good.Sink());
+    EXPECT_TRUE(WaitUntil([&] { return publisher.Connected(); }));
+    EXPECT_TRUE(good.Lines().empty());
+}
+
+TEST_F(MqttPublisherTest, TlsChecksTheBrokersCertificate) {
+    if (!MakeCertificates(dir_, "right") || !MakeCertificates(dir_, "other"))
+        GTEST_SKIP() << "the openssl command cannot make certificates";
+    broker_->Kill();
+    const int tlsPort = FreePort();
+    Broker::Options options;
+    options.tlsPort = tlsPort;
+    options.certFile = dir_ / "right/server.crt";
+    options.keyFile = dir_ / "right/server.key";
+    StartBroker(options);
+    Subscriber sub(broker_->Port());
+    ASSERT_TRUE(sub.WaitSubscribed());
+
+    MqttConfig config = Config("tls");
+    config.tls = true;
+    config.port = tlsPort;
+    config.caFile = dir_ / "other/ca.crt";
+    {
+        MqttPublisher refused(config, log_.Sink());
+        ASSERT_TRUE(WaitUntil([&] { return log_.Lines().size() == 1; }));
+        EXPECT_NE(log_.Lines()[0].find("certificate verify failed"), std::string::npos)
+            << log_.Lines()[0];
+        EXPECT_FALSE(refused.Connected());
+    }
+    EXPECT_TRUE(sub.On("tarnwick/tls/availability").empty());
+
+    config.caFile = dir_ / "right/ca.crt";
+    LogLines good;
+    MqttPublisher publisher(config, good.Sink());
+    ASSERT_TRUE(sub.WaitFor("tarnwick/tls/availability", "online"));
+    EXPECT_TRUE(good.Lines().empty());
+}
+
+TEST_F(MqttPublisherTest, HostileCameraNamePublishesUnderItsOwnLevelOnly) {
+    Subscriber sub(broker_->Port());
+    ASSERT_TRUE(sub.WaitSubscribed());
+    MqttSettings settings;
+    settings.Host = "127.0.0.1";
+    settings.Port = broker_->Port();
+    settings.Camera = QString::fromUtf8("../#/+\n\"evil\"/$SYS");
+    MqttConfig config = MakeMqttConfig(settings, "h", "s");
+    ASSERT_EQ(config.camera, "evil_sys");
+    {
+        MqttPublisher publisher(config, log_.Sink());
+        MqttActivity a;
+        a.start = 1765800000;
+        publisher.ActivityStarted(a);
+        ASSERT_TRUE(sub.WaitFor("tarnwick/evil_sys/event"));
+    }
+    ASSERT_TRUE(sub.WaitFor("tarnwick/evil_sys/availability", "offline"));
+    for (const Received& r : sub.Messages()) {
+        const bool discovery = r.topic.rfind("homeassistant/", 0) == 0;
+        EXPECT_TRUE(discovery || r.topic.rfind("tarnwick/evil_sys/", 0) == 0) << r.topic;
+        EXPECT_EQ(std::count(r.topic.begin(), r.topic.end(), '/'), discovery ? 4 : 2) << r.topic;
+    }
+    EXPECT_EQ(Json(sub.On("tarnwick/evil_sys/event").at(0).payload).value("camera").toString(),
+              "evil_sys");
+}
+
+}  // namespace
+}  // namespace tarnwick::mqtt::testing
