@@ -22,6 +22,9 @@ constexpr int kKeepAliveSeconds = 30;
 constexpr std::size_t kMostInflight = 16;
 // How long one look at the socket may block before the queue is looked at again.
 constexpr int kLoopSliceMs = 50;
+// A broker that does not answer a connection in this time (a host that drops the packets) is
+// an outage like one that refuses it; the system's own wait would be minutes.
+constexpr std::chrono::seconds kConnectAnswer{15};
 // A snapshot larger than this is not sent (a broker's default message limit is far above).
 constexpr std::size_t kMostSnapshotBytes = 16u << 20;
 
@@ -412,6 +415,7 @@ void MqttPublisher::Run() {
     int retryMs = config_.retryFirstMs;
     Clock::time_point nextTry = Clock::now();
     bool socket = false;
+    Clock::time_point connectStarted;
     bool everTried = false;
     bool offlineSent = false;
     while (true) {
@@ -445,8 +449,18 @@ void MqttPublisher::Run() {
                 continue;
             }
             socket = true;
+            connectStarted = Clock::now();
         }
         const int rc = mosquitto_loop(mosq_, kLoopSliceMs, 1);
+        if (rc == MOSQ_ERR_SUCCESS && !connected_ &&
+            Clock::now() - connectStarted > kConnectAnswer) {
+            // The next try (mosquitto_reconnect_async) closes this socket.
+            socket = false;
+            Outage("no answer within " + std::to_string(kConnectAnswer.count()) + " seconds");
+            nextTry = Clock::now() + std::chrono::milliseconds(retryMs);
+            retryMs = std::min(retryMs * 2, config_.retryMostMs);
+            continue;
+        }
         if (rc != MOSQ_ERR_SUCCESS) {
             socket = false;
             if (!refused_ || !outage_) Outage(Why(rc));
