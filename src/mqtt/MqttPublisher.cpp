@@ -474,10 +474,12 @@ void MqttPublisher::Run() {
             if (!offlineSent) Pump();
         }
     }
-    if (connected_) {
+    if (connected_ && offlineSent && inflight_.empty()) {
         mosquitto_disconnect(mosq_);
         mosquitto_loop(mosq_, kLoopSliceMs, 1);
     }
+    // Otherwise the connection is dropped without a word, and the broker sends the last will:
+    // "offline" all the same.
     connected_ = false;
     {
         std::lock_guard lock(mutex_);

@@ -87,7 +87,9 @@ public:
     void CameraChanged(MqttCameraState state, std::time_t at);
 
     // Sends what is still queued and "offline", then disconnects; gives the broker at most
-    // `waitMs` to take it (nothing is waited for while it is away). Further events are dropped.
+    // `waitMs` to take it (nothing is waited for while it is away). When that is not enough the
+    // connection is dropped, so that the broker's last will says "offline". Further events are
+    // dropped.
     void Close(int waitMs);
 
     // Events that did not fit the queue (or came after Close).

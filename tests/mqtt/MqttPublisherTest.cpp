@@ -165,6 +165,18 @@ TEST_F(MqttPublisherTest, StatesAreRetainedAndOfflineFollowsAClose) {
     EXPECT_TRUE(log_.Lines().empty());
 }
 
+TEST_F(MqttPublisherTest, CloseWithoutTimeToSendStillLeavesOffline) {
+    Subscriber sub(broker_->Port());
+    ASSERT_TRUE(sub.WaitSubscribed());
+    MqttPublisher publisher(Config(), log_.Sink());
+    ASSERT_TRUE(sub.WaitFor("tarnwick/porch/availability", "online"));
+    MqttActivity a;
+    a.start = 1765800000;
+    for (int i = 0; i < 20; ++i) publisher.ActivityStarted(a);
+    publisher.Close(0);
+    EXPECT_TRUE(sub.WaitFor("tarnwick/porch/availability", "offline"));
+}
+
 TEST_F(MqttPublisherTest, BrokerAwayAtStartIsToldOnceAndQueuedEventsArriveLater) {
     broker_->Kill();
     // Where the broker was, connections are taken and closed at once: each try is counted.
