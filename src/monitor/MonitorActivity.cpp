@@ -1,10 +1,12 @@
 #include "monitor/MonitorActivity.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <memory>
 
 #include "core/AppError.h"
+#include "monitor/CameraWatchdog.h"
 #include "monitor/mMonitor.h"
 #include "platform/SettingsStore.h"
 
@@ -26,6 +28,71 @@ void MonitorActivity::Load(const SettingsStore& store, const QLocale& locale) {
     });
     notices_.SetOn(settings_.Notify != 0);
     tracker_.AddListener(notices_.Listener());
+    LoadMqtt(store);
+}
+
+namespace {
+
+MqttActivity MqttEvent(const ActivityRecord& r, const QString& snapshot) {
+    MqttActivity a;
+    a.start = r.start;
+    a.end = r.end;
+    a.recording = r.recording.toStdString();
+    a.snapshot = snapshot.toStdString();
+    a.peakAreaPercent = r.peakAreaPercent;
+    a.peakSizePercent = r.peakSizePercent;
+    return a;
+}
+
+bool SameBroker(const MqttConfig& a, const MqttConfig& b) {
+    return a.host == b.host && a.port == b.port && a.tls == b.tls && a.caFile == b.caFile &&
+           a.username == b.username && a.password == b.password && a.topicPrefix == b.topicPrefix &&
+           a.camera == b.camera;
+}
+
+}  // namespace
+
+void MonitorActivity::LoadMqtt(const SettingsStore& store) {
+    const MqttSettings settings = LoadMqttSettings(store);
+    if (!settings.On()) {
+        mqtt_.reset();
+        return;
+    }
+    // The program has no source name of its own to tell cameras apart: two programs on one
+    // machine name their cameras in "Camera".
+    MqttConfig config = MakeMqttConfig(settings, LocalHostName(), "tarnwick");
+    config.version = QCoreApplication::applicationVersion().toStdString();
+    if (!mqtt_ || !SameBroker(mqtt_->Config(), config)) {
+        mqtt_.reset();
+        if (!mqttContext_) mqttContext_ = std::make_unique<QObject>();
+        QObject* context = mqttContext_.get();
+        const QString broker =
+            QString::fromStdString(config.host) + QLatin1Char(':') + QString::number(config.port);
+        mqtt_ = std::make_unique<MqttPublisher>(
+            std::move(config),
+            [this, context, broker](MqttPublisher::Note note, const std::string&) {
+                const QString text =
+                    note == MqttPublisher::Note::Outage
+                        ? QStringLiteral("нет связи с брокером MQTT %1, наблюдение продолжается")
+                              .arg(broker)
+                        : QStringLiteral("связь с брокером MQTT %1 восстановлена").arg(broker);
+                QMetaObject::invokeMethod(
+                    context,
+                    [this, text] {
+                        if (problem_) problem_(text);
+                    },
+                    Qt::QueuedConnection);
+            });
+    }
+    tracker_.AddListener(ActivityListener{[this](const ActivityRecord& r, const QString& snapshot) {
+                                              if (mqtt_)
+                                                  mqtt_->ActivityStarted(MqttEvent(r, snapshot));
+                                          },
+                                          [this](const ActivityRecord& r) {
+                                              if (mqtt_)
+                                                  mqtt_->ActivityEnded(
+                                                      MqttEvent(r, tracker_.Snapshot()));
+                                          }});
 }
 
 void MonitorActivity::Start(const BITMAPINFOHEADER& format, std::int16_t fps, double sourceFps) {
@@ -117,6 +184,13 @@ void MonitorActivity::RecordingEnded(CapHwnd cap, const QString& path, bool kept
 }
 
 void MonitorActivity::LogCamera(DateTime at, const QString& state) {
+    if (mqtt_) {
+        mqtt_->CameraChanged(state == QLatin1String(kCameraBackText) ? MqttCameraState::Back
+                             : state == QLatin1String(CameraHealthText(CameraHealth::Frozen))
+                                 ? MqttCameraState::Frozen
+                                 : MqttCameraState::Lost,
+                             at);
+    }
     if (tracker_.LogPath().isEmpty()) return;
     try {
         AppendCameraLog(tracker_.LogPath(), at, state);

@@ -5,15 +5,18 @@
 #pragma once
 
 #include <QLocale>
+#include <QObject>
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "capture/mVFW.h"
 #include "monitor/ActivityNotices.h"
 #include "monitor/ActivityTracker.h"
 #include "monitor/DiskGuard.h"
 #include "monitor/PreActivityFrames.h"
+#include "mqtt/MqttPublisher.h"
 #include "settings/RecordingSettings.h"
 
 namespace tarnwick {
@@ -25,8 +28,10 @@ public:
     // `problem` shows a failure that does not stop the detector (the main window's caption).
     explicit MonitorActivity(std::function<void(const QString&)> problem);
 
-    // At every detector start, after the detector keys: reads section "Recording". Throws
-    // AppError (source "Recording") naming a bad key.
+    // At every detector start, after the detector keys: reads sections "Recording" and "MQTT"
+    // (a broker named there gets the activities and the camera's state; the connection is kept
+    // from one start to the next while the section stays the same). Throws AppError (source
+    // "Recording" or "MQTT") naming a bad key or an unsafe password file.
     void Load(const SettingsStore& store, const QLocale& locale);
     const RecordingSettings& Settings() const { return settings_; }
 
@@ -72,8 +77,14 @@ public:
 private:
     void Refuse(bool running);
 
+    void LoadMqtt(const SettingsStore& store);
+
     std::function<void(const QString&)> problem_;
     RecordingSettings settings_;
+    // The publisher's notes come on its network thread: they reach `problem_` through the
+    // event loop, and are dropped once this context has gone.
+    std::unique_ptr<QObject> mqttContext_;
+    std::unique_ptr<MqttPublisher> mqtt_;
     ActivityNotices notices_;  // before the tracker, whose listener it is
     ActivityTracker tracker_;
     PreActivityFrames ring_;

@@ -261,9 +261,10 @@ void MqttPublisher::Outage(const std::string& why) {
     if (outage_) return;
     outage_ = true;
     if (log_) {
-        log_("MQTT: no connection to the broker at " + config_.host + ":" +
-             std::to_string(config_.port) + ": " + why +
-             "; events are kept while they fit and the connection is tried again");
+        log_(Note::Outage,
+             "MQTT: no connection to the broker at " + config_.host + ":" +
+                 std::to_string(config_.port) + ": " + why +
+                 "; events are kept while they fit and the connection is tried again");
     }
 }
 
@@ -285,11 +286,11 @@ void MqttPublisher::OnConnect(struct mosquitto*, void* self, int rc) {
     p->connected_ = true;
     p->inflight_.clear();
     if (p->outage_ && p->everConnected_ && p->log_) {
-        p->log_("MQTT: connected to the broker at " + p->config_.host + ":" +
-                std::to_string(p->config_.port) + " again");
+        p->log_(Note::Connected, "MQTT: connected to the broker at " + p->config_.host + ":" +
+                                     std::to_string(p->config_.port) + " again");
     } else if (p->outage_ && p->log_) {
-        p->log_("MQTT: connected to the broker at " + p->config_.host + ":" +
-                std::to_string(p->config_.port));
+        p->log_(Note::Connected, "MQTT: connected to the broker at " + p->config_.host + ":" +
+                                     std::to_string(p->config_.port));
     }
     p->outage_ = false;
     p->refused_ = false;

@@ -71,8 +71,10 @@ enum class MqttCameraState { Lost, Frozen, Back };
 class MqttPublisher {
 public:
     // Told (on the network thread) when the broker cannot be reached or refuses the
-    // connection (once per outage) and when it is reached again.
-    using Log = std::function<void(const std::string&)>;
+    // connection (once per outage) and when it is reached again after that, with the line to
+    // print (in English, naming the broker and why).
+    enum class Note { Outage, Connected };
+    using Log = std::function<void(Note note, const std::string& line)>;
 
     // Starts the network thread, which connects in the background.
     MqttPublisher(MqttConfig config, Log log);

@@ -25,7 +25,7 @@ QJsonObject Json(const std::string& text) {
 class LogLines {
 public:
     MqttPublisher::Log Sink() {
-        return [this](const std::string& line) {
+        return [this](MqttPublisher::Note, const std::string& line) {
             std::lock_guard lock(mutex_);
             lines_.push_back(line);
         };

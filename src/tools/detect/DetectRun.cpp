@@ -613,10 +613,11 @@ std::unique_ptr<MqttPublisher> OpenMqtt(const DetectOptions& options, const Sett
                      config.camera.c_str());
         std::fflush(err);
     }
-    return std::make_unique<MqttPublisher>(std::move(config), [err](const std::string& line) {
-        std::fprintf(err, "tarnwick-detect: %s\n", line.c_str());
-        std::fflush(err);
-    });
+    return std::make_unique<MqttPublisher>(
+        std::move(config), [err](MqttPublisher::Note, const std::string& line) {
+            std::fprintf(err, "tarnwick-detect: %s\n", line.c_str());
+            std::fflush(err);
+        });
 }
 
 // Sends what is left (waiting a little for a broker that is there) and tells what was lost.
