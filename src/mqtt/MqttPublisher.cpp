@@ -278,7 +278,6 @@ void MqttPublisher::OnConnect(struct mosquitto*, void* self, int rc) {
     if (rc != 0) {
         // The broker answered and said no: the same answer comes at every try, so it is told
         // once, plainly, and the detector goes on.
-        p->refused_ = true;
         p->Outage(std::string("the broker refused the connection: ") +
                   mosquitto_connack_string(rc));
         return;
@@ -293,7 +292,6 @@ void MqttPublisher::OnConnect(struct mosquitto*, void* self, int rc) {
                                      std::to_string(p->config_.port));
     }
     p->outage_ = false;
-    p->refused_ = false;
     p->everConnected_ = true;
     p->lastLibraryError_.clear();
     // A broker started afresh has forgotten every retained message: all are sent again.
@@ -401,7 +399,12 @@ void MqttPublisher::Pump() {
             }
             message = {topics_.snapshot, snapshotBytes_, true};
         }
-        if (!Publish(message.topic, message.payload, message.retain)) return;
+        if (!Publish(message.topic, message.payload, message.retain)) {
+            // The connection has just gone (the loop finds out next): an event is lost and
+            // counted, a state is sent again at the next connection.
+            if (!message.retain) dropped_.fetch_add(1);
+            return;
+        }
     }
 }
 
@@ -464,7 +467,7 @@ void MqttPublisher::Run() {
         }
         if (rc != MOSQ_ERR_SUCCESS) {
             socket = false;
-            if (!refused_ || !outage_) Outage(Why(rc));
+            Outage(Why(rc));
             connected_ = false;
             nextTry = Clock::now() + std::chrono::milliseconds(retryMs);
             retryMs = std::min(retryMs * 2, config_.retryMostMs);

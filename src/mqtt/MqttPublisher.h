@@ -144,7 +144,6 @@ private:
     std::string snapshotBytes_;
     std::string snapshotSent_;  // the path whose bytes are in snapshotBytes_
     std::string lastLibraryError_;
-    bool refused_ = false;
     bool outage_ = false;
     bool everConnected_ = false;
     std::thread thread_;
