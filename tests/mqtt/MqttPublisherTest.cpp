@@ -272,10 +272,39 @@ TEST_F(MqttPublisherTest, TlsChecksTheBrokersCertificate) {
     EXPECT_TRUE(sub.On("tarnwick/tls/availability").empty());
 
     config.caFile = dir_ / "right/ca.crt";
-    LogLines good;
-    MqttPublisher publisher(config, good.Sink());
-    ASSERT_TRUE(sub.WaitFor("tarnwick/tls/availability", "online"));
-    EXPECT_TRUE(good.Lines().empty());
+    {
+        LogLines good;
+        MqttPublisher publisher(config, good.Sink());
+        ASSERT_TRUE(sub.WaitFor("tarnwick/tls/availability", "online"));
+        EXPECT_TRUE(good.Lines().empty());
+    }
+}
+
+TEST_F(MqttPublisherTest, TlsRefusesACertificateForAnotherName) {
+    if (!MakeCertificates(dir_, "misnamed", "DNS:elsewhere.example"))
+        GTEST_SKIP() << "the openssl command cannot make certificates";
+    broker_->Kill();
+    const int tlsPort = FreePort();
+    Broker::Options options;
+    options.tlsPort = tlsPort;
+    options.certFile = dir_ / "misnamed/server.crt";
+    options.keyFile = dir_ / "misnamed/server.key";
+    StartBroker(options);
+    Subscriber sub(broker_->Port());
+    ASSERT_TRUE(sub.WaitSubscribed());
+
+    // Signed by the authority given, but for another host than the one connected to.
+    MqttConfig config = Config("tls");
+    config.tls = true;
+    config.port = tlsPort;
+    config.caFile = dir_ / "misnamed/ca.crt";
+    MqttPublisher refused(config, log_.Sink());
+    ASSERT_TRUE(WaitUntil([&] { return log_.Lines().size() == 1; }));
+    EXPECT_NE(log_.Lines()[0].find("certificate verify failed"), std::string::npos)
+        << log_.Lines()[0];
+    EXPECT_FALSE(refused.Connected());
+    refused.Close(0);
+    EXPECT_TRUE(sub.On("tarnwick/tls/availability").empty());
 }
 
 TEST_F(MqttPublisherTest, HostileCameraNamePublishesUnderItsOwnLevelOnly) {

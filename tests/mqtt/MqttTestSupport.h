@@ -322,9 +322,10 @@ private:
     int subscriptions_ = 0;
 };
 
-// A certificate authority and a broker certificate for 127.0.0.1 signed by it, made in `dir`
-// (ca.crt, server.crt, server.key); false when openssl cannot make them.
-inline bool MakeCertificates(const TempDir& dir, const std::string& name) {
+// A certificate authority and a broker certificate for `altNames` signed by it, made in the
+// folder `name` of `dir` (ca.crt, server.crt, server.key); false when openssl cannot make them.
+inline bool MakeCertificates(const TempDir& dir, const std::string& name,
+                             const std::string& altNames = "IP:127.0.0.1,DNS:localhost") {
     const std::string d = dir.path().string() + "/" + name;
     std::filesystem::create_directories(d);
     const std::string q = Quote(d);
@@ -333,7 +334,9 @@ inline bool MakeCertificates(const TempDir& dir, const std::string& name) {
                  "-keyout ca.key -out ca.crt >/dev/null 2>&1"
                  " && openssl req -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -keyout "
                  "server.key -out server.csr >/dev/null 2>&1"
-                 " && printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\\n' > san.ext"
+                 " && printf 'subjectAltName=" +
+                 altNames +
+                 "\\n' > san.ext"
                  " && openssl x509 -req -in server.csr -CA ca.crt -CAkey ca.key -CAcreateserial "
                  "-days 2 -extfile san.ext -out server.crt >/dev/null 2>&1"
                  " && chmod 644 server.key") == 0;
