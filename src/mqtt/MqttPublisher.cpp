@@ -183,11 +183,12 @@ MqttPublisher::~MqttPublisher() {
 void MqttPublisher::Enqueue(MqttMessage message) {
     {
         std::lock_guard lock(mutex_);
-        if (closing_ || events_.size() >= config_.queueEvents) {
+        if (closing_ || queuedEvents_ >= config_.queueEvents) {
             dropped_.fetch_add(1);
             return;
         }
         events_.push_back(std::move(message));
+        ++queuedEvents_;
     }
     wake_.notify_one();
 }
@@ -198,12 +199,29 @@ void MqttPublisher::SetSlot(Slot& slot, std::string payload) {
     slot.dirty = true;
 }
 
+void MqttPublisher::ChangeState(Slot& slot, const std::string& topic, std::string payload) {
+    {
+        std::lock_guard lock(mutex_);
+        slot.payload = payload;
+        slot.set = true;
+        // In line with the events, so that an activity shorter than one look at the queue
+        // still shows "ON" before its "OFF"; when the queue is full the slot sends the latest
+        // state on its own: a state is never lost.
+        if (!closing_ && events_.size() - queuedEvents_ < config_.queueEvents) {
+            events_.push_back({topic, std::move(payload), true});
+        } else {
+            slot.dirty = true;
+        }
+    }
+    wake_.notify_one();
+}
+
 void MqttPublisher::ActivityStarted(const MqttActivity& activity) {
     MqttActivity started = activity;
     started.ended = false;
+    ChangeState(activity_, topics_.activity, "ON");
     {
         std::lock_guard lock(mutex_);
-        SetSlot(activity_, "ON");
         if (!activity.snapshot.empty()) {
             snapshotPath_ = activity.snapshot;
             snapshotDirty_ = true;
@@ -217,20 +235,17 @@ void MqttPublisher::ActivityEnded(const MqttActivity& activity) {
     ended.ended = true;
     {
         std::lock_guard lock(mutex_);
-        SetSlot(activity_, "OFF");
         SetSlot(lastActivity_, IsoLocalTime(activity.start));
     }
     Enqueue({topics_.event, ActivityEventJson(config_.camera, ended), false});
+    ChangeState(activity_, topics_.activity, "OFF");
 }
 
 void MqttPublisher::CameraChanged(MqttCameraState state, std::time_t at) {
     const char* text = state == MqttCameraState::Lost     ? "lost"
                        : state == MqttCameraState::Frozen ? "frozen"
                                                           : "back";
-    {
-        std::lock_guard lock(mutex_);
-        SetSlot(problem_, state == MqttCameraState::Back ? "OFF" : "ON");
-    }
+    ChangeState(problem_, topics_.problem, state == MqttCameraState::Back ? "OFF" : "ON");
     Enqueue({topics_.camera,
              "{\"camera\":" + JsonString(config_.camera) + ",\"state\":\"" + text +
                  "\",\"time\":" + JsonString(IsoLocalTime(at)) + "}",
@@ -382,6 +397,7 @@ void MqttPublisher::Pump() {
             } else if (!events_.empty()) {
                 message = std::move(events_.front());
                 events_.pop_front();
+                if (!message.retain) --queuedEvents_;
             } else {
                 return;
             }
@@ -412,7 +428,8 @@ void MqttPublisher::Run() {
     if (!Setup()) {
         std::unique_lock lock(mutex_);
         wake_.wait(lock, [this] { return closing_; });
-        dropped_.fetch_add(events_.size());
+        dropped_.fetch_add(queuedEvents_);
+        queuedEvents_ = 0;
         events_.clear();
         return;
     }
@@ -487,7 +504,8 @@ void MqttPublisher::Run() {
     connected_ = false;
     {
         std::lock_guard lock(mutex_);
-        dropped_.fetch_add(events_.size());
+        dropped_.fetch_add(queuedEvents_);
+        queuedEvents_ = 0;
         events_.clear();
     }
     mosquitto_destroy(mosq_);

@@ -102,7 +102,8 @@ public:
     const MqttConfig& Config() const { return config_; }
 
 private:
-    // A retained value whose latest text is sent, again after each reconnection.
+    // A retained state: its changes go with the events; its latest text is sent again after
+    // each reconnection, and whenever a change did not fit the queue.
     struct Slot {
         std::string payload;
         bool set = false;
@@ -111,6 +112,7 @@ private:
 
     void Enqueue(MqttMessage message);
     void SetSlot(Slot& slot, std::string payload);
+    void ChangeState(Slot& slot, const std::string& topic, std::string payload);
     void Run();
     bool Setup();
     void Pump();
@@ -129,7 +131,8 @@ private:
     // Shared with the detector's thread.
     mutable std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<MqttMessage> events_;
+    std::deque<MqttMessage> events_;  // the events and, retained, the changes of state
+    std::size_t queuedEvents_ = 0;    // of them the events, which the queue's bound counts
     Slot activity_, problem_, lastActivity_;
     std::string snapshotPath_;
     bool snapshotDirty_ = false;

@@ -165,6 +165,27 @@ TEST_F(MqttPublisherTest, StatesAreRetainedAndOfflineFollowsAClose) {
     EXPECT_TRUE(log_.Lines().empty());
 }
 
+TEST_F(MqttPublisherTest, AnActivityShorterThanOneSendStillShowsOnThenOff) {
+    Subscriber sub(broker_->Port());
+    ASSERT_TRUE(sub.WaitSubscribed());
+    MqttPublisher publisher(Config(), log_.Sink());
+    ASSERT_TRUE(sub.WaitFor("tarnwick/porch/availability", "online"));
+    MqttActivity a;
+    a.start = 1765800000;
+    a.end = a.start;
+    publisher.ActivityStarted(a);
+    publisher.ActivityEnded(a);
+    publisher.CameraChanged(MqttCameraState::Lost, a.start);
+    publisher.CameraChanged(MqttCameraState::Back, a.start);
+    ASSERT_TRUE(sub.WaitFor("tarnwick/porch/activity", "OFF", 2));
+    ASSERT_TRUE(sub.WaitFor("tarnwick/porch/problem", "OFF", 2));
+    std::vector<std::string> activity, problem;
+    for (const Received& r : sub.On("tarnwick/porch/activity")) activity.push_back(r.payload);
+    for (const Received& r : sub.On("tarnwick/porch/problem")) problem.push_back(r.payload);
+    EXPECT_EQ(activity, (std::vector<std::string>{"OFF", "ON", "OFF"}));
+    EXPECT_EQ(problem, (std::vector<std::string>{"OFF", "ON", "OFF"}));
+}
+
 TEST_F(MqttPublisherTest, CloseWithoutTimeToSendStillLeavesOffline) {
     Subscriber sub(broker_->Port());
     ASSERT_TRUE(sub.WaitSubscribed());
