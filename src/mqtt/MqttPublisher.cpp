@@ -1,6 +1,8 @@
 #include "mqtt/MqttPublisher.h"
 
 #include <mosquitto.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -173,7 +175,15 @@ MqttPublisher::MqttPublisher(MqttConfig config, Log log)
     std::call_once(init, [] { mosquitto_lib_init(); });
     SetSlot(activity_, "OFF");
     SetSlot(problem_, "OFF");
-    thread_ = std::thread([this] { Run(); });
+    thread_ = std::thread([this] {
+        // Signals are the program's: a stop signal goes to a thread that acts on it, and a
+        // write into a connection the broker has closed (OpenSSL writes without MSG_NOSIGNAL)
+        // fails with EPIPE here instead of ending a program that does not ignore SIGPIPE.
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, nullptr);
+        Run();
+    });
 }
 
 MqttPublisher::~MqttPublisher() {
