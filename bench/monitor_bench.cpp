@@ -16,8 +16,8 @@
 #include <memory>
 
 #include "BenchTools.h"
-#include "capture/frmMain.h"
 #include "capture/mCapApp.h"
+#include "mainwindow/frmMain.h"
 #include "monitor/mMonitor.h"
 #include "platform/MemorySettingsStore.h"
 #include "platform/MessageBoxes.h"

@@ -4,13 +4,13 @@
 // queued click that still comes is ignored).
 #include <QAction>
 
-#include "capture/frmMain.h"
 #include "commands/FrameFileCommands.h"
 #include "commands/frmCapFrame.h"
 #include "commands/frmCapPal.h"
 #include "commands/frmCapVid.h"
 #include "commands/frmPrefs.h"
 #include "commands/mACM.h"
+#include "mainwindow/frmMain.h"
 #include "monitor/mMonitor.h"
 #include "platform/capture/AudioCompression.h"
 

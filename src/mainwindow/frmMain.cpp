@@ -1,4 +1,4 @@
-#include "capture/frmMain.h"
+#include "mainwindow/frmMain.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,7 +2,7 @@
 // watch box's size, and closing the window closes them, each storing its position.
 #include <QAction>
 
-#include "capture/frmMainTestSupport.h"
+#include "mainwindow/frmMainTestSupport.h"
 #include "platform/WindowMetrics.h"
 #include "views/DetectorViews.h"
 

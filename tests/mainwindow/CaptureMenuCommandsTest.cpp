@@ -9,10 +9,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "capture/frmMainTestSupport.h"
 #include "commands/frmCapFrame.h"
 #include "commands/frmCapVid.h"
 #include "commands/frmPrefs.h"
+#include "mainwindow/frmMainTestSupport.h"
 #include "support/MediaTools.h"
 #include "support/WhenShown.h"
 
