@@ -68,7 +68,7 @@ Figure Measure(bool viewsShown, bool recording, double seconds) {
     frmMain form(MainWindowDeps{settings, boxes, service, monitor, capApp}, std::move(detector));
     form.Start();
     if (recording) form.capwnd->setCompression(AviCompression{"mjpeg", 75});
-    if (viewsShown) form.mnuFramesShow->trigger();
+    if (viewsShown) form.Action("mnuFramesShow")->trigger();
 
     Figure figure;
     QElapsedTimer wall;

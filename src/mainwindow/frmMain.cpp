@@ -25,6 +25,7 @@
 #include "commands/CaptureFileCommands.h"
 #include "commands/frmAbout.h"
 #include "core/AppError.h"
+#include "mainwindow/MainMenus.h"
 #include "monitor/mMonitor.h"
 #include "platform/CommandGuard.h"
 #include "platform/MessageBoxes.h"
@@ -136,104 +137,71 @@ frmMain::~frmMain() {
     box_.reset();
 }
 
-QAction* frmMain::AddItem(QMenu* menu, const QString& caption) {
-    QAction* a = menu->addAction(caption);
-    return a;
+void frmMain::BuildMenus() {
+    QMenu* menu = nullptr;
+    for (const MenuEntry& row : MainMenuTable()) {
+        const QString caption =
+            QString::fromUtf8(row.caption.data(), static_cast<qsizetype>(row.caption.size()));
+        switch (row.kind) {
+            case MenuRow::Menu:
+                menu = menuBar()->addMenu(caption);
+                menus_[row.name] = menu;
+                continue;
+            case MenuRow::Separator:
+                menu->addSeparator();
+                continue;
+            case MenuRow::Driver: {
+                QAction* none = menu->addAction(caption);
+                none->setCheckable(true);
+                none->setEnabled(false);
+                driverStates_ = row.states;
+                WireItem(none, driverStates_, [this] { mnuDriver_Click(0); });
+                mnuDriver[0] = none;
+                continue;
+            }
+            case MenuRow::Item:
+            case MenuRow::Check:
+                break;
+        }
+        QAction* item = menu->addAction(caption);
+        // The shortcuts belong to their menus only: anywhere in the window while their top menu
+        // is shown, never while it is hidden (the detector hides all menus but its own).
+        if (!row.shortcut.empty()) {
+            item->setShortcut(QKeySequence(QString::fromLatin1(
+                row.shortcut.data(), static_cast<qsizetype>(row.shortcut.size()))));
+        }
+        item->setCheckable(row.kind == MenuRow::Check);
+        if (row.start & kStartsDisabled) item->setEnabled(false);
+        if (row.start & kStartsChecked) item->setChecked(true);
+        if (row.command != nullptr) {
+            WireItem(item, row.states, [this, command = row.command] { (this->*command)(); });
+        }
+        actions_[row.name] = item;
+    }
+    mnuFormat = Action("mnuFormat");
+    mnuSource = Action("mnuSource");
+    mnuDisplay = Action("mnuDisplay");
+    mnuPreview = Action("mnuPreview");
+    mnuOverlay = Action("mnuOverlay");
 }
 
-void frmMain::BuildMenus() {
-    QMenuBar* bar = menuBar();
-    // Items that are check marks: a click must not toggle them by itself, the command does.
-    auto checkItem = [this](QAction* a, std::function<void()> command) {
-        a->setCheckable(true);
-        QObject::connect(a, &QAction::triggered, a, [this, a, command] {
-            a->setChecked(!a->isChecked());
-            RunCommand(command);
-        });
-    };
-    auto plainItem = [this](QAction* a, void (frmMain::*command)()) {
-        connect(a, &QAction::triggered, this,
-                [this, command] { RunCommand([this, command] { (this->*command)(); }); });
-    };
+void frmMain::WireItem(QAction* item, std::uint8_t states, std::function<void()> command) {
+    connect(item, &QAction::triggered, this, [this, item, states, command = std::move(command)] {
+        // Qt has toggled the mark already; the command sets it as it sees fit.
+        if (item->isCheckable()) item->setChecked(!item->isChecked());
+        if (!ActsInState(states, deps_.monitor.MonitorState)) return;
+        RunCommand(command);
+    });
+}
 
-    mnuFile = bar->addMenu(QStringLiteral("&Файл"));
-    mnuLoadPal = AddItem(mnuFile, QStringLiteral("&Загрузить Палитру ..."));
-    mnuSetCapFile = AddItem(mnuFile, QStringLiteral("&Выбрать Видеофайл ..."));
-    mnuAllocFileSpace = AddItem(mnuFile, QStringLiteral("Зарезервировать свободное &место"));
-    plainItem(mnuSetCapFile, &frmMain::mnuSetCapFile_Click);
-    plainItem(mnuAllocFileSpace, &frmMain::mnuAllocFileSpace_Click);
-    mnuFile->addSeparator();
-    mnuSaveFileAs = AddItem(mnuFile, QStringLiteral("&Сохранить записанный Видеофайл как ..."));
-    mnuSavePalette = AddItem(mnuFile, QStringLiteral("Сохранить &Палитру ..."));
-    mnuSaveFrame = AddItem(mnuFile, QStringLiteral("Сохранить один &Кадр ..."));
-    mnuFile->addSeparator();
-    mnuExit = AddItem(mnuFile, QStringLiteral("В&ыход"));
-    plainItem(mnuExit, &frmMain::mnuExit_Click);
+QAction* frmMain::Action(std::string_view name) const {
+    const auto found = actions_.find(name);
+    return found == actions_.end() ? nullptr : found->second;
+}
 
-    mnuEdit = bar->addMenu(QStringLiteral("&Редактировать"));
-    mnuCopy = AddItem(mnuEdit, QStringLiteral("&Копировать"));
-    mnuCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    plainItem(mnuCopy, &frmMain::mnuCopy_Click);
-    mnuPaste = AddItem(mnuEdit, QStringLiteral("&Вставить Палитру"));
-    mnuPaste->setEnabled(false);
-    mnuEdit->addSeparator();
-    mnuPreferences = AddItem(mnuEdit, QStringLiteral("&Параметры ..."));
-
-    mnuOptions = bar->addMenu(QStringLiteral("&Настройки"));
-    mnuAudioFmt = AddItem(mnuOptions, QStringLiteral("Формат &Аудио ..."));
-    mnuOptions->addSeparator();
-    mnuFormat = AddItem(mnuOptions, QStringLiteral("&Формат Видео ..."));
-    mnuFormat->setEnabled(false);
-    plainItem(mnuFormat, &frmMain::mnuFormat_Click);
-    mnuSource = AddItem(mnuOptions, QStringLiteral("Видео &источник ..."));
-    mnuSource->setEnabled(false);
-    plainItem(mnuSource, &frmMain::mnuSource_Click);
-    mnuDisplay = AddItem(mnuOptions, QStringLiteral("&Отображение Видео ..."));
-    mnuDisplay->setEnabled(false);
-    plainItem(mnuDisplay, &frmMain::mnuDisplay_Click);
-    mnuOptions->addSeparator();
-    mnuCompression = AddItem(mnuOptions, QStringLiteral("Формат &Сжатия Видео ..."));
-    plainItem(mnuCompression, &frmMain::mnuCompression_Click);
-    mnuOptions->addSeparator();
-    mnuPreview = AddItem(mnuOptions, QStringLiteral("Режим отображения &Preview"));
-    checkItem(mnuPreview, [this] { mnuPreview_Click(); });
-    mnuPreview->setChecked(true);
-    mnuOverlay = AddItem(mnuOptions, QStringLiteral("Режим отображения &Overlay"));
-    checkItem(mnuOverlay, [this] { mnuOverlay_Click(); });
-    mnuOverlay->setEnabled(false);
-    driverSeparator_ = mnuOptions->addSeparator();
-    QAction* none = AddItem(mnuOptions, QStringLiteral("<none>"));
-    none->setEnabled(false);
-    checkItem(none, [this] { mnuDriver_Click(0); });
-    mnuDriver[0] = none;
-
-    mnuMotion = bar->addMenu(QStringLiteral("&Датчик"));
-    mnuMonitor =
-        AddItem(mnuMotion, QStringLiteral("&Датчик движения") + QString(16, QLatin1Char(' ')) +
-                               QStringLiteral("ENTER/ESC"));
-    // The detector's start command checks and unchecks it itself.
-    checkItem(mnuMonitor, [this] { monitor_->mnuMonitor_Click(); });
-    mnuFramesShow = AddItem(mnuMotion, QStringLiteral("Показать &Окна датчика") +
-                                           QString(6, QLatin1Char(' ')) + QStringLiteral("ESC"));
-    checkItem(mnuFramesShow, [this] { views_->mnuFramesShow_Click(*mnuFramesShow); });
-    mnuSourceBrightContr = AddItem(mnuMotion, QStringLiteral("&Яркость/контрастность"));
-    plainItem(mnuSourceBrightContr, &frmMain::mnuSourceBrightContr_Click);
-
-    mnuCapture = bar->addMenu(QStringLiteral("&Запись"));
-    mnuCapFrame = AddItem(mnuCapture, QStringLiteral("&Кадр"));
-    mnuCapFrames = AddItem(mnuCapture, QStringLiteral("&Серия кадров ..."));
-    mnuCapVid = AddItem(mnuCapture, QStringLiteral("&Видео ..."));
-    mnuCapPal = AddItem(mnuCapture, QStringLiteral("&Палитра ..."));
-
-    mnuHelp = bar->addMenu(QStringLiteral("&Помощь"));
-    mnuAbout = AddItem(mnuHelp, QStringLiteral("&О программе ..."));
-    mnuAbout->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1));
-    plainItem(mnuAbout, &frmMain::mnuAbout_Click);
-    mnuSysInfo = AddItem(mnuHelp, QStringLiteral("&Информация о системе ..."));
-    plainItem(mnuSysInfo, &frmMain::mnuSysInfo_Click);
-    ConnectCaptureCommands();
-    // The shortcuts belong to their menus only: anywhere in the window while their top menu is
-    // shown, never while it is hidden (the detector hides all menus but its own).
+QMenu* frmMain::Menu(std::string_view name) const {
+    const auto found = menus_.find(name);
+    return found == menus_.end() ? nullptr : found->second;
 }
 
 QAction* frmMain::LoadDriverItem(int index) {
@@ -242,13 +210,11 @@ QAction* frmMain::LoadDriverItem(int index) {
     // Place it after the element with the next lower index.
     auto next = mnuDriver.upper_bound(index);
     QAction* before = next == mnuDriver.end() ? nullptr : next->second;
-    auto* a = new QAction(mnuDriver.at(0)->text(), mnuOptions);
+    QMenu* options = Menu("mnuOptions");
+    auto* a = new QAction(mnuDriver.at(0)->text(), options);
     a->setCheckable(true);
-    connect(a, &QAction::triggered, this, [this, a, index] {
-        a->setChecked(!a->isChecked());
-        RunCommand([this, index] { mnuDriver_Click(index); });
-    });
-    mnuOptions->insertAction(before, a);
+    WireItem(a, driverStates_, [this, index] { mnuDriver_Click(index); });
+    options->insertAction(before, a);
     mnuDriver[index] = a;
     return a;
 }
@@ -267,15 +233,16 @@ void frmMain::MakeMonitor() {
     MonitorWindow window{this,
                          [this] { return capwnd; },
                          [this] { return box_.get(); },
-                         mnuMonitor,
-                         {mnuFile, mnuEdit, mnuOptions, mnuCapture, mnuHelp}};
+                         Action("mnuMonitor"),
+                         {Menu("mnuFile"), Menu("mnuEdit"), Menu("mnuOptions"), Menu("mnuCapture"),
+                          Menu("mnuHelp")}};
     monitor_ = std::make_unique<MotionMonitor>(deps_.monitor, std::move(services),
                                                std::move(window), MonitorViews{});
     monitor_->SetViews(MonitorViews{
         [this] { views_->SaveDetectorViewPositions(); },
         [this] { views_->ResizeDetectorViews(); },
         [this] { views_->RefreshDetectorViews(); },
-        [this] { views_->mnuFramesShow_Click(*mnuFramesShow); },
+        [this] { mnuFramesShow_Click(); },
         views_->ShownQuery(),
     });
     views_->Attach(&monitor_->Engine(), &deps_.monitor.Parameters);
@@ -733,6 +700,14 @@ void frmMain::mnuSysInfo_Click() {
 
 void frmMain::mnuExit_Click() {
     close();
+}
+
+void frmMain::mnuMonitor_Click() {
+    monitor_->mnuMonitor_Click();
+}
+
+void frmMain::mnuFramesShow_Click() {
+    views_->mnuFramesShow_Click(*Action("mnuFramesShow"));
 }
 
 void frmMain::mnuSetCapFile_Click() {

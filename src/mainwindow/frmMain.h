@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "capture/mCapApp.h"
 #include "capture/mVFW.h"
@@ -101,35 +102,11 @@ public:
     MotionMonitor& Monitor() { return *monitor_; }
     std::function<void()> UnloadDetectorViews;
 
-    // Top menus.
-    QMenu* mnuFile = nullptr;
-    QMenu* mnuEdit = nullptr;
-    QMenu* mnuOptions = nullptr;
-    QMenu* mnuMotion = nullptr;
-    QMenu* mnuCapture = nullptr;
-    QMenu* mnuHelp = nullptr;
-    // Items.
-    QAction* mnuLoadPal = nullptr;
-    QAction* mnuSetCapFile = nullptr;
-    QAction* mnuAllocFileSpace = nullptr;
-    QAction* mnuSaveFileAs = nullptr;
-    QAction* mnuSavePalette = nullptr;
-    QAction* mnuSaveFrame = nullptr;
-    QAction* mnuExit = nullptr;
-    QAction* mnuCopy = nullptr;
-    QAction* mnuPaste = nullptr;
-    QAction* mnuPreferences = nullptr;
-    QAction* mnuAudioFmt = nullptr;
-    QAction* mnuCompression = nullptr;
-    QAction* mnuMonitor = nullptr;
-    QAction* mnuFramesShow = nullptr;
-    QAction* mnuSourceBrightContr = nullptr;
-    QAction* mnuCapFrame = nullptr;
-    QAction* mnuCapFrames = nullptr;
-    QAction* mnuCapVid = nullptr;
-    QAction* mnuCapPal = nullptr;
-    QAction* mnuAbout = nullptr;
-    QAction* mnuSysInfo = nullptr;
+    // The menus' items and top menus by their names in the menu table (MainMenus.h); null for
+    // a name the table does not hold. The driver items are mnuDriver.
+    QAction* Action(std::string_view name) const;
+    QMenu* Menu(std::string_view name) const;
+
     // The driver items, mnuFormat, mnuSource, mnuDisplay, mnuOverlay and mnuPreview are held
     // by CapAppForm. Makes driver element `index` (above 0) at its place among the others.
     QAction* LoadDriverItem(int index) override;
@@ -149,6 +126,8 @@ public:
     void mnuAbout_Click();
     void mnuSysInfo_Click();
     void mnuExit_Click();
+    void mnuMonitor_Click();
+    void mnuFramesShow_Click();
     void mnuSetCapFile_Click();
     void mnuAllocFileSpace_Click();
     // The capture commands (frmMainCaptureCommands.cpp); none runs while the detector runs.
@@ -172,12 +151,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Walks the menu table.
     void BuildMenus();
-    void ConnectCaptureCommands();
+    // The one way an item runs its command: only in the detector states of its row, behind the
+    // command boundary; a check item's mark is left to its command.
+    void WireItem(QAction* item, std::uint8_t states, std::function<void()> command);
     void MakeMonitor();
     // The parameters dialog of the detector's start; true when it ended with OK.
     bool ShowMotionParameters();
-    QAction* AddItem(QMenu* menu, const QString& caption);
     void ApplyBackColor();
     void PlaceFromSettings();
     void SaveWindowPosition();
@@ -192,7 +173,10 @@ private:
     std::unique_ptr<MotionMonitor> monitor_;
     std::unique_ptr<SoundSink> alarmSound_;
     QPointer<frmAbout> splash_;
-    QAction* driverSeparator_ = nullptr;
+    std::map<std::string_view, QAction*> actions_;
+    std::map<std::string_view, QMenu*> menus_;
+    // The states in which the driver items act (their row's).
+    std::uint8_t driverStates_ = 0;
     bool inLayout_ = false;
     // Where the frame's top-left corner belongs until the window manager has framed it.
     std::optional<QPoint> placedOuter_;

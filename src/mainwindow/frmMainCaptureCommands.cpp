@@ -1,7 +1,7 @@
 // The main window's capture commands: the menu items of sequence capture, preferences, the audio
-// format, frames, palettes and the capture file, each run behind the command boundary. Capture
-// commands never run while the detector runs (their menus are hidden then, and a shortcut or a
-// queued click that still comes is ignored).
+// format, frames, palettes and the capture file. The menu table says that they act only while
+// the detector is stopped (their menus are hidden while it runs, and a shortcut or a queued click
+// that still comes is ignored).
 #include <QAction>
 
 #include "commands/FrameFileCommands.h"
@@ -15,25 +15,6 @@
 #include "platform/capture/AudioCompression.h"
 
 namespace tarnwick {
-
-void frmMain::ConnectCaptureCommands() {
-    auto command = [this](QAction* item, void (frmMain::*handler)()) {
-        connect(item, &QAction::triggered, this, [this, handler] {
-            if (deps_.monitor.MonitorState != 0) return;
-            RunCommand([this, handler] { (this->*handler)(); });
-        });
-    };
-    command(mnuCapVid, &frmMain::mnuCapVid_Click);
-    command(mnuPreferences, &frmMain::mnuPreferences_Click);
-    command(mnuAudioFmt, &frmMain::mnuAudioFmt_Click);
-    command(mnuLoadPal, &frmMain::mnuLoadPal_Click);
-    command(mnuSaveFileAs, &frmMain::mnuSaveFileAs_Click);
-    command(mnuSavePalette, &frmMain::mnuSavePalette_Click);
-    command(mnuSaveFrame, &frmMain::mnuSaveFrame_Click);
-    command(mnuCapFrame, &frmMain::mnuCapFrame_Click);
-    command(mnuCapFrames, &frmMain::mnuCapFrames_Click);
-    command(mnuCapPal, &frmMain::mnuCapPal_Click);
-}
 
 void frmMain::mnuCapVid_Click() {
     CapVidContext ctx{deps_.settings, deps_.messages, capwnd,

@@ -30,7 +30,7 @@ TEST_F(MainWindowTest, SequenceCaptureOpensItsDialogOnlyWhileTheDetectorIsStoppe
         // Were the dialog to open, it would be cancelled, which writes its settings.
         QPointer<QTimer> watch =
             WhenShown<frmCapVid>([](frmCapVid& dlg) { dlg.Command1[1]->click(); });
-        form->mnuCapVid->trigger();
+        form->Action("mnuCapVid")->trigger();
         EXPECT_EQ(Setting("settings", "fps"), "<absent>") << "state " << state;
         delete watch.data();
     }
@@ -39,7 +39,7 @@ TEST_F(MainWindowTest, SequenceCaptureOpensItsDialogOnlyWhileTheDetectorIsStoppe
         dlg.txtFps->setText("12");
         dlg.Command1[1]->click();
     });
-    form->mnuCapVid->trigger();
+    form->Action("mnuCapVid")->trigger();
     EXPECT_EQ(Setting("settings", "fps"), "12");
 }
 
@@ -49,7 +49,7 @@ TEST_F(MainWindowTest, PreferencesOkColoursTheWindowAtOnce) {
         dlg.optColor[3]->click();
         dlg.cmdOK->click();
     });
-    form->mnuPreferences->trigger();
+    form->Action("mnuPreferences")->trigger();
     EXPECT_EQ(Setting("preferences", "backcolor"), "0");
     EXPECT_EQ(form->centralWidget()->palette().color(QPalette::Window), QColor(0, 0, 0));
 
@@ -57,7 +57,7 @@ TEST_F(MainWindowTest, PreferencesOkColoursTheWindowAtOnce) {
         dlg.optColor[1]->click();
         dlg.cmdCancel->click();
     });
-    form->mnuPreferences->trigger();
+    form->Action("mnuPreferences")->trigger();
     EXPECT_EQ(Setting("preferences", "backcolor"), "0");
     EXPECT_EQ(form->centralWidget()->palette().color(QPalette::Window), QColor(0, 0, 0));
 }
@@ -67,12 +67,12 @@ TEST_F(MainWindowTest, FreezeAndCaptureFramesFromTheCaptureMenu) {
     QTemporaryDir dir;
     const QString file = dir.filePath("FRAMES.AVI");
     ASSERT_TRUE(capFileSetCaptureFile(form->capwnd, file.toUtf8().constData()));
-    form->mnuCapFrame->trigger();
-    EXPECT_FALSE(form->mnuPreview->isChecked());
+    form->Action("mnuCapFrame")->trigger();
+    EXPECT_FALSE(form->Action("mnuPreview")->isChecked());
     EXPECT_FALSE(form->capwnd->isPreviewing());
     EXPECT_FALSE(form->capwnd->lastFrame().empty());
 
-    form->mnuCapFrames->trigger();  // not modal: it returns with the dialog open
+    form->Action("mnuCapFrames")->trigger();  // not modal: it returns with the dialog open
     frmCapFrame* dialog = form->findChild<frmCapFrame*>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());

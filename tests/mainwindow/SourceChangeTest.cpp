@@ -126,15 +126,20 @@ TEST_F(SourceChange, MainWindowFitsItselfOnceToEachNewPictureSize) {
         QString savedRegionWidth;
     };
     const Case cases[] = {
-        {"larger, options menu", form->mnuSource, Clip(640, 480), {640, 480}, {640, 480}, "320"},
+        {"larger, options menu",
+         form->Action("mnuSource"),
+         Clip(640, 480),
+         {640, 480},
+         {640, 480},
+         "320"},
         {"smaller, detector menu",
-         form->mnuSourceBrightContr,
+         form->Action("mnuSourceBrightContr"),
          Clip(160, 120),
          {160, 120},
          {384, 287},
          "640"},
         {"same size, another file",
-         form->mnuSource,
+         form->Action("mnuSource"),
          Clip(160, 120, "other"),
          {160, 120},
          {384, 287},
@@ -196,7 +201,7 @@ TEST_F(SourceChange, RunningDetectorFollowsANewSourceOfAnotherSize) {
             if (phase == Phase::Starting && monitor.MonitorState == kMonitorWatching &&
                 monitor.FramesProcessed >= 3) {
                 phase = Phase::Changed;
-                ChooseSource(form->mnuSourceBrightContr, next);
+                ChooseSource(form->Action("mnuSourceBrightContr"), next);
                 framesAtChange = monitor.FramesProcessed;
             } else if (phase == Phase::Changed && monitor.FramesProcessed >= framesAtChange + 5) {
                 phase = Phase::Done;
@@ -216,7 +221,7 @@ TEST_F(SourceChange, RunningDetectorFollowsANewSourceOfAnotherSize) {
             if (deadline.elapsed() > 60000) form->Monitor().StopDetector();
         });
         guard.start(100);
-        form->mnuMonitor->trigger();
+        form->Action("mnuMonitor")->trigger();
         script.stop();
         guard.stop();
 
@@ -264,12 +269,12 @@ TEST_F(SourceChange, RunningDetectorStopsWhenTheBoxNoLongerFitsTheFrame) {
         }
     });
     guard.start(100);
-    form->mnuMonitor->trigger();
+    form->Action("mnuMonitor")->trigger();
     script.stop();
 
     EXPECT_TRUE(changed);
     EXPECT_EQ(monitor.MonitorState, kMonitorStopped);
-    EXPECT_FALSE(form->mnuMonitor->isChecked());
+    EXPECT_FALSE(form->Action("mnuMonitor")->isChecked());
     ASSERT_EQ(boxes.boxes.size(), 2u);
     EXPECT_EQ(boxes.boxes[0].text, "Область наблюдения выходит за пределы кадра");
     EXPECT_EQ(boxes.boxes[0].title, "mMotion");
