@@ -128,7 +128,9 @@ frmMain::frmMain(MainWindowDeps deps, DetectorDeps detector)
 }
 
 frmMain::~frmMain() {
-    // A window destroyed without having been closed still lets go of the capture first.
+    // A window destroyed without having been closed still lets go of the capture first, after
+    // the single-frame dialog that works on it.
+    CloseCaptureFrames();
     if (capwnd != nullptr) {
         capDestroyCaptureWindow(capwnd);
         capwnd = nullptr;
@@ -617,6 +619,8 @@ void frmMain::closeEvent(QCloseEvent* event) {
     step([&] {
         if (IsNormalState()) SaveWindowPosition();
     });
+    // The single-frame dialog and its file go before the capture window they work on.
+    step([&] { CloseCaptureFrames(); });
     // 7. - 8.
     step([&] {
         capSetCallbackOnStatus(capwnd, {});

@@ -15,6 +15,7 @@
 #include "capture/mCapApp.h"
 #include "capture/mVFW.h"
 #include "commands/frmAbout.h"
+#include "commands/frmCapFrame.h"
 #include "commands/mCmnDlg.h"
 
 class QAction;
@@ -145,12 +146,17 @@ public:
     // The file dialogs of the file commands: Qt's, unless a test puts in its own.
     std::unique_ptr<FileDialogs> fileDialogs = std::make_unique<QtFileDialogs>();
 
+    // The open "Серия кадров ..." dialog (null while none is open).
+    frmCapFrame* CaptureFramesDialog() const { return capFrames_; }
+
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Closes "Серия кадров ..." with its single-frame file; before the capture window goes.
+    void CloseCaptureFrames();
     // Walks the menu table.
     void BuildMenus();
     // The one way an item runs its command: only in the detector states of its row, behind the
@@ -173,6 +179,7 @@ private:
     std::unique_ptr<MotionMonitor> monitor_;
     std::unique_ptr<SoundSink> alarmSound_;
     QPointer<frmAbout> splash_;
+    QPointer<frmCapFrame> capFrames_;
     std::map<std::string_view, QAction*> actions_;
     std::map<std::string_view, QMenu*> menus_;
     // The states in which the driver items act (their row's).

@@ -64,7 +64,25 @@ void frmMain::mnuCapFrame_Click() {
 }
 
 void frmMain::mnuCapFrames_Click() {
-    ShowCaptureFrames(CapFrameContext{capwnd, deps_.messages, mnuOverlay, mnuPreview}, this);
+    // One dialog at most: a second would find the single-frame file taken, and closing either
+    // would close the file under the other.
+    if (capFrames_ != nullptr) {
+        capFrames_->show();
+        capFrames_->raise();
+        capFrames_->activateWindow();
+        return;
+    }
+    capFrames_ =
+        ShowCaptureFrames(CapFrameContext{capwnd, deps_.messages, mnuOverlay, mnuPreview}, this);
+}
+
+void frmMain::CloseCaptureFrames() {
+    if (capFrames_ == nullptr) return;
+    frmCapFrame* dialog = capFrames_;
+    capFrames_ = nullptr;
+    // Its close finishes the single-frame file through the capture window, which is still there.
+    dialog->close();
+    delete dialog;
 }
 
 void frmMain::mnuCapPal_Click() {

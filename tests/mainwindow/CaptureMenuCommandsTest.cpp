@@ -89,5 +89,40 @@ TEST_F(MainWindowTest, FreezeAndCaptureFramesFromTheCaptureMenu) {
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
+// "Серия кадров ..." is one dialog: the menu raises the open one. However the program goes
+// (closed, or destroyed without a close), the dialog and its single-frame file go first, while
+// the capture window they work on is still there.
+TEST_F(MainWindowTest, CaptureFramesIsOneDialogClosedBeforeTheCaptureWindow) {
+    for (const bool closeFirst : {true, false}) {
+        SCOPED_TRACE(closeFirst ? "closed" : "destroyed");
+        Start({FakeEntry("Cam", 320, 240)});
+        QTemporaryDir dir;
+        const QString file = dir.filePath("FRAMES.AVI");
+        ASSERT_TRUE(capFileSetCaptureFile(form->capwnd, file.toUtf8().constData()));
+        form->Action("mnuCapFrames")->trigger();
+        QPointer<frmCapFrame> dialog = form->CaptureFramesDialog();
+        ASSERT_NE(dialog, nullptr);
+        dialog->cmdCapture->click();
+        form->Action("mnuCapFrames")->trigger();
+        EXPECT_EQ(form->findChildren<frmCapFrame*>().size(), 1);
+        EXPECT_EQ(form->CaptureFramesDialog(), dialog.data());
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->lblFrames->text(), "1 Frames");
+
+        if (closeFirst) {
+            EXPECT_TRUE(form->close());
+            EXPECT_TRUE(dialog.isNull());
+            EXPECT_EQ(form->capwnd, nullptr);
+        }
+        form.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(dialog.isNull());
+        // The single-frame file was finished: a whole AVI file with its frame.
+        EXPECT_EQ(testing::probeVideo(file).value("nb_read_frames"), "1");
+        EXPECT_TRUE(boxes.boxes.empty());
+        TearDown();
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick
