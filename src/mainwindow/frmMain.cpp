@@ -26,6 +26,7 @@
 #include "commands/frmAbout.h"
 #include "core/AppError.h"
 #include "mainwindow/MainMenus.h"
+#include "mainwindow/UserCapture.h"
 #include "monitor/mMonitor.h"
 #include "platform/CommandGuard.h"
 #include "platform/MessageBoxes.h"
@@ -191,7 +192,8 @@ void frmMain::WireItem(QAction* item, std::uint8_t states, std::function<void()>
     connect(item, &QAction::triggered, this, [this, item, states, command = std::move(command)] {
         // Qt has toggled the mark already; the command sets it as it sees fit.
         if (item->isCheckable()) item->setChecked(!item->isChecked());
-        if (!ActsInState(states, deps_.monitor.MonitorState)) return;
+        // Nothing but the capture's own abort acts while a user's capture runs.
+        if (userCapture_ != nullptr || !ActsInState(states, deps_.monitor.MonitorState)) return;
         RunCommand(command);
     });
 }
@@ -429,8 +431,7 @@ void frmMain::Form_Load() {
         }
         // 9.
         if (ConnectDriver(*this, capwnd, DriverIndex)) {
-            capSetCallbackOnStatus(capwnd, StatusProc);
-            capSetCallbackOnError(capwnd, ErrorProc);
+            InstallCaptureCallbacks();
             // The leading number as it stands: "0.4" is not 0.
             if (LeadingNumber(deps_.settings.GetSetting(kAppTitle, QStringLiteral("Motion Monitor"),
                                                         QStringLiteral("CaptureType"),
@@ -460,6 +461,33 @@ void frmMain::Form_Load() {
         splash_->close();
         delete splash_;
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Capture callbacks
+
+void frmMain::InstallCaptureCallbacks() {
+    if (capwnd == nullptr) return;
+    capSetCallbackOnStatus(capwnd, [this](CaptureWindow* hwnd, int id, const QString& text) {
+        return OnCaptureStatus(hwnd, id, text);
+    });
+    capSetCallbackOnError(capwnd, [this](CaptureWindow* hwnd, int id, const QString& text) {
+        return OnCaptureError(hwnd, id, text);
+    });
+}
+
+int frmMain::OnCaptureStatus(CaptureWindow* hwnd, int id, const QString& text) {
+    if (userCapture_ != nullptr) userCapture_->Status(id);
+    return StatusProc(hwnd, id, text);
+}
+
+int frmMain::OnCaptureError(CaptureWindow* hwnd, int id, const QString& text) {
+    // A user's capture tells its errors itself, once it has ended.
+    if (userCapture_ != nullptr) {
+        userCapture_->Error(id, text);
+        return 1;
+    }
+    return ErrorProc(hwnd, id, text);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -646,6 +674,8 @@ void frmMain::closeEvent(QCloseEvent* event) {
 
 void frmMain::mnuDriver_Click(int index) {
     if (ConnectDriver(*this, capwnd, index)) {
+        // A driver connected after a failed start has the callbacks from now on.
+        InstallCaptureCallbacks();
         deps_.settings.SaveSetting(kAppTitle, QStringLiteral("driver"), QStringLiteral("index"),
                                    CanonicalIntegerText(index));
     } else {

@@ -24,6 +24,7 @@ class QMenu;
 namespace tarnwick {
 
 class ClipBox;
+class UserCapture;
 class DetectorViews;
 class MotionMonitor;
 class SoundSink;
@@ -155,6 +156,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The capture window's status and error callbacks: the detector's and a running user
+    // capture's.
+    void InstallCaptureCallbacks();
+    int OnCaptureStatus(CaptureWindow* hwnd, int id, const QString& text);
+    int OnCaptureError(CaptureWindow* hwnd, int id, const QString& text);
+    // A user's sequence capture: only its abort keys and buttons act meanwhile, and what failed
+    // is told in one box once it has ended.
+    void CaptureSequenceAndTell();
     // Closes "Серия кадров ..." with its single-frame file; before the capture window goes.
     void CloseCaptureFrames();
     // Walks the menu table.
@@ -180,6 +189,8 @@ private:
     std::unique_ptr<SoundSink> alarmSound_;
     QPointer<frmAbout> splash_;
     QPointer<frmCapFrame> capFrames_;
+    // The user capture that runs (null while none does).
+    UserCapture* userCapture_ = nullptr;
     std::map<std::string_view, QAction*> actions_;
     std::map<std::string_view, QMenu*> menus_;
     // The states in which the driver items act (their row's).

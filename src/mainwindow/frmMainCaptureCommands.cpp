@@ -10,6 +10,7 @@
 #include "commands/frmCapVid.h"
 #include "commands/frmPrefs.h"
 #include "commands/mACM.h"
+#include "mainwindow/UserCapture.h"
 #include "mainwindow/frmMain.h"
 #include "monitor/mMonitor.h"
 #include "platform/capture/AudioCompression.h"
@@ -17,14 +18,29 @@
 namespace tarnwick {
 
 void frmMain::mnuCapVid_Click() {
-    CapVidContext ctx{deps_.settings, deps_.messages, capwnd,
+    CapVidContext ctx{deps_.settings,
+                      deps_.messages,
+                      capwnd,
                       [this](QWidget* owner) {
                           const auto acm =
                               desktopAudioCompressionManager(deps_.capture.audioInput());
                           ChooseAudioFormat(owner, capwnd, *acm, deps_.messages);
                       },
-                      [this] { ResizeToVideo(*this, capwnd); }};
+                      [this] { ResizeToVideo(*this, capwnd); },
+                      [this] { CaptureSequenceAndTell(); }};
     CaptureVideoSequence(ctx, this);
+}
+
+void frmMain::CaptureSequenceAndTell() {
+    UserCapture capture(capwnd);
+    userCapture_ = &capture;
+    // The window may go during the capture (a close that came meanwhile).
+    const QPointer<frmMain> self(this);
+    capCaptureSequence(capwnd);
+    if (self.isNull()) return;
+    userCapture_ = nullptr;
+    // A window closed meanwhile (by a signal, say) waits for nobody's click.
+    if (capwnd != nullptr) capture.Tell(deps_.messages);
 }
 
 void frmMain::mnuPreferences_Click() {
