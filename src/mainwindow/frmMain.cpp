@@ -468,6 +468,8 @@ void frmMain::Form_Load() {
 
 void frmMain::InstallCaptureCallbacks() {
     if (capwnd == nullptr) return;
+    capwnd->removeEventFilter(this);
+    capwnd->installEventFilter(this);
     capSetCallbackOnStatus(capwnd, [this](CaptureWindow* hwnd, int id, const QString& text) {
         return OnCaptureStatus(hwnd, id, text);
     });
@@ -478,7 +480,15 @@ void frmMain::InstallCaptureCallbacks() {
 
 int frmMain::OnCaptureStatus(CaptureWindow* hwnd, int id, const QString& text) {
     if (userCapture_ != nullptr) userCapture_->Status(id);
-    return StatusProc(hwnd, id, text);
+    const int result = StatusProc(hwnd, id, text);
+    // The caption that says why there is no picture belongs to that cause; any later status
+    // has replaced it.
+    if (id == IDS_CAP_SOURCE_LOST) {
+        noPictureCaption_ = windowTitle();
+    } else if (id != 0) {
+        noPictureCaption_.clear();
+    }
+    return result;
 }
 
 int frmMain::OnCaptureError(CaptureWindow* hwnd, int id, const QString& text) {
@@ -488,6 +498,18 @@ int frmMain::OnCaptureError(CaptureWindow* hwnd, int id, const QString& text) {
         return 1;
     }
     return ErrorProc(hwnd, id, text);
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* e) {
+    // A picture painted again (a file plays, a stream answers, another driver connects) ends the
+    // caption of its absence, unless something else has taken the caption meanwhile.
+    if (e->type() == QEvent::Paint && !noPictureCaption_.isEmpty() && capwnd != nullptr &&
+        watched == capwnd.data() && capwnd->noPictureReason().isEmpty() &&
+        !capwnd->currentImage().isNull()) {
+        if (windowTitle() == noPictureCaption_) setWindowTitle(kAppTitle);
+        noPictureCaption_.clear();
+    }
+    return QMainWindow::eventFilter(watched, e);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -152,12 +152,15 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    // Watches the capture window's paints: a picture that comes back ends the caption that said
+    // why there was none.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // The capture window's status and error callbacks: the detector's and a running user
-    // capture's.
+    // The capture window's status and error callbacks: the detector's, a running user
+    // capture's, and the caption that says why no picture is shown.
     void InstallCaptureCallbacks();
     int OnCaptureStatus(CaptureWindow* hwnd, int id, const QString& text);
     int OnCaptureError(CaptureWindow* hwnd, int id, const QString& text);
@@ -191,6 +194,8 @@ private:
     QPointer<frmCapFrame> capFrames_;
     // The user capture that runs (null while none does).
     UserCapture* userCapture_ = nullptr;
+    // The caption that says why no picture is shown, while it is shown (empty otherwise).
+    QString noPictureCaption_;
     std::map<std::string_view, QAction*> actions_;
     std::map<std::string_view, QMenu*> menus_;
     // The states in which the driver items act (their row's).
