@@ -16,8 +16,8 @@
 #include <memory>
 
 #include "BenchTools.h"
-#include "capture/frmMain.h"
 #include "capture/mCapApp.h"
+#include "mainwindow/frmMain.h"
 #include "monitor/mMonitor.h"
 #include "platform/MemorySettingsStore.h"
 #include "platform/MessageBoxes.h"
@@ -68,7 +68,7 @@ Figure Measure(bool viewsShown, bool recording, double seconds) {
     frmMain form(MainWindowDeps{settings, boxes, service, monitor, capApp}, std::move(detector));
     form.Start();
     if (recording) form.capwnd->setCompression(AviCompression{"mjpeg", 75});
-    if (viewsShown) form.mnuFramesShow->trigger();
+    if (viewsShown) form.Action("mnuFramesShow")->trigger();
 
     Figure figure;
     QElapsedTimer wall;

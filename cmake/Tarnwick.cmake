@@ -1,24 +1,9 @@
 # Helpers shared by the folders' CMakeLists.
 
-# tarnwick_library(NAME <target> [RECURSE] [FILES <globs...>] [LIBS <targets...>])
-# One static library from the .cpp/.h files of the calling folder, or from those whose names
-# match FILES (globs without extension, such as "frm*"), where a folder holds two libraries.
+# tarnwick_library(NAME <target> [RECURSE] [LIBS <targets...>])
+# One static library from the .cpp/.h files of the calling folder: one folder is one library.
 function(tarnwick_library)
-    cmake_parse_arguments(ARG "RECURSE" "NAME" "FILES;LIBS" ${ARGN})
-    if(ARG_FILES)
-        set(srcs "")
-        set(hdrs "")
-        foreach(pattern ${ARG_FILES})
-            file(GLOB matched CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${pattern}.cpp)
-            list(APPEND srcs ${matched})
-            file(GLOB matched CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${pattern}.h)
-            list(APPEND hdrs ${matched})
-        endforeach()
-        add_library(${ARG_NAME} STATIC ${srcs} ${hdrs})
-        target_include_directories(${ARG_NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-        target_link_libraries(${ARG_NAME} PUBLIC ${ARG_LIBS})
-        return()
-    endif()
+    cmake_parse_arguments(ARG "RECURSE" "NAME" "LIBS" ${ARGN})
     if(ARG_RECURSE)
         file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
              ${CMAKE_CURRENT_SOURCE_DIR}/*.h)

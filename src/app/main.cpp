@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "app/AppOptions.h"
-#include "capture/frmMain.h"
 #include "capture/mCapApp.h"
+#include "mainwindow/frmMain.h"
 #include "monitor/mMonitor.h"
 #include "platform/IniSettingsStore.h"
 #include "platform/QtMessageBoxes.h"

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "commands/FileLocations.h"
 #include "commands/frmAlloc.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SettingsStore.h"
@@ -23,6 +24,14 @@ void SetCaptureFile(CaptureFileContext& ctx) {
     if (!ShowOpenPreviewDialog(ctx.dialogs, fileName, fileTitle, false, false, readOnly, true,
                                filter, filterIndex, folder, QStringLiteral("Set Capture File"),
                                QStringLiteral("avi"), ctx.owner, flags)) {
+        return;
+    }
+    // Only a place that can hold a regular file: a path the capture could not write would be
+    // found out only when a recording is lost.
+    if (const QString problem = CaptureFileProblem(fileName); !problem.isEmpty()) {
+        ctx.messages.show(QStringLiteral("Could not set new capture file: ") + fileTitle +
+                              QLatin1Char('\n') + problem,
+                          kAppTitle, MsgIcon::Information, MsgButtons::Ok);
         return;
     }
     // 3. Whether the file exists is asked before the capture window takes the name.

@@ -2,12 +2,12 @@
 // window stays usable. The capture file is open for single frames from its opening to its close.
 #pragma once
 
+#include <QAction>
 #include <QDialog>
 #include <QPointer>
 
 #include "capture/mVFW.h"
 
-class QAction;
 class QLabel;
 class QPushButton;
 
@@ -47,10 +47,11 @@ private:
     void Form_Load();
     void Unload();
 
+    // Guarded: the dialog may outlive the capture window and the menus it was opened from.
     QPointer<CaptureWindow> capwnd_;
     MessageBoxes& messages_;
-    QAction* mnuOverlay_;
-    QAction* mnuPreview_;
+    QPointer<QAction> mnuOverlay_;
+    QPointer<QAction> mnuPreview_;
     bool open_ = false;
 };
 

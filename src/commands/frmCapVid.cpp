@@ -239,8 +239,12 @@ void CaptureVideoSequence(const CapVidContext& context, QWidget* owner) {
     frmCapVid dialog(context, owner);
     dialog.exec();
     if (dialog.Accepted()) {
-        // Returns when the sequence has ended; its result is not examined.
-        capCaptureSequence(context.capwnd);
+        // Returns when the sequence has ended.
+        if (context.captureSequence) {
+            context.captureSequence();
+        } else {
+            capCaptureSequence(context.capwnd);
+        }
         dialog.close();
     }
 }

@@ -29,6 +29,9 @@ struct CapVidContext {
     std::function<void(QWidget* owner)> chooseAudioFormat;
     // Fits the main window to the video image (after the video format dialog).
     std::function<void()> resizeToVideo;
+    // Runs the sequence and returns when it has ended (the opener tells what failed in it);
+    // empty: capCaptureSequence on the capture window.
+    std::function<void()> captureSequence = {};
 };
 
 class frmCapVid : public QDialog {

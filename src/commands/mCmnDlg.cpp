@@ -1,10 +1,12 @@
 #include "commands/mCmnDlg.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLineEdit>
 
+#include "commands/FileLocations.h"
 #include "commands/VideoPreviewPane.h"
 
 namespace tarnwick {
@@ -80,6 +82,29 @@ bool ShowOpenKind(FileDialogKind kind, FileDialogs& dialogs, QString& FileName, 
     return true;
 }
 
+// Qt's dialog, which on a case-sensitive file system would add the default extension in its
+// own spelling: a name typed without extension is first matched against the files of the folder
+// whose extension differs only in case ("pal1" opens "pal1.pal" when the extension is "Pal").
+class ExtensionFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override {
+        if (acceptMode() == QFileDialog::AcceptOpen && !defaultSuffix().isEmpty()) {
+            if (auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+                const QString typed = edit->text();
+                const QFileInfo info(directory(), typed);
+                const QString found =
+                    typed.isEmpty() || info.exists()
+                        ? QString()
+                        : FileWithExtension(info.absolutePath(), info.fileName(), defaultSuffix());
+                if (!found.isEmpty()) edit->setText(QFileInfo(found).fileName());
+            }
+        }
+        QFileDialog::accept();
+    }
+};
+
 }  // namespace
 
 QString ConvertFilter(const QString& filter) {
@@ -148,7 +173,7 @@ bool ShowSaveDialog(FileDialogs& dialogs, QString& FileName, QString& FileTitle,
 bool QtFileDialogs::Run(FileDialogKind kind, OPENFILENAME& ofn) {
     const bool save = kind == FileDialogKind::Save || kind == FileDialogKind::SavePreview;
     const bool preview = kind == FileDialogKind::OpenPreview || kind == FileDialogKind::SavePreview;
-    QFileDialog dlg(ofn.hwndOwner);
+    ExtensionFileDialog dlg(ofn.hwndOwner);
     dlg.setObjectName(QStringLiteral("fileDialog"));
     // Qt's own dialog everywhere: the preview pane goes into its layout.
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
@@ -176,8 +201,15 @@ bool QtFileDialogs::Run(FileDialogKind kind, OPENFILENAME& ofn) {
         dlg.selectNameFilter(names[index - 1]);
     }
     if (!ofn.lpstrDefExt.isEmpty()) dlg.setDefaultSuffix(ofn.lpstrDefExt);
-    if (!ofn.lpstrInitialDir.isEmpty()) dlg.setDirectory(ofn.lpstrInitialDir);
-    const QString initial = ofn.lpstrFile.section(kNul, 0, 0);
+    // Never in a pseudo file system: listing one may hang on a file that never ends.
+    // Without a folder of its own it starts in the working folder, as Qt's dialog would.
+    dlg.setDirectory(DialogStartFolder(ofn.lpstrInitialDir.isEmpty() ? QDir::currentPath()
+                                                                     : ofn.lpstrInitialDir));
+    QString initial = ofn.lpstrFile.section(kNul, 0, 0);
+    // A full path would take the dialog to its folder: there only its name is kept.
+    if (!initial.isEmpty() && IsOnPseudoFileSystem(QFileInfo(initial).absolutePath())) {
+        initial = QFileInfo(initial).fileName();
+    }
     if (!initial.isEmpty()) dlg.selectFile(initial);
 
     if (preview) {
@@ -194,6 +226,8 @@ bool QtFileDialogs::Run(FileDialogKind kind, OPENFILENAME& ofn) {
                                                   : dlg.directory().absoluteFilePath(text));
                 });
         }
+        // The file the dialog opens on, before anything is clicked.
+        if (!initial.isEmpty()) pane->showFile(dlg.directory().absoluteFilePath(initial));
     }
 
     if (dlg.exec() != QDialog::Accepted) return false;

@@ -2,15 +2,19 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QValidator>
 
 #include "capture/mVFW.h"
 #include "commands/CaptureFileCommands.h"
 #include "commands/CommandsTestSupport.h"
+#include "commands/FileLocations.h"
 #include "commands/frmAlloc.h"
 #include "platform/capture/CaptureRecords.h"
 #include "support/RecordingMessageBoxes.h"
@@ -103,6 +107,79 @@ TEST(SetCaptureFileCommand, ARefusedNameIsReportedWithItsTitle) {
     EXPECT_EQ(w.boxes.boxes[0].title, "Tarnwick");
     EXPECT_EQ(w.boxes.boxes[0].icon, MsgIcon::Information);
     EXPECT_EQ(w.setFileSizeRuns, 0);
+}
+
+// A place that cannot hold a regular file is refused with the reason, and the capture file stays.
+TEST(SetCaptureFileCommand, APlaceThatCannotHoldAFileIsRefused) {
+    const struct {
+        const char* name;
+        QString path;
+        const char* reason;
+    } cases[] = {
+        {"proc", "/proc/nonexist.avi", "/proc is a system folder that holds no video files."},
+        {"sys", "/sys/kernel/x.avi", "/sys/kernel is a system folder that holds no video files."},
+        {"dev", "/dev/shm2/x.avi", "/dev/shm2 is a system folder that holds no video files."},
+        {"missing folder", "/nonexistent-tarnwick/x.avi",
+         "The folder /nonexistent-tarnwick does not exist."},
+    };
+    for (const auto& c : cases) {
+        CommandWorld w;
+        auto ctx = w.Context(&w.window);
+        w.dialogs.choose = c.path;
+        SetCaptureFile(ctx);
+        EXPECT_EQ(w.CaptureFile(), w.Path("MONITOR.AVI")) << c.name;
+        EXPECT_EQ(w.setFileSizeRuns, 0) << c.name;
+        ASSERT_EQ(w.boxes.boxes.size(), 1u) << c.name;
+        EXPECT_EQ(w.boxes.boxes[0].text,
+                  "Could not set new capture file: " + QFileInfo(c.path).fileName() + "\n" +
+                      QString::fromUtf8(c.reason))
+            << c.name;
+        EXPECT_EQ(w.boxes.boxes[0].title, "Tarnwick");
+    }
+    // A folder chosen as the file is no regular file either.
+    CommandWorld w;
+    auto ctx = w.Context(&w.window);
+    ASSERT_TRUE(QDir(w.dir.path()).mkdir("clips"));
+    w.dialogs.choose = w.Path("clips");
+    SetCaptureFile(ctx);
+    EXPECT_EQ(w.CaptureFile(), w.Path("MONITOR.AVI"));
+    ASSERT_EQ(w.boxes.boxes.size(), 1u);
+    EXPECT_TRUE(w.boxes.boxes[0].text.endsWith(w.Path("clips") + " is not a regular file."))
+        << w.boxes.boxes[0].text.toStdString();
+}
+
+TEST(FileLocations, PseudoFileSystemsAndTheDialogsStartFolder) {
+    QTemporaryDir dir;
+    const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    const struct {
+        QString path;
+        bool pseudo;
+    } cases[] = {{"/proc", true},     {"/proc/self/fd", true},
+                 {"/sys", true},      {"/dev", true},
+                 {"/dev/null", true}, {"/proc/../proc/nonexist", true},
+                 {dir.path(), false}, {dir.filePath("not/yet/made"), false},
+                 {"/", false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsOnPseudoFileSystem(c.path), c.pseudo) << c.path.toStdString();
+        EXPECT_EQ(DialogStartFolder(c.path), c.pseudo ? videos : c.path) << c.path.toStdString();
+    }
+    EXPECT_EQ(CaptureFileProblem(dir.filePath("MONITOR.AVI")), "");
+}
+
+TEST(FileLocations, TheDefaultExtensionMatchesInAnyCase) {
+    QTemporaryDir dir;
+    for (const char* name : {"pal1.pal", "pal2.PAL", "pal3.Pal", "pal3.pal", "other.txt"}) {
+        WriteFile(dir.filePath(name), 1);
+    }
+    const struct {
+        const char* typed;
+        const char* found;  // empty: none
+    } cases[] = {{"pal1", "pal1.pal"}, {"pal2", "pal2.PAL"}, {"pal3", "pal3.Pal"}, {"PAL1", ""},
+                 {"pal4", ""},         {"pal1.pal", ""},     {"other", ""},        {"", ""}};
+    for (const auto& c : cases) {
+        const QString found = FileWithExtension(dir.path(), c.typed, "Pal");
+        EXPECT_EQ(found, *c.found ? dir.filePath(c.found) : QString()) << c.typed;
+    }
 }
 
 // --- Set File Size ---------------------------------------------------------------------------

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 
@@ -226,6 +231,87 @@ TEST(QtFileDialogsTest, PreviewShowsTheFirstFrameAndTheLengthOfTheSelectedVideo)
     EXPECT_EQ(title, "clip.avi");
     EXPECT_EQ(index, 1);
     EXPECT_EQ(filter, QString("AVI Files (*.avi)") + N + "*.avi");
+}
+
+// Load Palette's dialog: "pal1" typed opens pal1.pal although the default extension is "Pal".
+TEST(QtFileDialogsTest, TheDefaultExtensionFindsTheFileInAnyCase) {
+    QTemporaryDir dir;
+    QFile file(dir.filePath("pal1.pal"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    QtFileDialogs dialogs;
+    testing::WhenModalShown<QFileDialog>([](QFileDialog* dlg) {
+        auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(edit, nullptr);
+        edit->setText("pal1");
+        static_cast<QDialog*>(dlg)->accept();
+        // Were the name refused, the dialog would stay: nothing else may come of the test.
+        if (dlg->isVisible()) dlg->reject();
+    });
+    QString name, title, filter = "Palette Files (*.pal)|*.pal";
+    std::int32_t index = 1, flags = 0;
+    bool readOnly = false;
+    ASSERT_TRUE(ShowOpenDialog(dialogs, name, title, true, false, readOnly, true, filter, index,
+                               dir.path(), "Load Palette", "Pal", nullptr, flags));
+    EXPECT_EQ(name, dir.filePath("pal1.pal"));
+    EXPECT_EQ(title, "pal1.pal");
+}
+
+// A dialog asked to start in a pseudo file system, or on a name in one, starts in the videos
+// folder instead; the name alone is kept.
+TEST(QtFileDialogsTest, NeverStartsInAPseudoFileSystem) {
+    const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    QDir().mkpath(videos);
+    for (const QString& folder : {QStringLiteral("/proc"), QStringLiteral("/sys/kernel")}) {
+        QtFileDialogs dialogs;
+        QString shownIn, typed;
+        testing::WhenModalShown<QFileDialog>([&](QFileDialog* dlg) {
+            shownIn = dlg->directory().absolutePath();
+            if (auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+                typed = edit->text();
+            }
+            dlg->reject();
+        });
+        QString name = folder + "/nonexist.avi", title = "nonexist.avi";
+        QString filter = "AVI Files (*.avi)|*.avi";
+        std::int32_t index = 1, flags = 0;
+        bool readOnly = false;
+        EXPECT_FALSE(ShowOpenPreviewDialog(dialogs, name, title, false, false, readOnly, true,
+                                           filter, index, folder, "Set Capture File", "avi",
+                                           nullptr, flags));
+        EXPECT_EQ(shownIn, QDir(videos).absolutePath()) << folder.toStdString();
+        EXPECT_EQ(typed, "nonexist.avi");
+    }
+}
+
+// Set Capture File's preview shows the file the dialog opens on before anything is clicked.
+TEST(QtFileDialogsTest, PreviewShowsTheFileTheDialogOpensOn) {
+    QTemporaryDir dir;
+    const QString video = dir.filePath("MONITOR.AVI");
+    if (!testing::ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=2", "-c:v",
+                          "mjpeg", video})) {
+        return;
+    }
+    QtFileDialogs dialogs;
+    QString paneText;
+    testing::WhenModalShown<QFileDialog>([&](QFileDialog* dlg) {
+        auto* pane = dlg->findChild<VideoPreviewPane*>();
+        ASSERT_NE(pane, nullptr);
+        QElapsedTimer clock;
+        clock.start();
+        while (pane->shownProbes() == 0 && clock.elapsed() < 30000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        paneText = pane->length()->text();
+        dlg->reject();
+    });
+    QString name = video, title = "MONITOR.AVI";
+    QString filter = "AVI Files (*.avi)|*.avi";
+    std::int32_t index = 1, flags = 0;
+    bool readOnly = false;
+    ShowOpenPreviewDialog(dialogs, name, title, false, false, readOnly, true, filter, index,
+                          dir.path(), "Set Capture File", "avi", nullptr, flags);
+    EXPECT_EQ(paneText, "Length: 2.0 s");
 }
 
 }  // namespace

@@ -22,8 +22,8 @@
 #include <memory>
 #include <vector>
 
-#include "capture/frmMain.h"
 #include "capture/mCapApp.h"
+#include "mainwindow/frmMain.h"
 #include "monitor/mMonitor.h"
 #include "platform/MemorySettingsStore.h"
 #include "platform/capture/TestCamera.h"
@@ -155,18 +155,18 @@ protected:
         QApplication::sendEvent(form.get(), &press);
     }
     bool TopMenusShown() const {
-        for (QMenu* m :
-             {form->mnuFile, form->mnuEdit, form->mnuOptions, form->mnuCapture, form->mnuHelp}) {
+        for (QMenu* m : {form->Menu("mnuFile"), form->Menu("mnuEdit"), form->Menu("mnuOptions"),
+                         form->Menu("mnuCapture"), form->Menu("mnuHelp")}) {
             if (!m->menuAction()->isVisible()) return false;
         }
         return true;
     }
     bool OnlyDetectorMenu() const {
-        for (QMenu* m :
-             {form->mnuFile, form->mnuEdit, form->mnuOptions, form->mnuCapture, form->mnuHelp}) {
+        for (QMenu* m : {form->Menu("mnuFile"), form->Menu("mnuEdit"), form->Menu("mnuOptions"),
+                         form->Menu("mnuCapture"), form->Menu("mnuHelp")}) {
             if (m->menuAction()->isVisible()) return false;
         }
-        return form->mnuMotion->menuAction()->isVisible();
+        return form->Menu("mnuMotion")->menuAction()->isVisible();
     }
     std::uint32_t BoxColour() const { return form->BoxIfAny() ? form->BoxIfAny()->BoxColor() : 0; }
     bool BoxEnabled() const { return form->BoxIfAny() && form->BoxIfAny()->Enabled(); }

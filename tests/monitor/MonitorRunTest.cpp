@@ -45,7 +45,7 @@ TEST_F(MonitorRig, WatchAlarmRecordWatchAgainAndStop) {
                           EXPECT_EQ(BoxColour(), kBoxYellow);
                           EXPECT_FALSE(BoxEnabled());
                           EXPECT_TRUE(OnlyDetectorMenu());
-                          EXPECT_TRUE(form->mnuMonitor->isChecked());
+                          EXPECT_TRUE(form->Action("mnuMonitor")->isChecked());
                           form->showMinimized();
                           camera->Cross();
                           phase = 1;
@@ -75,7 +75,7 @@ TEST_F(MonitorRig, WatchAlarmRecordWatchAgainAndStop) {
     EXPECT_EQ(boxes.boxes.back().title, "Tarnwick");
     EXPECT_EQ(boxes.boxes.back().icon, MsgIcon::Warning);
     EXPECT_TRUE(TopMenusShown());
-    EXPECT_FALSE(form->mnuMonitor->isChecked());
+    EXPECT_FALSE(form->Action("mnuMonitor")->isChecked());
     EXPECT_EQ(BoxColour(), kBoxRed);
     EXPECT_TRUE(BoxEnabled());
     EXPECT_EQ(form->Monitor().LastRecording(), captureFile);
@@ -100,7 +100,7 @@ TEST_F(MonitorRig, ShortFramesAreReportedOncePerRun) {
         boxes.boxes.clear();
         int phase = 0;
         std::uint64_t mark = 0;
-        RunWithScript([&] { form->mnuMonitor->trigger(); },
+        RunWithScript([&] { form->Action("mnuMonitor")->trigger(); },
                       [&] {
                           if (monitor.MonitorState != kMonitorWatching) return;
                           MotionEngine& engine = form->Monitor().Engine();
@@ -237,18 +237,18 @@ TEST_F(MonitorRig, StopCommandWhileRecordingStopsOnceTheRecordingHasReturned) {
     std::vector<int> states;
     const int phase = RunToRecording(
         [&] {
-            form->mnuMonitor->trigger();
+            form->Action("mnuMonitor")->trigger();
             // Nothing waited: the recording was only told to end.
             EXPECT_EQ(monitor.MonitorState, 2);
             EXPECT_TRUE(monitor.StopIsAsked);
-            EXPECT_TRUE(form->mnuMonitor->isChecked());
+            EXPECT_TRUE(form->Action("mnuMonitor")->isChecked());
         },
         &states);
     EXPECT_EQ(phase, 2);
     Track(states, monitor.MonitorState);
     EXPECT_EQ(states, (std::vector<int>{1, 2, 0}));
     EXPECT_FALSE(monitor.StopIsAsked);
-    EXPECT_FALSE(form->mnuMonitor->isChecked());
+    EXPECT_FALSE(form->Action("mnuMonitor")->isChecked());
     EXPECT_EQ(StopMessages(), 1);
     EXPECT_TRUE(form->isVisible());
     EXPECT_GE(probeVideo(captureFile).value("nb_read_frames").toInt(), 2);
@@ -278,7 +278,7 @@ TEST_F(MonitorRig, CancelInTheDialogChangesNothing) {
         });
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(monitor.MonitorState, 0);
-    EXPECT_FALSE(form->mnuMonitor->isChecked());
+    EXPECT_FALSE(form->Action("mnuMonitor")->isChecked());
     EXPECT_TRUE(TopMenusShown());
     EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_EQ(BoxColour(), kBoxRed);
@@ -288,7 +288,7 @@ TEST_F(MonitorRig, CancelInTheDialogChangesNothing) {
 TEST_F(MonitorRig, UnconnectedDriverIsReportedUnderMMotionAndNothingStarts) {
     Start();
     ASSERT_TRUE(capDriverDisconnect(form->capwnd));
-    form->mnuMonitor->trigger();
+    form->Action("mnuMonitor")->trigger();
     EXPECT_EQ(dialogs, 0);
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text,
@@ -296,7 +296,7 @@ TEST_F(MonitorRig, UnconnectedDriverIsReportedUnderMMotionAndNothingStarts) {
     EXPECT_EQ(boxes.boxes[0].title, "mMotion");
     EXPECT_EQ(boxes.boxes[0].icon, MsgIcon::Critical);
     EXPECT_EQ(monitor.MonitorState, 0);
-    EXPECT_FALSE(form->mnuMonitor->isChecked());
+    EXPECT_FALSE(form->Action("mnuMonitor")->isChecked());
     EXPECT_TRUE(TopMenusShown());
 }
 
@@ -375,9 +375,9 @@ TEST_F(MonitorRig, EscapeWithAFailingStoreReportsTheFailureAsTheMenuItemDoes) {
     EXPECT_EQ(boxes.boxes[0].icon, MsgIcon::Critical);
     settings.setFailWrites(false);
     // The same through the menu item.
-    form->mnuFramesShow->trigger();
+    form->Action("mnuFramesShow")->trigger();
     settings.setFailWrites(true);
-    form->mnuFramesShow->trigger();
+    form->Action("mnuFramesShow")->trigger();
     ASSERT_EQ(boxes.boxes.size(), 2u);
     EXPECT_EQ(boxes.boxes[1].title, "Settings");
     EXPECT_EQ(boxes.boxes[1].text, boxes.boxes[0].text);

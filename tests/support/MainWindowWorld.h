@@ -8,8 +8,8 @@
 #include <QString>
 #include <memory>
 
-#include "capture/frmMain.h"
 #include "capture/mCapApp.h"
+#include "mainwindow/frmMain.h"
 #include "monitor/mMonitor.h"
 #include "platform/MemorySettingsStore.h"
 #include "platform/capture/CaptureWindow.h"

@@ -15,6 +15,7 @@
 
 #include "core/AppError.h"
 #include "frmMainTestSupport.h"
+#include "mainwindow/MainMenus.h"
 #include "platform/WindowMetrics.h"
 #include "settings/MotionSettings.h"
 
@@ -35,28 +36,28 @@ TEST_F(MainWindowTest, MenusHaveTheirCaptionsOrderAndInitialState) {
     EXPECT_EQ(tops, (QStringList{"&Файл", "&Редактировать", "&Настройки", "&Датчик", "&Запись",
                                  "&Помощь"}));
 
-    EXPECT_EQ(Entries(form->mnuFile),
+    EXPECT_EQ(Entries(form->Menu("mnuFile")),
               (QStringList{"&Загрузить Палитру ...", "&Выбрать Видеофайл ...",
                            "Зарезервировать свободное &место", "-",
                            "&Сохранить записанный Видеофайл как ...", "Сохранить &Палитру ...",
                            "Сохранить один &Кадр ...", "-", "В&ыход"}));
-    EXPECT_EQ(Entries(form->mnuEdit),
+    EXPECT_EQ(Entries(form->Menu("mnuEdit")),
               (QStringList{"&Копировать", "&Вставить Палитру", "-", "&Параметры ..."}));
     EXPECT_EQ(
-        Entries(form->mnuOptions),
+        Entries(form->Menu("mnuOptions")),
         (QStringList{"Формат &Аудио ...", "-", "&Формат Видео ...", "Видео &источник ...",
                      "&Отображение Видео ...", "-", "Формат &Сжатия Видео ...", "-",
                      "Режим отображения &Preview", "Режим отображения &Overlay", "-", "<none>"}));
-    EXPECT_EQ(Entries(form->mnuMotion),
+    EXPECT_EQ(Entries(form->Menu("mnuMotion")),
               (QStringList{"&Датчик движения                ENTER/ESC",
                            "Показать &Окна датчика      ESC", "&Яркость/контрастность"}));
-    EXPECT_EQ(Entries(form->mnuCapture),
+    EXPECT_EQ(Entries(form->Menu("mnuCapture")),
               (QStringList{"&Кадр", "&Серия кадров ...", "&Видео ...", "&Палитра ..."}));
-    EXPECT_EQ(Entries(form->mnuHelp),
+    EXPECT_EQ(Entries(form->Menu("mnuHelp")),
               (QStringList{"&О программе ...", "&Информация о системе ..."}));
 
-    EXPECT_EQ(form->mnuCopy->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
-    EXPECT_EQ(form->mnuAbout->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F1));
+    EXPECT_EQ(form->Action("mnuCopy")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
+    EXPECT_EQ(form->Action("mnuAbout")->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F1));
 
     struct State {
         QAction* item;
@@ -64,12 +65,12 @@ TEST_F(MainWindowTest, MenusHaveTheirCaptionsOrderAndInitialState) {
         bool checked;
     };
     const State states[] = {
-        {form->mnuPaste, false, false},        {form->mnuFormat, false, false},
-        {form->mnuSource, false, false},       {form->mnuDisplay, false, false},
-        {form->mnuPreview, true, true},        {form->mnuOverlay, false, false},
-        {form->mnuDriver.at(0), false, false}, {form->mnuMonitor, true, false},
-        {form->mnuCompression, true, false},   {form->mnuAudioFmt, true, false},
-        {form->mnuExit, true, false},
+        {form->Action("mnuPaste"), false, false},      {form->Action("mnuFormat"), false, false},
+        {form->Action("mnuSource"), false, false},     {form->Action("mnuDisplay"), false, false},
+        {form->Action("mnuPreview"), true, true},      {form->Action("mnuOverlay"), false, false},
+        {form->mnuDriver.at(0), false, false},         {form->Action("mnuMonitor"), true, false},
+        {form->Action("mnuCompression"), true, false}, {form->Action("mnuAudioFmt"), true, false},
+        {form->Action("mnuExit"), true, false},
     };
     for (const State& s : states) {
         EXPECT_EQ(s.item->isEnabled(), s.enabled) << s.item->text().toStdString();
@@ -108,14 +109,14 @@ TEST_F(MainWindowTest, FirstStartShowsTheTestCameraCentredWithTheWatchBox) {
     ASSERT_NE(form->capwnd, nullptr);
     EXPECT_EQ(form->capwnd->driverIndex(), 0);
     EXPECT_TRUE(form->capwnd->isPreviewing());
-    EXPECT_TRUE(form->mnuPreview->isChecked());
+    EXPECT_TRUE(form->Action("mnuPreview")->isChecked());
     // The capability items follow the driver.
     CAPDRIVERCAPS caps{};
     ASSERT_TRUE(capDriverGetCaps(form->capwnd, &caps, sizeof caps));
-    EXPECT_EQ(form->mnuSource->isEnabled(), caps.fHasDlgVideoSource != 0);
-    EXPECT_EQ(form->mnuFormat->isEnabled(), caps.fHasDlgVideoFormat != 0);
-    EXPECT_EQ(form->mnuDisplay->isEnabled(), caps.fHasDlgVideoDisplay != 0);
-    EXPECT_FALSE(form->mnuOverlay->isEnabled());
+    EXPECT_EQ(form->Action("mnuSource")->isEnabled(), caps.fHasDlgVideoSource != 0);
+    EXPECT_EQ(form->Action("mnuFormat")->isEnabled(), caps.fHasDlgVideoFormat != 0);
+    EXPECT_EQ(form->Action("mnuDisplay")->isEnabled(), caps.fHasDlgVideoDisplay != 0);
+    EXPECT_FALSE(form->Action("mnuOverlay")->isEnabled());
     // The client area holds the 640 x 480 picture exactly, centred.
     EXPECT_EQ(form->ClientSize(), QSize(640, 480));
     EXPECT_EQ(form->centralWidget()->size(), QSize(640, 480));
@@ -402,25 +403,25 @@ TEST_F(MainWindowTest, PreviewAndOverlayCheckMarks) {
     Start({FakeEntry("Cam", 320, 240)});
     ASSERT_TRUE(form->capwnd->isPreviewing());
     // Unchecking preview stops the live picture.
-    form->mnuPreview->trigger();
-    EXPECT_FALSE(form->mnuPreview->isChecked());
-    EXPECT_FALSE(form->mnuOverlay->isChecked());
+    form->Action("mnuPreview")->trigger();
+    EXPECT_FALSE(form->Action("mnuPreview")->isChecked());
+    EXPECT_FALSE(form->Action("mnuOverlay")->isChecked());
     EXPECT_FALSE(form->capwnd->isPreviewing());
-    form->mnuPreview->trigger();
-    EXPECT_TRUE(form->mnuPreview->isChecked());
+    form->Action("mnuPreview")->trigger();
+    EXPECT_TRUE(form->Action("mnuPreview")->isChecked());
     EXPECT_TRUE(form->capwnd->isPreviewing());
     // The overlay command (its item is disabled: no driver has overlay) unchecks preview.
     form->mnuOverlay_Click();
-    EXPECT_TRUE(form->mnuOverlay->isChecked());
-    EXPECT_FALSE(form->mnuPreview->isChecked());
-    form->mnuPreview->trigger();
-    EXPECT_TRUE(form->mnuPreview->isChecked());
-    EXPECT_FALSE(form->mnuOverlay->isChecked());
+    EXPECT_TRUE(form->Action("mnuOverlay")->isChecked());
+    EXPECT_FALSE(form->Action("mnuPreview")->isChecked());
+    form->Action("mnuPreview")->trigger();
+    EXPECT_TRUE(form->Action("mnuPreview")->isChecked());
+    EXPECT_FALSE(form->Action("mnuOverlay")->isChecked());
     // A new connect checks preview and leaves overlay alone.
     form->mnuOverlay_Click();
     form->mnuDriver.at(0)->trigger();
-    EXPECT_TRUE(form->mnuPreview->isChecked());
-    EXPECT_TRUE(form->mnuOverlay->isChecked());
+    EXPECT_TRUE(form->Action("mnuPreview")->isChecked());
+    EXPECT_TRUE(form->Action("mnuOverlay")->isChecked());
     EXPECT_TRUE(form->capwnd->isPreviewing());
 }
 
@@ -541,12 +542,46 @@ QString CloseModalWhenShown(const std::function<void()>& command, QStringList* b
     return title;
 }
 
+// While the detector watches or records, every item whose row does not name that state does
+// nothing: no dialog, modal or not, opens (the shortcuts and queued clicks of hidden menus).
+TEST_F(MainWindowTest, ItemsActOnlyInTheDetectorStatesOfTheirRow) {
+    Start({FakeEntry("Cam", 320, 240)});
+    for (const std::int32_t state : {1, 2}) {
+        for (const MenuEntry& row : MainMenuTable()) {
+            if (row.command == nullptr || ActsInState(row.states, state)) continue;
+            monitor.MonitorState = state;
+            int opened = 0;
+            QTimer closer;
+            QObject::connect(&closer, &QTimer::timeout, [&] {
+                if (QWidget* modal = QApplication::activeModalWidget()) {
+                    ++opened;
+                    modal->close();
+                }
+            });
+            closer.start(10);
+            const auto shownBefore = QApplication::topLevelWidgets().size();
+            QAction* item = form->Action(row.name);
+            ASSERT_NE(item, nullptr) << row.name;
+            const bool checked = item->isChecked();
+            item->setEnabled(true);
+            item->trigger();
+            EXPECT_EQ(opened, 0) << row.name << " in state " << state;
+            EXPECT_EQ(QApplication::topLevelWidgets().size(), shownBefore) << row.name;
+            EXPECT_EQ(item->isChecked(), checked) << row.name;
+            monitor.MonitorState = 0;
+        }
+    }
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
 TEST_F(MainWindowTest, AboutAndSystemInformationDialogs) {
     Start({FakeEntry("Cam", 320, 240)});
     QStringList buttons;
-    EXPECT_EQ(CloseModalWhenShown([&] { form->mnuAbout->trigger(); }, &buttons), "О программе");
+    EXPECT_EQ(CloseModalWhenShown([&] { form->Action("mnuAbout")->trigger(); }, &buttons),
+              "О программе");
     EXPECT_EQ(buttons, QStringList{"&OK"});
-    EXPECT_EQ(CloseModalWhenShown([&] { form->mnuSysInfo->trigger(); }), "Информация о системе");
+    EXPECT_EQ(CloseModalWhenShown([&] { form->Action("mnuSysInfo")->trigger(); }),
+              "Информация о системе");
 }
 
 TEST_F(MainWindowTest, ShortcutsWorkOnlyWhileTheirMenuIsShown) {
@@ -556,7 +591,7 @@ TEST_F(MainWindowTest, ShortcutsWorkOnlyWhileTheirMenuIsShown) {
         return QTest::qWaitForWindowActive(form.get());
     };
     int copies = 0;
-    QObject::connect(form->mnuCopy, &QAction::triggered, [&] { ++copies; });
+    QObject::connect(form->Action("mnuCopy"), &QAction::triggered, [&] { ++copies; });
     auto pressCopy = [&] {
         ASSERT_TRUE(activate());
         QTest::keyClick(form.get(), Qt::Key_C, Qt::ControlModifier);
@@ -575,15 +610,15 @@ TEST_F(MainWindowTest, ShortcutsWorkOnlyWhileTheirMenuIsShown) {
 
     // While the detector runs only its own menu is shown: the hidden menus' shortcuts are
     // dead too, so that no dialog can open under a running detector.
-    for (QMenu* m :
-         {form->mnuFile, form->mnuEdit, form->mnuOptions, form->mnuCapture, form->mnuHelp})
+    for (QMenu* m : {form->Menu("mnuFile"), form->Menu("mnuEdit"), form->Menu("mnuOptions"),
+                     form->Menu("mnuCapture"), form->Menu("mnuHelp")})
         m->menuAction()->setVisible(false);
     pressCopy();
     EXPECT_EQ(copies, 1);
     EXPECT_EQ(pressAbout(), "");
 
-    for (QMenu* m :
-         {form->mnuFile, form->mnuEdit, form->mnuOptions, form->mnuCapture, form->mnuHelp})
+    for (QMenu* m : {form->Menu("mnuFile"), form->Menu("mnuEdit"), form->Menu("mnuOptions"),
+                     form->Menu("mnuCapture"), form->Menu("mnuHelp")})
         m->menuAction()->setVisible(true);
     pressCopy();
     EXPECT_EQ(copies, 2);
@@ -603,7 +638,7 @@ TEST_F(MainWindowTest, FormatCommandFitsTheWindowToTheNewPictureSize) {
         dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     });
     timer.start();
-    form->mnuFormat->trigger();
+    form->Action("mnuFormat")->trigger();
     ASSERT_TRUE(WaitFor([&] { return form->capwnd->size() == QSize(320, 240); }));
 
     // The box was saved for the old picture, and the window now fits the new one.
@@ -621,26 +656,26 @@ TEST_F(MainWindowTest, FormatCommandFitsTheWindowToTheNewPictureSize) {
 
 TEST_F(MainWindowTest, CapabilityItemsFollowEachConnectedDriver) {
     Start({FakeEntry("WithSource", 320, 240, true), FakeEntry("Plain", 320, 240, false)});
-    EXPECT_TRUE(form->mnuSource->isEnabled());
-    EXPECT_TRUE(form->mnuFormat->isEnabled());
+    EXPECT_TRUE(form->Action("mnuSource")->isEnabled());
+    EXPECT_TRUE(form->Action("mnuFormat")->isEnabled());
     form->mnuDriver.at(1)->trigger();
-    EXPECT_FALSE(form->mnuSource->isEnabled());
-    EXPECT_TRUE(form->mnuFormat->isEnabled());
-    EXPECT_FALSE(form->mnuOverlay->isEnabled());
+    EXPECT_FALSE(form->Action("mnuSource")->isEnabled());
+    EXPECT_TRUE(form->Action("mnuFormat")->isEnabled());
+    EXPECT_FALSE(form->Action("mnuOverlay")->isEnabled());
     form->mnuDriver.at(0)->trigger();
-    EXPECT_TRUE(form->mnuSource->isEnabled());
+    EXPECT_TRUE(form->Action("mnuSource")->isEnabled());
 }
 
 TEST_F(MainWindowTest, CompressionCommandMarksTheDialogOpened) {
     Start({FakeEntry("Cam", 320, 240)});
     EXPECT_FALSE(capApp.CompressionDialogOpened);
-    CloseModalWhenShown([&] { form->mnuCompression->trigger(); });
+    CloseModalWhenShown([&] { form->Action("mnuCompression")->trigger(); });
     EXPECT_TRUE(capApp.CompressionDialogOpened);
 }
 
 TEST_F(MainWindowTest, ExitClosesTheWindow) {
     Start({FakeEntry("Cam", 320, 240)});
-    form->mnuExit->trigger();
+    form->Action("mnuExit")->trigger();
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->capwnd, nullptr);
 }

@@ -1,7 +1,11 @@
 // A new source of another picture size chosen in the "Video file or stream" driver's source
 // dialog: the main window fits itself to it once, and a running detector follows it (or stops
 // and says why when it cannot).
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -12,17 +16,20 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
-#include "capture/frmMain.h"
 #include "capture/mCapApp.h"
+#include "mainwindow/frmMain.h"
 #include "monitor/mMonitor.h"
 #include "platform/MemorySettingsStore.h"
 #include "platform/capture/CaptureWindow.h"
+#include "platform/capture/FfmpegSupport.h"
 #include "platform/capture/FileDriver.h"
+#include "platform/capture/TestCamera.h"
 #include "support/MainWindowWorld.h"
 #include "support/MediaTools.h"
 #include "support/RecordingMessageBoxes.h"
@@ -62,7 +69,8 @@ protected:
 
     // The main window with the file driver playing `source`; the detector's parameters dialog
     // answers OK at once.
-    void Start(const QString& source) {
+    void Start(const QString& source, std::vector<DriverEntry> more = {},
+               std::chrono::milliseconds openLimit = {}) {
         settings.SaveSetting(kAppTitle, QStringLiteral("video file"), QStringLiteral("source"),
                              source);
         // Nothing recorded or sounded: the first frames' change from the empty planes may count
@@ -74,8 +82,19 @@ protected:
         service = std::make_unique<CaptureService>(
             &settings, &boxes,
             std::vector<DriverEntry>{
-                {FileDriver::driverName(), FileDriver::driverVersion(),
-                 [this] { return std::make_unique<FileDriver>(&settings, true); }}});
+                {FileDriver::driverName(), FileDriver::driverVersion(), [this, openLimit] {
+                     auto driver = std::make_unique<FileDriver>(&settings, true);
+                     if (openLimit.count() > 0) {
+                         driver->setOpenInterrupt(
+                             [openLimit](FfmpegInterrupt& i) { i.setWaitLimit(openLimit); });
+                     }
+                     return driver;
+                 }}});
+        for (DriverEntry& entry : more) {
+            std::vector<DriverEntry> list = service->drivers();
+            list.push_back(std::move(entry));
+            service->setDrivers(std::move(list));
+        }
         DetectorDeps detector;
         detector.parametersDialog = [] { return true; };
         detector.alarmSound = [] {};
@@ -126,15 +145,20 @@ TEST_F(SourceChange, MainWindowFitsItselfOnceToEachNewPictureSize) {
         QString savedRegionWidth;
     };
     const Case cases[] = {
-        {"larger, options menu", form->mnuSource, Clip(640, 480), {640, 480}, {640, 480}, "320"},
+        {"larger, options menu",
+         form->Action("mnuSource"),
+         Clip(640, 480),
+         {640, 480},
+         {640, 480},
+         "320"},
         {"smaller, detector menu",
-         form->mnuSourceBrightContr,
+         form->Action("mnuSourceBrightContr"),
          Clip(160, 120),
          {160, 120},
          {384, 287},
          "640"},
         {"same size, another file",
-         form->mnuSource,
+         form->Action("mnuSource"),
          Clip(160, 120, "other"),
          {160, 120},
          {384, 287},
@@ -196,7 +220,7 @@ TEST_F(SourceChange, RunningDetectorFollowsANewSourceOfAnotherSize) {
             if (phase == Phase::Starting && monitor.MonitorState == kMonitorWatching &&
                 monitor.FramesProcessed >= 3) {
                 phase = Phase::Changed;
-                ChooseSource(form->mnuSourceBrightContr, next);
+                ChooseSource(form->Action("mnuSourceBrightContr"), next);
                 framesAtChange = monitor.FramesProcessed;
             } else if (phase == Phase::Changed && monitor.FramesProcessed >= framesAtChange + 5) {
                 phase = Phase::Done;
@@ -216,7 +240,7 @@ TEST_F(SourceChange, RunningDetectorFollowsANewSourceOfAnotherSize) {
             if (deadline.elapsed() > 60000) form->Monitor().StopDetector();
         });
         guard.start(100);
-        form->mnuMonitor->trigger();
+        form->Action("mnuMonitor")->trigger();
         script.stop();
         guard.stop();
 
@@ -264,17 +288,61 @@ TEST_F(SourceChange, RunningDetectorStopsWhenTheBoxNoLongerFitsTheFrame) {
         }
     });
     guard.start(100);
-    form->mnuMonitor->trigger();
+    form->Action("mnuMonitor")->trigger();
     script.stop();
 
     EXPECT_TRUE(changed);
     EXPECT_EQ(monitor.MonitorState, kMonitorStopped);
-    EXPECT_FALSE(form->mnuMonitor->isChecked());
+    EXPECT_FALSE(form->Action("mnuMonitor")->isChecked());
     ASSERT_EQ(boxes.boxes.size(), 2u);
     EXPECT_EQ(boxes.boxes[0].text, "Область наблюдения выходит за пределы кадра");
     EXPECT_EQ(boxes.boxes[0].title, "mMotion");
     EXPECT_EQ(boxes.boxes[1].text, "Датчик движения остановлен");
     EXPECT_EQ(form->Monitor().Engine().ShortFrames, 0);
+}
+
+// A UDP port that nobody sends to.
+int SilentUdpPort() {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof addr;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size) != 0) {
+        if (fd >= 0) ::close(fd);
+        return 0;
+    }
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+// A caption that says why there is no picture goes once a picture comes back: here when a clip
+// is chosen for the file driver that had none.
+TEST_F(SourceChange, TheNoSourceCaptionGoesWhenAClipPlays) {
+    Start(QString());
+    ASSERT_TRUE(WaitFor([&] {
+        return form->windowTitle().contains("No video file or stream has been chosen");
+    })) << form->windowTitle().toStdString();
+    ChooseSource(form->Action("mnuSource"), Clip(320, 240));
+    EXPECT_TRUE(WaitFor([&] { return form->windowTitle() == kAppTitle; }))
+        << form->windowTitle().toStdString();
+}
+
+// ... and when another driver connects after a stream that did not answer.
+TEST_F(SourceChange, TheCaptionOfAStreamThatTimedOutGoesWithAnotherDriver) {
+    const int port = SilentUdpPort();
+    ASSERT_NE(port, 0);
+    Start(QStringLiteral("udp://127.0.0.1:%1").arg(port),
+          {{TestCameraDriver::driverName(), TestCameraDriver::driverVersion(),
+            [] { return std::make_unique<TestCameraDriver>(nullptr); }}},
+          std::chrono::milliseconds(300));
+    ASSERT_TRUE(WaitFor([&] { return form->windowTitle().contains("did not answer"); }))
+        << form->windowTitle().toStdString();
+    form->mnuDriver.at(1)->trigger();
+    EXPECT_TRUE(form->mnuDriver.at(1)->isChecked());
+    EXPECT_TRUE(WaitFor([&] { return form->windowTitle() == kAppTitle; }))
+        << form->windowTitle().toStdString();
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // watch box's size, and closing the window closes them, each storing its position.
 #include <QAction>
 
-#include "capture/frmMainTestSupport.h"
+#include "mainwindow/frmMainTestSupport.h"
 #include "platform/WindowMetrics.h"
 #include "views/DetectorViews.h"
 
@@ -14,18 +14,18 @@ TEST_F(MainWindowTest, TheViewsMenuItemAndTheCloseHandlerDriveTheViews) {
     form->Box().SetBox(4, 6, 200, 100);
     DetectorViews& views = form->Views();
 
-    form->mnuFramesShow->trigger();
-    EXPECT_TRUE(form->mnuFramesShow->isChecked());
+    form->Action("mnuFramesShow")->trigger();
+    EXPECT_TRUE(form->Action("mnuFramesShow")->isChecked());
     for (int i = 0; i < 5; ++i) EXPECT_TRUE(views.IsShown(i)) << i;
     EXPECT_EQ(views.View(0).size(), QSize(200, 100));
     EXPECT_EQ(views.View(4).height(), 101);
     EXPECT_EQ(views.View(0).parentWidget(), form.get());
 
-    form->mnuFramesShow->trigger();
-    EXPECT_FALSE(form->mnuFramesShow->isChecked());
+    form->Action("mnuFramesShow")->trigger();
+    EXPECT_FALSE(form->Action("mnuFramesShow")->isChecked());
     for (int i = 0; i < 5; ++i) EXPECT_FALSE(views.IsShown(i)) << i;
 
-    form->mnuFramesShow->trigger();
+    form->Action("mnuFramesShow")->trigger();
     views.View(3).move(ScreenRect().topLeft() + QPoint(120, 80));
     EXPECT_TRUE(form->close());
     for (int i = 0; i < 5; ++i) {

@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "capture/frmMain.h"
 #include "capture/mCapApp.h"
+#include "mainwindow/frmMain.h"
 #include "monitor/mMonitor.h"
 #include "platform/MemorySettingsStore.h"
 #include "platform/capture/CaptureDriver.h"

@@ -10,10 +10,12 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "capture/mCapApp.h"
 #include "capture/mVFW.h"
 #include "commands/frmAbout.h"
+#include "commands/frmCapFrame.h"
 #include "commands/mCmnDlg.h"
 
 class QAction;
@@ -22,6 +24,7 @@ class QMenu;
 namespace tarnwick {
 
 class ClipBox;
+class UserCapture;
 class DetectorViews;
 class MotionMonitor;
 class SoundSink;
@@ -101,35 +104,11 @@ public:
     MotionMonitor& Monitor() { return *monitor_; }
     std::function<void()> UnloadDetectorViews;
 
-    // Top menus.
-    QMenu* mnuFile = nullptr;
-    QMenu* mnuEdit = nullptr;
-    QMenu* mnuOptions = nullptr;
-    QMenu* mnuMotion = nullptr;
-    QMenu* mnuCapture = nullptr;
-    QMenu* mnuHelp = nullptr;
-    // Items.
-    QAction* mnuLoadPal = nullptr;
-    QAction* mnuSetCapFile = nullptr;
-    QAction* mnuAllocFileSpace = nullptr;
-    QAction* mnuSaveFileAs = nullptr;
-    QAction* mnuSavePalette = nullptr;
-    QAction* mnuSaveFrame = nullptr;
-    QAction* mnuExit = nullptr;
-    QAction* mnuCopy = nullptr;
-    QAction* mnuPaste = nullptr;
-    QAction* mnuPreferences = nullptr;
-    QAction* mnuAudioFmt = nullptr;
-    QAction* mnuCompression = nullptr;
-    QAction* mnuMonitor = nullptr;
-    QAction* mnuFramesShow = nullptr;
-    QAction* mnuSourceBrightContr = nullptr;
-    QAction* mnuCapFrame = nullptr;
-    QAction* mnuCapFrames = nullptr;
-    QAction* mnuCapVid = nullptr;
-    QAction* mnuCapPal = nullptr;
-    QAction* mnuAbout = nullptr;
-    QAction* mnuSysInfo = nullptr;
+    // The menus' items and top menus by their names in the menu table (MainMenus.h); null for
+    // a name the table does not hold. The driver items are mnuDriver.
+    QAction* Action(std::string_view name) const;
+    QMenu* Menu(std::string_view name) const;
+
     // The driver items, mnuFormat, mnuSource, mnuDisplay, mnuOverlay and mnuPreview are held
     // by CapAppForm. Makes driver element `index` (above 0) at its place among the others.
     QAction* LoadDriverItem(int index) override;
@@ -149,6 +128,8 @@ public:
     void mnuAbout_Click();
     void mnuSysInfo_Click();
     void mnuExit_Click();
+    void mnuMonitor_Click();
+    void mnuFramesShow_Click();
     void mnuSetCapFile_Click();
     void mnuAllocFileSpace_Click();
     // The capture commands (frmMainCaptureCommands.cpp); none runs while the detector runs.
@@ -166,18 +147,36 @@ public:
     // The file dialogs of the file commands: Qt's, unless a test puts in its own.
     std::unique_ptr<FileDialogs> fileDialogs = std::make_unique<QtFileDialogs>();
 
+    // The open "Серия кадров ..." dialog (null while none is open).
+    frmCapFrame* CaptureFramesDialog() const { return capFrames_; }
+
 protected:
     bool event(QEvent* event) override;
+    // Watches the capture window's paints: a picture that comes back ends the caption that said
+    // why there was none.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The capture window's status and error callbacks: the detector's, a running user
+    // capture's, and the caption that says why no picture is shown.
+    void InstallCaptureCallbacks();
+    int OnCaptureStatus(CaptureWindow* hwnd, int id, const QString& text);
+    int OnCaptureError(CaptureWindow* hwnd, int id, const QString& text);
+    // A user's sequence capture: only its abort keys and buttons act meanwhile, and what failed
+    // is told in one box once it has ended.
+    void CaptureSequenceAndTell();
+    // Closes "Серия кадров ..." with its single-frame file; before the capture window goes.
+    void CloseCaptureFrames();
+    // Walks the menu table.
     void BuildMenus();
-    void ConnectCaptureCommands();
+    // The one way an item runs its command: only in the detector states of its row, behind the
+    // command boundary; a check item's mark is left to its command.
+    void WireItem(QAction* item, std::uint8_t states, std::function<void()> command);
     void MakeMonitor();
     // The parameters dialog of the detector's start; true when it ended with OK.
     bool ShowMotionParameters();
-    QAction* AddItem(QMenu* menu, const QString& caption);
     void ApplyBackColor();
     void PlaceFromSettings();
     void SaveWindowPosition();
@@ -192,7 +191,15 @@ private:
     std::unique_ptr<MotionMonitor> monitor_;
     std::unique_ptr<SoundSink> alarmSound_;
     QPointer<frmAbout> splash_;
-    QAction* driverSeparator_ = nullptr;
+    QPointer<frmCapFrame> capFrames_;
+    // The user capture that runs (null while none does).
+    UserCapture* userCapture_ = nullptr;
+    // The caption that says why no picture is shown, while it is shown (empty otherwise).
+    QString noPictureCaption_;
+    std::map<std::string_view, QAction*> actions_;
+    std::map<std::string_view, QMenu*> menus_;
+    // The states in which the driver items act (their row's).
+    std::uint8_t driverStates_ = 0;
     bool inLayout_ = false;
     // Where the frame's top-left corner belongs until the window manager has framed it.
     std::optional<QPoint> placedOuter_;

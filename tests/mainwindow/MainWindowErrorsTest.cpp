@@ -61,13 +61,13 @@ TEST_F(MainWindowErrors, CompressionDialogOkWithAFailingStoreShowsTheErrorAndGoe
     boxes.boxes.clear();
     settings.setFailWrites(true);
     PressOkWhenShown();
-    form->mnuCompression->trigger();
+    form->Action("mnuCompression")->trigger();
     ExpectSettingsWriteBox();
     EXPECT_TRUE(capApp.CompressionDialogOpened);
 
     settings.setFailWrites(false);
     PressOkWhenShown();
-    form->mnuCompression->trigger();
+    form->Action("mnuCompression")->trigger();
     EXPECT_EQ(boxes.boxes.size(), 1u);
     EXPECT_NE(Setting("capture compression", "encoder"), "<absent>");
 }
@@ -89,7 +89,7 @@ TEST_F(MainWindowErrors, CompressionFromTheSequenceDialogShowsTheErrorAndTheDial
         settings.setFailWrites(false);
         sequence.Command1[1]->click();  // &Cancel
     });
-    form->mnuCapVid->trigger();
+    form->Action("mnuCapVid")->trigger();
     EXPECT_TRUE(returned) << "the failure left the button's handler";
     EXPECT_TRUE(stayedOpen);
     ExpectSettingsWriteBox();

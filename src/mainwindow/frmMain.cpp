@@ -1,4 +1,4 @@
-#include "capture/frmMain.h"
+#include "mainwindow/frmMain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +25,8 @@
 #include "commands/CaptureFileCommands.h"
 #include "commands/frmAbout.h"
 #include "core/AppError.h"
+#include "mainwindow/MainMenus.h"
+#include "mainwindow/UserCapture.h"
 #include "monitor/mMonitor.h"
 #include "platform/CommandGuard.h"
 #include "platform/MessageBoxes.h"
@@ -127,7 +129,9 @@ frmMain::frmMain(MainWindowDeps deps, DetectorDeps detector)
 }
 
 frmMain::~frmMain() {
-    // A window destroyed without having been closed still lets go of the capture first.
+    // A window destroyed without having been closed still lets go of the capture first, after
+    // the single-frame dialog that works on it.
+    CloseCaptureFrames();
     if (capwnd != nullptr) {
         capDestroyCaptureWindow(capwnd);
         capwnd = nullptr;
@@ -136,104 +140,72 @@ frmMain::~frmMain() {
     box_.reset();
 }
 
-QAction* frmMain::AddItem(QMenu* menu, const QString& caption) {
-    QAction* a = menu->addAction(caption);
-    return a;
+void frmMain::BuildMenus() {
+    QMenu* menu = nullptr;
+    for (const MenuEntry& row : MainMenuTable()) {
+        const QString caption =
+            QString::fromUtf8(row.caption.data(), static_cast<qsizetype>(row.caption.size()));
+        switch (row.kind) {
+            case MenuRow::Menu:
+                menu = menuBar()->addMenu(caption);
+                menus_[row.name] = menu;
+                continue;
+            case MenuRow::Separator:
+                menu->addSeparator();
+                continue;
+            case MenuRow::Driver: {
+                QAction* none = menu->addAction(caption);
+                none->setCheckable(true);
+                none->setEnabled(false);
+                driverStates_ = row.states;
+                WireItem(none, driverStates_, [this] { mnuDriver_Click(0); });
+                mnuDriver[0] = none;
+                continue;
+            }
+            case MenuRow::Item:
+            case MenuRow::Check:
+                break;
+        }
+        QAction* item = menu->addAction(caption);
+        // The shortcuts belong to their menus only: anywhere in the window while their top menu
+        // is shown, never while it is hidden (the detector hides all menus but its own).
+        if (!row.shortcut.empty()) {
+            item->setShortcut(QKeySequence(QString::fromLatin1(
+                row.shortcut.data(), static_cast<qsizetype>(row.shortcut.size()))));
+        }
+        item->setCheckable(row.kind == MenuRow::Check);
+        if (row.start & kStartsDisabled) item->setEnabled(false);
+        if (row.start & kStartsChecked) item->setChecked(true);
+        if (row.command != nullptr) {
+            WireItem(item, row.states, [this, command = row.command] { (this->*command)(); });
+        }
+        actions_[row.name] = item;
+    }
+    mnuFormat = Action("mnuFormat");
+    mnuSource = Action("mnuSource");
+    mnuDisplay = Action("mnuDisplay");
+    mnuPreview = Action("mnuPreview");
+    mnuOverlay = Action("mnuOverlay");
 }
 
-void frmMain::BuildMenus() {
-    QMenuBar* bar = menuBar();
-    // Items that are check marks: a click must not toggle them by itself, the command does.
-    auto checkItem = [this](QAction* a, std::function<void()> command) {
-        a->setCheckable(true);
-        QObject::connect(a, &QAction::triggered, a, [this, a, command] {
-            a->setChecked(!a->isChecked());
-            RunCommand(command);
-        });
-    };
-    auto plainItem = [this](QAction* a, void (frmMain::*command)()) {
-        connect(a, &QAction::triggered, this,
-                [this, command] { RunCommand([this, command] { (this->*command)(); }); });
-    };
+void frmMain::WireItem(QAction* item, std::uint8_t states, std::function<void()> command) {
+    connect(item, &QAction::triggered, this, [this, item, states, command = std::move(command)] {
+        // Qt has toggled the mark already; the command sets it as it sees fit.
+        if (item->isCheckable()) item->setChecked(!item->isChecked());
+        // Nothing but the capture's own abort acts while a user's capture runs.
+        if (userCapture_ != nullptr || !ActsInState(states, deps_.monitor.MonitorState)) return;
+        RunCommand(command);
+    });
+}
 
-    mnuFile = bar->addMenu(QStringLiteral("&Файл"));
-    mnuLoadPal = AddItem(mnuFile, QStringLiteral("&Загрузить Палитру ..."));
-    mnuSetCapFile = AddItem(mnuFile, QStringLiteral("&Выбрать Видеофайл ..."));
-    mnuAllocFileSpace = AddItem(mnuFile, QStringLiteral("Зарезервировать свободное &место"));
-    plainItem(mnuSetCapFile, &frmMain::mnuSetCapFile_Click);
-    plainItem(mnuAllocFileSpace, &frmMain::mnuAllocFileSpace_Click);
-    mnuFile->addSeparator();
-    mnuSaveFileAs = AddItem(mnuFile, QStringLiteral("&Сохранить записанный Видеофайл как ..."));
-    mnuSavePalette = AddItem(mnuFile, QStringLiteral("Сохранить &Палитру ..."));
-    mnuSaveFrame = AddItem(mnuFile, QStringLiteral("Сохранить один &Кадр ..."));
-    mnuFile->addSeparator();
-    mnuExit = AddItem(mnuFile, QStringLiteral("В&ыход"));
-    plainItem(mnuExit, &frmMain::mnuExit_Click);
+QAction* frmMain::Action(std::string_view name) const {
+    const auto found = actions_.find(name);
+    return found == actions_.end() ? nullptr : found->second;
+}
 
-    mnuEdit = bar->addMenu(QStringLiteral("&Редактировать"));
-    mnuCopy = AddItem(mnuEdit, QStringLiteral("&Копировать"));
-    mnuCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    plainItem(mnuCopy, &frmMain::mnuCopy_Click);
-    mnuPaste = AddItem(mnuEdit, QStringLiteral("&Вставить Палитру"));
-    mnuPaste->setEnabled(false);
-    mnuEdit->addSeparator();
-    mnuPreferences = AddItem(mnuEdit, QStringLiteral("&Параметры ..."));
-
-    mnuOptions = bar->addMenu(QStringLiteral("&Настройки"));
-    mnuAudioFmt = AddItem(mnuOptions, QStringLiteral("Формат &Аудио ..."));
-    mnuOptions->addSeparator();
-    mnuFormat = AddItem(mnuOptions, QStringLiteral("&Формат Видео ..."));
-    mnuFormat->setEnabled(false);
-    plainItem(mnuFormat, &frmMain::mnuFormat_Click);
-    mnuSource = AddItem(mnuOptions, QStringLiteral("Видео &источник ..."));
-    mnuSource->setEnabled(false);
-    plainItem(mnuSource, &frmMain::mnuSource_Click);
-    mnuDisplay = AddItem(mnuOptions, QStringLiteral("&Отображение Видео ..."));
-    mnuDisplay->setEnabled(false);
-    plainItem(mnuDisplay, &frmMain::mnuDisplay_Click);
-    mnuOptions->addSeparator();
-    mnuCompression = AddItem(mnuOptions, QStringLiteral("Формат &Сжатия Видео ..."));
-    plainItem(mnuCompression, &frmMain::mnuCompression_Click);
-    mnuOptions->addSeparator();
-    mnuPreview = AddItem(mnuOptions, QStringLiteral("Режим отображения &Preview"));
-    checkItem(mnuPreview, [this] { mnuPreview_Click(); });
-    mnuPreview->setChecked(true);
-    mnuOverlay = AddItem(mnuOptions, QStringLiteral("Режим отображения &Overlay"));
-    checkItem(mnuOverlay, [this] { mnuOverlay_Click(); });
-    mnuOverlay->setEnabled(false);
-    driverSeparator_ = mnuOptions->addSeparator();
-    QAction* none = AddItem(mnuOptions, QStringLiteral("<none>"));
-    none->setEnabled(false);
-    checkItem(none, [this] { mnuDriver_Click(0); });
-    mnuDriver[0] = none;
-
-    mnuMotion = bar->addMenu(QStringLiteral("&Датчик"));
-    mnuMonitor =
-        AddItem(mnuMotion, QStringLiteral("&Датчик движения") + QString(16, QLatin1Char(' ')) +
-                               QStringLiteral("ENTER/ESC"));
-    // The detector's start command checks and unchecks it itself.
-    checkItem(mnuMonitor, [this] { monitor_->mnuMonitor_Click(); });
-    mnuFramesShow = AddItem(mnuMotion, QStringLiteral("Показать &Окна датчика") +
-                                           QString(6, QLatin1Char(' ')) + QStringLiteral("ESC"));
-    checkItem(mnuFramesShow, [this] { views_->mnuFramesShow_Click(*mnuFramesShow); });
-    mnuSourceBrightContr = AddItem(mnuMotion, QStringLiteral("&Яркость/контрастность"));
-    plainItem(mnuSourceBrightContr, &frmMain::mnuSourceBrightContr_Click);
-
-    mnuCapture = bar->addMenu(QStringLiteral("&Запись"));
-    mnuCapFrame = AddItem(mnuCapture, QStringLiteral("&Кадр"));
-    mnuCapFrames = AddItem(mnuCapture, QStringLiteral("&Серия кадров ..."));
-    mnuCapVid = AddItem(mnuCapture, QStringLiteral("&Видео ..."));
-    mnuCapPal = AddItem(mnuCapture, QStringLiteral("&Палитра ..."));
-
-    mnuHelp = bar->addMenu(QStringLiteral("&Помощь"));
-    mnuAbout = AddItem(mnuHelp, QStringLiteral("&О программе ..."));
-    mnuAbout->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1));
-    plainItem(mnuAbout, &frmMain::mnuAbout_Click);
-    mnuSysInfo = AddItem(mnuHelp, QStringLiteral("&Информация о системе ..."));
-    plainItem(mnuSysInfo, &frmMain::mnuSysInfo_Click);
-    ConnectCaptureCommands();
-    // The shortcuts belong to their menus only: anywhere in the window while their top menu is
-    // shown, never while it is hidden (the detector hides all menus but its own).
+QMenu* frmMain::Menu(std::string_view name) const {
+    const auto found = menus_.find(name);
+    return found == menus_.end() ? nullptr : found->second;
 }
 
 QAction* frmMain::LoadDriverItem(int index) {
@@ -242,13 +214,11 @@ QAction* frmMain::LoadDriverItem(int index) {
     // Place it after the element with the next lower index.
     auto next = mnuDriver.upper_bound(index);
     QAction* before = next == mnuDriver.end() ? nullptr : next->second;
-    auto* a = new QAction(mnuDriver.at(0)->text(), mnuOptions);
+    QMenu* options = Menu("mnuOptions");
+    auto* a = new QAction(mnuDriver.at(0)->text(), options);
     a->setCheckable(true);
-    connect(a, &QAction::triggered, this, [this, a, index] {
-        a->setChecked(!a->isChecked());
-        RunCommand([this, index] { mnuDriver_Click(index); });
-    });
-    mnuOptions->insertAction(before, a);
+    WireItem(a, driverStates_, [this, index] { mnuDriver_Click(index); });
+    options->insertAction(before, a);
     mnuDriver[index] = a;
     return a;
 }
@@ -267,15 +237,16 @@ void frmMain::MakeMonitor() {
     MonitorWindow window{this,
                          [this] { return capwnd; },
                          [this] { return box_.get(); },
-                         mnuMonitor,
-                         {mnuFile, mnuEdit, mnuOptions, mnuCapture, mnuHelp}};
+                         Action("mnuMonitor"),
+                         {Menu("mnuFile"), Menu("mnuEdit"), Menu("mnuOptions"), Menu("mnuCapture"),
+                          Menu("mnuHelp")}};
     monitor_ = std::make_unique<MotionMonitor>(deps_.monitor, std::move(services),
                                                std::move(window), MonitorViews{});
     monitor_->SetViews(MonitorViews{
         [this] { views_->SaveDetectorViewPositions(); },
         [this] { views_->ResizeDetectorViews(); },
         [this] { views_->RefreshDetectorViews(); },
-        [this] { views_->mnuFramesShow_Click(*mnuFramesShow); },
+        [this] { mnuFramesShow_Click(); },
         views_->ShownQuery(),
     });
     views_->Attach(&monitor_->Engine(), &deps_.monitor.Parameters);
@@ -460,8 +431,7 @@ void frmMain::Form_Load() {
         }
         // 9.
         if (ConnectDriver(*this, capwnd, DriverIndex)) {
-            capSetCallbackOnStatus(capwnd, StatusProc);
-            capSetCallbackOnError(capwnd, ErrorProc);
+            InstallCaptureCallbacks();
             // The leading number as it stands: "0.4" is not 0.
             if (LeadingNumber(deps_.settings.GetSetting(kAppTitle, QStringLiteral("Motion Monitor"),
                                                         QStringLiteral("CaptureType"),
@@ -491,6 +461,55 @@ void frmMain::Form_Load() {
         splash_->close();
         delete splash_;
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Capture callbacks
+
+void frmMain::InstallCaptureCallbacks() {
+    if (capwnd == nullptr) return;
+    capwnd->removeEventFilter(this);
+    capwnd->installEventFilter(this);
+    capSetCallbackOnStatus(capwnd, [this](CaptureWindow* hwnd, int id, const QString& text) {
+        return OnCaptureStatus(hwnd, id, text);
+    });
+    capSetCallbackOnError(capwnd, [this](CaptureWindow* hwnd, int id, const QString& text) {
+        return OnCaptureError(hwnd, id, text);
+    });
+}
+
+int frmMain::OnCaptureStatus(CaptureWindow* hwnd, int id, const QString& text) {
+    if (userCapture_ != nullptr) userCapture_->Status(id);
+    const int result = StatusProc(hwnd, id, text);
+    // The caption that says why there is no picture belongs to that cause; any later status
+    // has replaced it.
+    if (id == IDS_CAP_SOURCE_LOST) {
+        noPictureCaption_ = windowTitle();
+    } else if (id != 0) {
+        noPictureCaption_.clear();
+    }
+    return result;
+}
+
+int frmMain::OnCaptureError(CaptureWindow* hwnd, int id, const QString& text) {
+    // A user's capture tells its errors itself, once it has ended.
+    if (userCapture_ != nullptr) {
+        userCapture_->Error(id, text);
+        return 1;
+    }
+    return ErrorProc(hwnd, id, text);
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* e) {
+    // A picture painted again (a file plays, a stream answers, another driver connects) ends the
+    // caption of its absence, unless something else has taken the caption meanwhile.
+    if (e->type() == QEvent::Paint && !noPictureCaption_.isEmpty() && capwnd != nullptr &&
+        watched == capwnd.data() && capwnd->noPictureReason().isEmpty() &&
+        !capwnd->currentImage().isNull()) {
+        if (windowTitle() == noPictureCaption_) setWindowTitle(kAppTitle);
+        noPictureCaption_.clear();
+    }
+    return QMainWindow::eventFilter(watched, e);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -650,6 +669,8 @@ void frmMain::closeEvent(QCloseEvent* event) {
     step([&] {
         if (IsNormalState()) SaveWindowPosition();
     });
+    // The single-frame dialog and its file go before the capture window they work on.
+    step([&] { CloseCaptureFrames(); });
     // 7. - 8.
     step([&] {
         capSetCallbackOnStatus(capwnd, {});
@@ -675,6 +696,8 @@ void frmMain::closeEvent(QCloseEvent* event) {
 
 void frmMain::mnuDriver_Click(int index) {
     if (ConnectDriver(*this, capwnd, index)) {
+        // A driver connected after a failed start has the callbacks from now on.
+        InstallCaptureCallbacks();
         deps_.settings.SaveSetting(kAppTitle, QStringLiteral("driver"), QStringLiteral("index"),
                                    CanonicalIntegerText(index));
     } else {
@@ -733,6 +756,14 @@ void frmMain::mnuSysInfo_Click() {
 
 void frmMain::mnuExit_Click() {
     close();
+}
+
+void frmMain::mnuMonitor_Click() {
+    monitor_->mnuMonitor_Click();
+}
+
+void frmMain::mnuFramesShow_Click() {
+    views_->mnuFramesShow_Click(*Action("mnuFramesShow"));
 }
 
 void frmMain::mnuSetCapFile_Click() {

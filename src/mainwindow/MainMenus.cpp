@@ -1,0 +1,93 @@
+#include "mainwindow/MainMenus.h"
+
+#include "mainwindow/frmMain.h"
+
+namespace tarnwick {
+
+namespace {
+
+using R = MenuRow;
+using F = frmMain;
+
+// Sixteen blanks between the detector's caption and its keys, six for the views'.
+constexpr std::string_view kMonitorCaption = "&Датчик движения                ENTER/ESC";
+constexpr std::string_view kFramesShowCaption = "Показать &Окна датчика      ESC";
+
+// Everything outside the detector menu is hidden while the detector runs, so it acts only while
+// the detector is stopped; leaving the program and the detector menu act in every state.
+// clang-format off
+constexpr std::array<MenuEntry, kMainMenuRows> kMenus{{
+    // name, kind, caption, shortcut, command, states, start
+    {"mnuFile", R::Menu, "&Файл", "", nullptr, kAnyState, kEnabled},
+    {"mnuLoadPal", R::Item, "&Загрузить Палитру ...", "", &F::mnuLoadPal_Click, kStopped, kEnabled},
+    {"mnuSetCapFile", R::Item, "&Выбрать Видеофайл ...", "", &F::mnuSetCapFile_Click, kStopped, kEnabled},
+    {"mnuAllocFileSpace", R::Item, "Зарезервировать свободное &место", "", &F::mnuAllocFileSpace_Click, kStopped, kEnabled},
+    {"", R::Separator, "", "", nullptr, kAnyState, kEnabled},
+    {"mnuSaveFileAs", R::Item, "&Сохранить записанный Видеофайл как ...", "", &F::mnuSaveFileAs_Click, kStopped, kEnabled},
+    {"mnuSavePalette", R::Item, "Сохранить &Палитру ...", "", &F::mnuSavePalette_Click, kStopped, kEnabled},
+    {"mnuSaveFrame", R::Item, "Сохранить один &Кадр ...", "", &F::mnuSaveFrame_Click, kStopped, kEnabled},
+    {"", R::Separator, "", "", nullptr, kAnyState, kEnabled},
+    {"mnuExit", R::Item, "В&ыход", "", &F::mnuExit_Click, kAnyState, kEnabled},
+
+    {"mnuEdit", R::Menu, "&Редактировать", "", nullptr, kAnyState, kEnabled},
+    {"mnuCopy", R::Item, "&Копировать", "Ctrl+C", &F::mnuCopy_Click, kStopped, kEnabled},
+    {"mnuPaste", R::Item, "&Вставить Палитру", "", nullptr, kStopped, kStartsDisabled},
+    {"", R::Separator, "", "", nullptr, kAnyState, kEnabled},
+    {"mnuPreferences", R::Item, "&Параметры ...", "", &F::mnuPreferences_Click, kStopped, kEnabled},
+
+    {"mnuOptions", R::Menu, "&Настройки", "", nullptr, kAnyState, kEnabled},
+    {"mnuAudioFmt", R::Item, "Формат &Аудио ...", "", &F::mnuAudioFmt_Click, kStopped, kEnabled},
+    {"", R::Separator, "", "", nullptr, kAnyState, kEnabled},
+    {"mnuFormat", R::Item, "&Формат Видео ...", "", &F::mnuFormat_Click, kStopped, kStartsDisabled},
+    {"mnuSource", R::Item, "Видео &источник ...", "", &F::mnuSource_Click, kStopped, kStartsDisabled},
+    {"mnuDisplay", R::Item, "&Отображение Видео ...", "", &F::mnuDisplay_Click, kStopped, kStartsDisabled},
+    {"", R::Separator, "", "", nullptr, kAnyState, kEnabled},
+    {"mnuCompression", R::Item, "Формат &Сжатия Видео ...", "", &F::mnuCompression_Click, kStopped, kEnabled},
+    {"", R::Separator, "", "", nullptr, kAnyState, kEnabled},
+    {"mnuPreview", R::Check, "Режим отображения &Preview", "", &F::mnuPreview_Click, kStopped, kStartsChecked},
+    {"mnuOverlay", R::Check, "Режим отображения &Overlay", "", &F::mnuOverlay_Click, kStopped, kStartsDisabled},
+    {"", R::Separator, "", "", nullptr, kAnyState, kEnabled},
+    {"mnuDriver", R::Driver, "<none>", "", nullptr, kStopped, kStartsDisabled},
+
+    {"mnuMotion", R::Menu, "&Датчик", "", nullptr, kAnyState, kEnabled},
+    {"mnuMonitor", R::Check, kMonitorCaption, "", &F::mnuMonitor_Click, kAnyState, kEnabled},
+    {"mnuFramesShow", R::Check, kFramesShowCaption, "", &F::mnuFramesShow_Click, kAnyState, kEnabled},
+    {"mnuSourceBrightContr", R::Item, "&Яркость/контрастность", "", &F::mnuSourceBrightContr_Click, kAnyState, kEnabled},
+
+    {"mnuCapture", R::Menu, "&Запись", "", nullptr, kAnyState, kEnabled},
+    {"mnuCapFrame", R::Item, "&Кадр", "", &F::mnuCapFrame_Click, kStopped, kEnabled},
+    {"mnuCapFrames", R::Item, "&Серия кадров ...", "", &F::mnuCapFrames_Click, kStopped, kEnabled},
+    {"mnuCapVid", R::Item, "&Видео ...", "", &F::mnuCapVid_Click, kStopped, kEnabled},
+    {"mnuCapPal", R::Item, "&Палитра ...", "", &F::mnuCapPal_Click, kStopped, kEnabled},
+
+    {"mnuHelp", R::Menu, "&Помощь", "", nullptr, kAnyState, kEnabled},
+    {"mnuAbout", R::Item, "&О программе ...", "Shift+F1", &F::mnuAbout_Click, kStopped, kEnabled},
+    {"mnuSysInfo", R::Item, "&Информация о системе ...", "", &F::mnuSysInfo_Click, kStopped, kEnabled},
+}};
+// clang-format on
+
+// The table's own rules: it opens with a menu, names are unique, separators are nameless and
+// the driver array has one row.
+constexpr bool MenusAreConsistent() {
+    if (kMenus[0].kind != R::Menu) return false;
+    int drivers = 0;
+    for (std::size_t i = 0; i < kMenus.size(); ++i) {
+        const MenuEntry& row = kMenus[i];
+        if ((row.kind == R::Separator) != row.name.empty()) return false;
+        if (row.kind == R::Driver) ++drivers;
+        if ((row.kind == R::Item || row.kind == R::Check) && row.states == 0) return false;
+        for (std::size_t j = 0; j < i; ++j) {
+            if (!row.name.empty() && kMenus[j].name == row.name) return false;
+        }
+    }
+    return drivers == 1;
+}
+static_assert(MenusAreConsistent(), "a menu row is unnamed, named twice, or acts in no state");
+
+}  // namespace
+
+const std::array<MenuEntry, kMainMenuRows>& MainMenuTable() {
+    return kMenus;
+}
+
+}  // namespace tarnwick
