@@ -1,29 +1,17 @@
 #include "monitor/ActivityLog.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QBuffer>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
-#include <cerrno>
-#include <cstring>
-#include <ctime>
 
+#include "activitylog/ActivityLogFormat.h"
 #include "core/AppError.h"
-#include "core/LocalTime.h"
 
 namespace tarnwick {
 
 namespace {
 
 const char* const kLogSource = "Recording";
-
-QString LocalText(DateTime time) {
-    return QString::fromStdString(LocalTimeText(static_cast<std::time_t>(time)));
-}
 
 QImage::Format ImageFormat(int bitCount) {
     switch (bitCount) {
@@ -40,58 +28,33 @@ QImage::Format ImageFormat(int bitCount) {
 
 }  // namespace
 
-QString ActivityLogLine(const ActivityRecord& r) {
-    const QChar tab = QLatin1Char('\t');
-    return LocalText(r.start) + tab + LocalText(r.end) + tab +
-           QString::number(r.end >= r.start ? r.end - r.start : 0) + tab +
-           (r.recording.isEmpty() ? QStringLiteral("-") : r.recording) + tab +
-           QString::number(r.peakAreaPercent) + tab + QString::number(r.peakSizePercent);
-}
-
 namespace {
 
-void AppendLogLine(const QString& path, const QString& text) {
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        throw AppError(0, kLogSource,
-                       "cannot write the activity log " + path.toStdString() +
-                           ": cannot create the folder " + folder.toStdString());
-    }
-    const QByteArray line = (text + QLatin1Char('\n')).toUtf8();
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        const int error = errno;
-        throw AppError(
-            0, kLogSource,
-            "cannot write the activity log " + path.toStdString() + ": " + std::strerror(error));
-    }
-    ssize_t written = 0;
-    do {
-        written = ::write(fd, line.constData(), static_cast<std::size_t>(line.size()));
-    } while (written < 0 && errno == EINTR);
-    const int error = written < 0 ? errno : (written < line.size() ? ENOSPC : 0);
-    ::close(fd);
-    if (error != 0) {
-        throw AppError(
-            0, kLogSource,
-            "cannot write the activity log " + path.toStdString() + ": " + std::strerror(error));
-    }
+activitylog::ActivityLine LineOf(const ActivityRecord& r) {
+    return activitylog::ActivityLine{r.start, r.end, r.recording.toStdString(), r.peakAreaPercent,
+                                     r.peakSizePercent};
+}
+
+std::string FileName(const QString& path) {
+    return QFile::encodeName(path).toStdString();
 }
 
 }  // namespace
 
+QString ActivityLogLine(const ActivityRecord& r) {
+    return QString::fromStdString(activitylog::FormatActivityLine(LineOf(r)));
+}
+
 void AppendActivityLog(const QString& path, const ActivityRecord& record) {
-    AppendLogLine(path, ActivityLogLine(record));
+    activitylog::AppendActivityLine(FileName(path), LineOf(record));
 }
 
 void AppendCameraLog(const QString& path, DateTime at, const QString& state) {
-    AppendLogLine(path, LocalText(at) + QLatin1Char('\t') + state);
+    activitylog::AppendCameraLine(FileName(path), at, state.toStdString());
 }
 
 QString SnapshotPath(const QString& recording) {
-    const QFileInfo info(recording);
-    return QDir(info.path()).filePath(info.completeBaseName() + QStringLiteral(".jpg"));
+    return QString::fromStdString(activitylog::SnapshotPathOf(recording.toStdString()));
 }
 
 void WriteSnapshot(const QString& path, const std::uint8_t* dib, const DibFormat& format) {

@@ -20,9 +20,8 @@ struct ActivityRecord {
     int peakSizePercent = -1;
 };
 
-// The log line (without its line feed), fields separated by tabs so that a path with blanks
-// stays one field: start, end ("YYYY-MM-DD HH:MM:SS", local time), duration in seconds, the
-// recording ("-" when none), peak area and peak size in percent.
+// The log line (without its line feed) in the format of activitylog/ActivityLogFormat.h, which
+// the journal reads back.
 QString ActivityLogLine(const ActivityRecord& record);
 
 // Appends the record's line to the log at `path`, creating the file and its folder when they

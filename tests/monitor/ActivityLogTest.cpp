@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <vector>
 
+#include "activitylog/ActivityLogFormat.h"
 #include "core/AppError.h"
 #include "monitor/ActivityLog.h"
 #include "support/LocalTime.h"
@@ -67,6 +68,29 @@ TEST(ActivityLog, AFolderThatCannotBeWrittenIsNamedInTheError) {
     } catch (const AppError& e) {
         EXPECT_NE(e.description().find(log.toStdString()), std::string::npos) << e.description();
     }
+}
+
+TEST(ActivityLog, TheJournalsReaderReadsBackWhatTheMonitorWrites) {
+    const ActivityRecord r{LocalTime(2026, 12, 15, 1, 0, 0), LocalTime(2026, 12, 15, 1, 0, 3),
+                           QStringLiteral("/videos/дверь/MONITOR-20261215-010000.avi"), 5, 6};
+    const activitylog::ParsedLine parsed =
+        activitylog::ParseLogLine(ActivityLogLine(r).toStdString());
+    const auto* line = std::get_if<activitylog::ActivityLine>(&parsed);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->start, r.start);
+    EXPECT_EQ(line->end, r.end);
+    EXPECT_EQ(QString::fromStdString(line->recording), r.recording);
+    EXPECT_EQ(line->peakAreaPercent, 5);
+    EXPECT_EQ(line->peakSizePercent, 6);
+}
+
+TEST(ActivityLog, ARecordingNameWithALineBreakForgesNoLine) {
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("activity.log"));
+    const ActivityRecord r{LocalTime(2026, 12, 15, 1, 0, 0), LocalTime(2026, 12, 15, 1, 0, 3),
+                           QStringLiteral("/v/a.avi\n2026-12-15 01:00:00\tcamera lost"), 5, 6};
+    EXPECT_THROW(AppendActivityLog(log, r), AppError);
+    EXPECT_FALSE(QFile::exists(log));
 }
 
 // A frame whose top half is white and bottom half black, as a bottom-up DIB.
