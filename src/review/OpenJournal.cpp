@@ -1,0 +1,49 @@
+#include "review/OpenJournal.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QFileDialog>
+
+#include "review/JournalState.h"
+#include "review/JournalWindow.h"
+#include "review/ThumbnailCache.h"
+
+namespace tarnwick::review {
+
+JournalWindow* OpenJournal(SettingsStore& settings, MessageBoxes& boxes, const QString& log,
+                           QWidget* parent) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* open = qobject_cast<JournalWindow*>(w)) {
+            if (open->Model().LogPath() != log) open->OpenLog(log);
+            open->show();
+            open->raise();
+            open->activateWindow();
+            return open;
+        }
+    }
+    JournalServices services{
+        settings,
+        boxes,
+        [] { return QDateTime::currentSecsSinceEpoch(); },
+        [](const QUrl& url) { return QDesktopServices::openUrl(url); },
+        [](const QString& current) {
+            return QFileDialog::getOpenFileName(
+                nullptr, QCoreApplication::translate("JournalWindow", "Open log..."), current,
+                QCoreApplication::translate("JournalWindow", "Журналы (*.log);;Все файлы (*)"));
+        },
+        [](const QString& suggested) {
+            return QFileDialog::getSaveFileName(
+                nullptr, QCoreApplication::translate("JournalWindow", "Save frame as PNG"),
+                suggested, QStringLiteral("PNG (*.png)"));
+        },
+    };
+    auto* window = new JournalWindow(
+        std::move(services), {log, JournalState::DefaultPath(), ThumbnailCache::DefaultFolder()},
+        parent);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    return window;
+}
+
+}  // namespace tarnwick::review

@@ -1,0 +1,188 @@
+// The window "Журнал активности" offscreen on a generated log of 10,000 activities over 30
+// days: its rows, its filters, the day timeline's segments and live growth.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTest>
+
+#include "platform/MemorySettingsStore.h"
+#include "review/DayTimeline.h"
+#include "review/JournalFixture.h"
+#include "review/JournalTable.h"
+#include "review/JournalWindow.h"
+#include "review/Player.h"
+#include "support/RecordingMessageBoxes.h"
+
+namespace tarnwick::review {
+namespace {
+
+using tarnwick::testing::RecordingMessageBoxes;
+using testing::JournalFixture;
+using testing::LocalTime;
+
+constexpr int kActivities = 10000;
+constexpr int kDays = 30;
+const Seconds kFirstDay = LocalTime(2026, 11, 1, 0, 0, 0);
+
+class JournalWindowTest : public JournalFixture {
+protected:
+    // kActivities activities spread evenly over kDays days from kFirstDay's midnight, each
+    // lasting (i % 20) seconds, with a camera lost for ten minutes at noon of every day.
+    void WriteLog() {
+        std::string text;
+        const Seconds span = Seconds(kDays) * 86400;
+        for (int i = 0; i < kActivities; ++i) {
+            const Seconds start = kFirstDay + span * i / kActivities;
+            text += activitylog::FormatActivityLine(
+                {start, start + i % 20, "/nowhere/MONITOR-" + std::to_string(i) + ".avi", 5, 6});
+            text += '\n';
+            if (i % (kActivities / kDays) == 0) {
+                const Seconds noon = start + 12 * 3600;
+                text += activitylog::FormatCameraLine(noon, "camera lost") + '\n';
+                text += activitylog::FormatCameraLine(noon + 600, "camera back") + '\n';
+            }
+        }
+        text += "a line that is none\n";
+        QFile log(LogPath());
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+        log.write(text.data(), static_cast<qint64>(text.size()));
+    }
+
+    std::unique_ptr<JournalWindow> Open() {
+        JournalServices services{settings_, boxes_, Clock(), {}, {}, {}, 20};
+        auto window = std::make_unique<JournalWindow>(
+            std::move(services),
+            JournalPlaces{LogPath(), StatePath(), Path(QStringLiteral("thumbnails"))});
+        window->show();
+        return window;
+    }
+
+    MemorySettingsStore settings_;
+    RecordingMessageBoxes boxes_;
+};
+
+TEST_F(JournalWindowTest, ShowsEveryActivityAndFilters) {
+    WriteLog();
+    auto window = Open();
+    EXPECT_EQ(window->Table().rowCount(), kActivities);
+    EXPECT_EQ(window->Model().BadLines(), 1);
+    EXPECT_TRUE(window->Status().contains(QStringLiteral("нечитаемых строк пропущено: 1")))
+        << window->Status().toStdString();
+    EXPECT_TRUE(boxes_.boxes.empty());
+
+    // Not shorter than 10 s: i % 20 >= 10, half of them.
+    window->findChild<QSpinBox*>()->setValue(10);
+    EXPECT_EQ(window->Table().rowCount(), kActivities / 2);
+    window->findChild<QSpinBox*>()->setValue(0);
+
+    // Seen ones drop out of "unseen only".
+    window->Model().MarkSeen(0);
+    window->Model().MarkSeen(1);
+    for (QCheckBox* box : window->findChildren<QCheckBox*>()) {
+        if (box->text() == QStringLiteral("Только непросмотренные")) box->setChecked(true);
+    }
+    EXPECT_EQ(window->Table().rowCount(), kActivities - 2);
+    window->MarkAllSeen();
+    window->ApplyFilter();
+    EXPECT_EQ(window->Table().rowCount(), 0);
+
+    // One day: the list's date range against the activities of that day.
+    JournalFilter day;
+    day.from = day.to = QDate(2026, 11, 3);
+    window->Table().SetFilter(day);
+    EXPECT_EQ(window->Table().rowCount(), static_cast<int>(window->Model().Filtered(day).size()));
+    EXPECT_NEAR(window->Table().rowCount(), kActivities / kDays, 2);
+}
+
+TEST_F(JournalWindowTest, TimelineHasTheDaysSegmentsAndHourCounts) {
+    WriteLog();
+    auto window = Open();
+    window->resize(1200, 800);
+    const QDate day(2026, 11, 3);
+    window->ShowDay(day);
+    DayTimeline& timeline = window->Timeline();
+    JournalFilter filter;
+    filter.from = filter.to = day;
+    const std::size_t ofTheDay = window->Model().Filtered(filter).size();
+    int activities = 0;
+    int camera = 0;
+    for (const DayTimeline::Segment& s : timeline.Segments()) {
+        (s.index >= 0 ? activities : camera) += 1;
+        EXPECT_GE(s.x1 - s.x0, 2);
+        EXPECT_LE(s.x0, timeline.width());
+    }
+    // An activity of the evening before that runs past midnight is on the strip as well.
+    EXPECT_GE(activities, static_cast<int>(ofTheDay));
+    EXPECT_LE(activities, static_cast<int>(ofTheDay) + 1);
+    EXPECT_EQ(camera, 1) << "the ten minutes lost at noon";
+    int counted = 0;
+    for (const int n : timeline.HourCounts()) counted += n;
+    EXPECT_EQ(counted, static_cast<int>(ofTheDay));
+
+    // Zoomed to an hour: only that hour's activities.
+    timeline.SetZoomHour(12);
+    int inHour = 0;
+    for (const DayTimeline::Segment& s : timeline.Segments()) {
+        if (s.index < 0) continue;
+        ++inHour;
+        const Seconds start = window->Model().Activities()[s.index].line.start;
+        EXPECT_GE(start + 20, QDateTime(day, QTime(12, 0)).toSecsSinceEpoch());
+        EXPECT_LT(start, QDateTime(day, QTime(13, 0)).toSecsSinceEpoch());
+    }
+    EXPECT_NEAR(inHour, timeline.HourCounts()[12], 1);
+
+    // A click on a segment selects its activity, in the list too.
+    const DayTimeline::Segment first = timeline.Segments().front();
+    QTest::mouseClick(&timeline, Qt::LeftButton, {}, QPoint(first.x0 + 1, timeline.height() / 2));
+    EXPECT_EQ(window->Current(), first.index);
+    EXPECT_EQ(window->Table().ActivityAt(window->List().currentIndex().row()), first.index);
+    EXPECT_TRUE(window->Model().Activities()[first.index].seen);
+}
+
+TEST_F(JournalWindowTest, ANewActivityAppearsWhileItIsOpen) {
+    Log(LocalTime(2026, 12, 15, 1, 0, 0), 5, QString());
+    auto window = Open();
+    ASSERT_EQ(window->Table().rowCount(), 1);
+    Log(LocalTime(2026, 12, 15, 2, 0, 0), 5, QString());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->Table().rowCount() == 2; }, 20000));
+}
+
+TEST_F(JournalWindowTest, DeleteAsksFirstAndKeepsTheLine) {
+    const QString recording = MakeFile(QStringLiteral("MONITOR-20261215-010000.avi"));
+    Log(LocalTime(2026, 12, 15, 1, 0, 0), 5, recording);
+    auto window = Open();
+    window->Select(0);
+    boxes_.answers.push_back(MsgAnswer::No);
+    window->DeleteCurrent();
+    ASSERT_EQ(boxes_.boxes.size(), 1u);
+    EXPECT_TRUE(QFile::exists(recording));
+    boxes_.answers.push_back(MsgAnswer::Yes);
+    window->DeleteCurrent();
+    EXPECT_FALSE(QFile::exists(recording));
+    EXPECT_EQ(window->Model().Activities()[0].file, FileState::Deleted);
+    EXPECT_EQ(window->Table().rowCount(), 1);
+    EXPECT_EQ(boxes_.boxes.size(), 2u) << "no error box";
+}
+
+TEST_F(JournalWindowTest, RemembersItsGeometryInItsOwnSection) {
+    {
+        auto window = Open();
+        window->setGeometry(100, 120, 900, 650);
+        window->close();
+    }
+    EXPECT_FALSE(
+        settings_.GetSetting(kAppTitle, kJournalSection, QStringLiteral("Geometry"), QString())
+            .isEmpty());
+    EXPECT_TRUE(settings_
+                    .GetSetting(kAppTitle, QStringLiteral("Motion Monitor"),
+                                QStringLiteral("Geometry"), QString())
+                    .isEmpty());
+    auto again = Open();
+    EXPECT_EQ(again->size(), QSize(900, 650));
+}
+
+}  // namespace
+}  // namespace tarnwick::review
