@@ -14,6 +14,13 @@ AppOptions ParseAppOptions(int argc, const char* const* argv) {
             options.version = true;
         } else if (arg == "--quit-after-start") {
             options.quitAfterStart = true;
+        } else if (arg == "--review") {
+            options.review = true;
+            // The log is optional: the next argument is it unless it is an option.
+            if (i + 1 < argc && argv[i + 1][0] != '-') options.reviewLog = argv[++i];
+        } else if (arg.starts_with("--review=")) {
+            options.review = true;
+            options.reviewLog = arg.substr(std::string_view("--review=").size());
         } else {
             options.unknown.emplace_back(arg);
         }
@@ -26,6 +33,8 @@ std::string AppUsage() {
 Watches a camera for motion in a box drawn over its picture; sounds an alarm and records
 what happens.
 
+  --review [LOG]      open only the activity journal ("Журнал активности") on the
+                      activity log LOG (default: ActivityLog in section "Recording")
   --quit-after-start  start as usual, show the main window, then close it at once
                       (checks that the program can start on this display)
   --version           print the version and exit

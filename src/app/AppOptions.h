@@ -11,6 +11,9 @@ struct AppOptions {
     bool help = false;
     bool version = false;
     bool quitAfterStart = false;
+    // --review [LOG]: only the activity journal, on LOG or on the program's own log.
+    bool review = false;
+    std::string reviewLog;
     std::vector<std::string> unknown;  // arguments that are none of the program's own
 };
 

@@ -1,6 +1,7 @@
 // Tarnwick: the desktop program. It makes the program-wide objects, shows the main window and
 // runs until the main window has closed.
 #include <QApplication>
+#include <QFile>
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
@@ -8,17 +9,37 @@
 
 #include "app/AppOptions.h"
 #include "capture/mCapApp.h"
+#include "core/AppError.h"
 #include "mainwindow/frmMain.h"
 #include "monitor/mMonitor.h"
 #include "platform/IniSettingsStore.h"
 #include "platform/QtMessageBoxes.h"
 #include "platform/TerminationSignals.h"
 #include "platform/capture/CaptureWindow.h"
+#include "review/JournalWindow.h"
+#include "review/OpenJournal.h"
+#include "settings/RecordingSettings.h"
 
 namespace {
 
 bool Empty(const char* value) {
     return value == nullptr || *value == '\0';
+}
+
+// The program's own activity log, as section "Recording" names it.
+QString OwnActivityLog(const tarnwick::SettingsStore& store) {
+    QString log;
+    try {
+        log = tarnwick::LoadRecordingSettings(store, QLocale(), tarnwick::RecordingReader::Program)
+                  .ActivityLog;
+    } catch (const tarnwick::AppError&) {
+        // Another key of the section is bad: the detector's start says so; the log is read.
+        log = store
+                  .GetSetting(tarnwick::kAppTitle, tarnwick::kRecordingSection,
+                              QStringLiteral("ActivityLog"), QString())
+                  .trimmed();
+    }
+    return log.isEmpty() ? tarnwick::DefaultActivityLogPath() : log;
 }
 
 }  // namespace
@@ -67,6 +88,20 @@ int main(int argc, char** argv) {
 
     tarnwick::IniSettingsStore settings;
     tarnwick::QtMessageBoxes messages;
+
+    if (options.review) {
+        const QString log = options.reviewLog.empty()
+                                ? OwnActivityLog(settings)
+                                : QFile::decodeName(QByteArray::fromStdString(options.reviewLog));
+        tarnwick::review::JournalWindow* journal =
+            tarnwick::review::OpenJournal(settings, messages, log);
+        messages.setParentWindow(journal);
+        QObject::connect(&termination, &tarnwick::TerminationSignals::requested, journal,
+                         &QWidget::close);
+        termination.Listen();
+        if (options.quitAfterStart) QTimer::singleShot(0, journal, &QWidget::close);
+        return app.exec();
+    }
     tarnwick::CaptureService capture(&settings, &messages);
     tarnwick::MonitorModule monitor;
     tarnwick::CapAppModule capApp;
