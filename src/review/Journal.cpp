@@ -41,6 +41,7 @@ QString Journal::Open(const QString& logPath) {
     activities_.clear();
     camera_.clear();
     lastByRecording_.clear();
+    writers_.Forget();
     bool restarted = false;
     const QString error = ReadLog(&restarted);
     emit reset();
@@ -68,9 +69,10 @@ void Journal::Refresh() {
     if (!reader_) return;
     const int before = static_cast<int>(activities_.size());
     const std::size_t camerasBefore = camera_.size();
+    writers_.Forget();
     // Files being written finish meanwhile.
     for (int i = 0; i < before; ++i) {
-        if (activities_[i].file == FileState::Writing) Restat(i);
+        if (activities_[i].file == FileState::Writing) Reclassify(i);
     }
     bool restarted = false;
     ReadLog(&restarted);
@@ -103,7 +105,7 @@ void Journal::Classify(Activity& a) const {
     a.fileTime = facts.mtime;
     if (!facts.exists) {
         a.file = FileState::Missing;
-    } else if (IsBeingWritten(a.recording, facts, now_())) {
+    } else if (IsBeingWritten(facts, now_(), writers_)) {
         a.file = FileState::Writing;
     } else {
         a.file = FileState::Present;
@@ -162,6 +164,11 @@ std::vector<int> Journal::Filtered(const JournalFilter& f) const {
 }
 
 void Journal::Restat(int index) {
+    writers_.Forget();
+    Reclassify(index);
+}
+
+void Journal::Reclassify(int index) {
     if (index < 0 || index >= static_cast<int>(activities_.size())) return;
     Activity& a = activities_[index];
     const FileState before = a.file;

@@ -17,6 +17,7 @@
 #include "activitylog/ActivityLogFormat.h"
 #include "activitylog/ActivityLogReader.h"
 #include "review/JournalState.h"
+#include "review/RecordingFiles.h"
 
 namespace tarnwick::review {
 
@@ -102,6 +103,7 @@ private:
     void Add(const activitylog::ActivityLine& line, std::int64_t lineNumber);
     void AddCamera(const activitylog::CameraLine& line);
     void Classify(Activity& a) const;
+    void Reclassify(int index);
     QString ReadLog(bool* restarted);
 
     JournalState& state_;
@@ -112,6 +114,7 @@ private:
     std::vector<Activity> activities_;
     std::vector<CameraPeriod> camera_;
     std::unordered_map<std::string, int> lastByRecording_;  // recording -> its latest activity
+    mutable OpenWriters writers_;  // looked up once per reading of the log or of a file
     QTimer follow_;
 };
 

@@ -17,7 +17,8 @@ FileFacts StatFile(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
     if (::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
     return FileFacts{true, static_cast<std::int64_t>(st.st_size),
-                     static_cast<std::int64_t>(st.st_mtim.tv_sec)};
+                     static_cast<std::int64_t>(st.st_mtim.tv_sec),
+                     static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
 namespace {
@@ -38,13 +39,11 @@ bool OpenForWriting(const std::string& pid, const char* fd) {
     return (value & O_ACCMODE) == O_WRONLY || (value & O_ACCMODE) == O_RDWR;
 }
 
-bool AnyWriterInProc(dev_t device, ino_t inode) {
+std::set<std::pair<std::uint64_t, std::uint64_t>> WritersInProc() {
+    std::set<std::pair<std::uint64_t, std::uint64_t>> files;
     DIR* proc = ::opendir("/proc");
-    if (proc == nullptr) return false;
-    bool found = false;
-    while (!found) {
-        const dirent* p = ::readdir(proc);
-        if (p == nullptr) break;
+    if (proc == nullptr) return files;
+    while (const dirent* p = ::readdir(proc)) {
         if (p->d_name[0] < '0' || p->d_name[0] > '9') continue;
         const std::string pid = p->d_name;
         const std::string fds = "/proc/" + pid + "/fd";
@@ -53,30 +52,32 @@ bool AnyWriterInProc(dev_t device, ino_t inode) {
         while (const dirent* e = ::readdir(dir)) {
             if (e->d_name[0] == '.') continue;
             struct stat st {};
-            if (::stat((fds + "/" + e->d_name).c_str(), &st) == 0 && st.st_ino == inode &&
-                st.st_dev == device && OpenForWriting(pid, e->d_name)) {
-                found = true;
-                break;
+            if (::stat((fds + "/" + e->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                OpenForWriting(pid, e->d_name)) {
+                files.emplace(static_cast<std::uint64_t>(st.st_dev),
+                              static_cast<std::uint64_t>(st.st_ino));
             }
         }
         ::closedir(dir);
     }
     ::closedir(proc);
-    return found;
+    return files;
 }
 
 }  // namespace
 
-bool IsBeingWritten(const QString& path, const FileFacts& facts, std::int64_t now,
+bool OpenWriters::Has(const FileFacts& facts) {
+    if (!files_) files_ = WritersInProc();
+    return files_->count({facts.device, facts.inode}) > 0;
+}
+
+bool IsBeingWritten(const FileFacts& facts, std::int64_t now, OpenWriters& writers,
                     std::int64_t quietSeconds) {
     if (!facts.exists) return false;
     if (now - facts.mtime < quietSeconds) return true;
-    // A recording under way writes every frame; one untouched for an hour is not (and the look
-    // through /proc is spared for the many old files).
+    // A recording under way writes every frame; one untouched for an hour is not.
     if (now - facts.mtime > 3600) return false;
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return false;
-    return AnyWriterInProc(st.st_dev, st.st_ino);
+    return writers.Has(facts);
 }
 
 bool IsOneActivityRecording(const QString& fileName) {

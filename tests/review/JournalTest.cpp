@@ -177,8 +177,10 @@ TEST_F(JournalTest, AFileBeingWrittenIsShownSoAndNeverDeleted) {
 TEST_F(JournalTest, ARecentlyChangedFileCountsAsBeingWritten) {
     const QString recording = MakeFile(QStringLiteral("MONITOR-20261215-010000.avi"));
     const FileFacts facts = StatFile(recording);
-    EXPECT_TRUE(IsBeingWritten(recording, facts, facts.mtime + 2));
-    EXPECT_FALSE(IsBeingWritten(recording, facts, facts.mtime + 7200));
+    OpenWriters writers;
+    EXPECT_TRUE(IsBeingWritten(facts, facts.mtime + 2, writers));
+    EXPECT_FALSE(IsBeingWritten(facts, facts.mtime + 600, writers));
+    EXPECT_FALSE(IsBeingWritten(facts, facts.mtime + 7200, writers));
 }
 
 TEST_F(JournalTest, FollowsTheLogAsItGrows) {
