@@ -110,12 +110,23 @@ void DayTimeline::paintEvent(QPaintEvent*) {
     p.setFont(small);
     p.setPen(palette().text().color());
     if (zoomHour_ < 0) {
+        // Each hour's count over a tint as strong as the busiest hour's is full; the hour's
+        // number small in the strip's corner.
+        const int busiest = std::max(1, *std::max_element(hourCounts_.begin(), hourCounts_.end()));
         for (int h = 0; h < 24; ++h) {
-            const QRect cell(h * width() / 24, 0, width() / 24, kCountsHeight);
+            const QRect cell(h * width() / 24, 0, (h + 1) * width() / 24 - h * width() / 24,
+                             kCountsHeight);
             const int n = hourCounts_[static_cast<std::size_t>(h)];
-            const QString text = n > 0 ? QString::number(n) : QString::number(h);
-            p.setPen(n > 0 ? palette().text().color() : palette().mid().color());
-            p.drawText(cell, Qt::AlignCenter, text);
+            if (n > 0) {
+                QColor tint = kActivity;
+                tint.setAlpha(40 + 150 * n / busiest);
+                p.fillRect(cell.adjusted(1, 1, -1, 0), tint);
+                p.setPen(palette().text().color());
+                p.drawText(cell, Qt::AlignCenter, QString::number(n));
+            }
+            p.setPen(palette().mid().color());
+            p.drawText(QRect(cell.left() + 2, strip.top(), cell.width(), strip.height()),
+                       Qt::AlignLeft | Qt::AlignTop, QString::number(h));
         }
     } else {
         p.drawText(QRect(0, 0, width(), kCountsHeight), Qt::AlignCenter,

@@ -17,7 +17,7 @@ namespace tarnwick::review {
 class JournalTable : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { Time, Duration, Area, Size, FileSize, Seen, Frames, ColumnCount };
+    enum Column { Time, Frames, Duration, Area, Size, FileSize, Seen, ColumnCount };
     static constexpr int kStripWidth = 4 * 96 + 3 * 2;
     static constexpr int kStripHeight = 54;
 

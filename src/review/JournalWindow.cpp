@@ -13,6 +13,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -144,9 +145,11 @@ void JournalWindow::Build() {
     picture_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     scrub_ = new QSlider(Qt::Horizontal, this);
     frameTime_ = new QLabel(this);
-    auto* back = new QPushButton(QStringLiteral("⏴"), this);
-    play_ = new QPushButton(tr("Play"), this);
-    auto* forward = new QPushButton(QStringLiteral("⏵"), this);
+    auto* back =
+        new QPushButton(style()->standardIcon(QStyle::SP_MediaSeekBackward), QString(), this);
+    play_ = new QPushButton(style()->standardIcon(QStyle::SP_MediaPlay), tr("Play"), this);
+    auto* forward =
+        new QPushButton(style()->standardIcon(QStyle::SP_MediaSeekForward), QString(), this);
     back->setToolTip(tr("Кадр назад"));
     forward->setToolTip(tr("Кадр вперёд"));
     auto* openPlayer = new QPushButton(tr("Open in player"), this);
@@ -173,6 +176,7 @@ void JournalWindow::Build() {
     split->addWidget(playerBox);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
+    split->setSizes({700, 400});
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -238,8 +242,11 @@ void JournalWindow::Build() {
     connect(scrub_, &QSlider::valueChanged, this, [this](int value) {
         if (value != player_->Index()) player_->Seek(value);
     });
-    connect(player_, &Player::playingChanged, this,
-            [this](bool playing) { play_->setText(playing ? tr("Pause") : tr("Play")); });
+    connect(player_, &Player::playingChanged, this, [this](bool playing) {
+        play_->setText(playing ? tr("Pause") : tr("Play"));
+        play_->setIcon(
+            style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    });
     connect(player_, &Player::opened, this, [this](qint64 frames, double, const QString& error) {
         scrub_->setRange(0, static_cast<int>(std::max<qint64>(frames - 1, 0)));
         if (!error.isEmpty()) {
