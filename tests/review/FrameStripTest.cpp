@@ -9,31 +9,17 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include "review/NumberedClip.h"
 #include "review/StripLoader.h"
 #include "review/ThumbnailCache.h"
 #include "review/VideoFile.h"
-#include "support/MediaTools.h"
 
 namespace tarnwick::review {
 namespace {
 
-constexpr int kFrames = 40;
-constexpr int kStep = 6;  // frame N is grey N * kStep
-
-// A 64 x 48 clip of kFrames frames at 10 frames a second, uncompressed so that each frame's
-// grey is exact.
-QString NumberedClip(const QTemporaryDir& dir) {
-    const QString path = dir.filePath(QStringLiteral("MONITOR-20261215-010000.avi"));
-    const bool made = tarnwick::testing::ffmpeg(
-        {"-f", "lavfi", "-i", "color=black:s=64x48:r=10:d=4", "-vf",
-         QStringLiteral("format=rgb24,geq=r='N*%1':g='N*%1':b='N*%1'").arg(kStep), "-c:v",
-         "rawvideo", "-pix_fmt", "bgr24", path});
-    return made ? path : QString();
-}
-
-int NumberOf(const QImage& frame) {
-    return (qGray(frame.pixel(frame.width() / 2, frame.height() / 2)) + kStep / 2) / kStep;
-}
+using testing::kFrames;
+using testing::NumberedClip;
+using testing::NumberOf;
 
 CacheKey KeyOf(const QString& path) {
     const QFileInfo info(path);

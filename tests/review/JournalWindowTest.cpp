@@ -167,6 +167,24 @@ TEST_F(JournalWindowTest, DeleteAsksFirstAndKeepsTheLine) {
     EXPECT_EQ(boxes_.boxes.size(), 2u) << "no error box";
 }
 
+TEST_F(JournalWindowTest, ADamagedRecordingsStripIsUnreadableWithTheReason) {
+    const QString bad =
+        MakeFile(QStringLiteral("MONITOR-20261215-010000.avi"), QByteArray(4000, '\x33'));
+    Log(LocalTime(2026, 12, 15, 1, 0, 0), 5, bad);
+    auto window = Open();
+    JournalTable& table = window->Table();
+    const QModelIndex strip = table.index(0, JournalTable::Frames);
+    table.data(strip, Qt::DecorationRole);  // as the view asks when it paints the row
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return table.data(strip, Qt::DisplayRole).toString() == QStringLiteral("не читается");
+        },
+        30000));
+    const QString reason = table.data(strip, Qt::ToolTipRole).toString();
+    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_NE(reason, bad) << "the reason, not the file's name";
+}
+
 TEST_F(JournalWindowTest, RemembersItsGeometryInItsOwnSection) {
     {
         auto window = Open();
