@@ -192,12 +192,10 @@ void JournalTable::StripReady(const QString& path, std::int64_t size, std::int64
         shown->pixmap = pixmap;
     }
     strips_.insert(StripKey(path, size, mtime), shown, 1);
-    const auto& all = journal_.Activities();
-    for (int row = 0; row < static_cast<int>(rows_.size()); ++row) {
-        const Activity& a = all[static_cast<std::size_t>(rows_[static_cast<std::size_t>(row)])];
-        if (a.recording == path) {
-            emit dataChanged(index(row, Frames), index(row, Frames));
-        }
+    // The view repaints what of the column it shows: no walk over every row per strip.
+    if (!rows_.empty()) {
+        emit dataChanged(index(0, Frames), index(static_cast<int>(rows_.size()) - 1, Frames),
+                         {Qt::DecorationRole, Qt::DisplayRole, Qt::ToolTipRole});
     }
 }
 
