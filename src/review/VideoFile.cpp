@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
+#include "core/AppError.h"
+#include "platform/capture/DibConverter.h"
 #include "platform/capture/FfmpegSupport.h"
-
-extern "C" {
-#include <libavutil/imgutils.h>
-}
 
 namespace tarnwick::review {
 
@@ -33,7 +33,8 @@ struct VideoFile::Impl {
     AvCodecContextPtr codec;
     AvPacketPtr packet{av_packet_alloc()};
     AvFramePtr frame{av_frame_alloc()};
-    SwsContextPtr sws;
+    DibConverter converter;
+    std::vector<std::uint8_t> pixels;
     int stream = -1;
     AVRational timeBase{1, 1};
     AVRational rate{0, 1};
@@ -104,17 +105,23 @@ struct VideoFile::Impl {
             height = std::max(1, static_cast<int>(std::lround(double(height) * maxWidth / width)));
             width = maxWidth;
         }
-        sws.reset(sws_getCachedContext(sws.release(), frame->width, frame->height,
-                                       static_cast<AVPixelFormat>(frame->format), width, height,
-                                       AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr));
-        if (!sws) {
-            error = Tr("неизвестный формат кадра");
+        // The platform's converter knows the full-range layouts of MJPEG recordings.
+        const DibFormat dib{width, height, 32};
+        QImage image(width, height, QImage::Format_RGB32);
+        try {
+            pixels.resize(dib.imageBytes());
+            converter.convert(frame->format, frame->width, frame->height, frame->data,
+                              frame->linesize, dib, pixels.data());
+        } catch (const AppError& e) {
+            error = QString::fromStdString(e.description());
             return {};
         }
-        QImage image(width, height, QImage::Format_RGB32);
-        std::uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
-        int strides[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
-        sws_scale(sws.get(), frame->data, frame->linesize, 0, frame->height, planes, strides);
+        // The DIB's rows are bottom-up.
+        for (int y = 0; y < height; ++y) {
+            std::memcpy(image.scanLine(y),
+                        pixels.data() + std::size_t(height - 1 - y) * dib.stride(),
+                        std::size_t(width) * 4);
+        }
         return image;
     }
 };
