@@ -9,7 +9,6 @@
 
 #include "app/AppOptions.h"
 #include "capture/mCapApp.h"
-#include "core/AppError.h"
 #include "mainwindow/frmMain.h"
 #include "monitor/mMonitor.h"
 #include "platform/IniSettingsStore.h"
@@ -18,28 +17,11 @@
 #include "platform/capture/CaptureWindow.h"
 #include "review/JournalWindow.h"
 #include "review/OpenJournal.h"
-#include "settings/RecordingSettings.h"
 
 namespace {
 
 bool Empty(const char* value) {
     return value == nullptr || *value == '\0';
-}
-
-// The program's own activity log, as section "Recording" names it.
-QString OwnActivityLog(const tarnwick::SettingsStore& store) {
-    QString log;
-    try {
-        log = tarnwick::LoadRecordingSettings(store, QLocale(), tarnwick::RecordingReader::Program)
-                  .ActivityLog;
-    } catch (const tarnwick::AppError&) {
-        // Another key of the section is bad: the detector's start says so; the log is read.
-        log = store
-                  .GetSetting(tarnwick::kAppTitle, tarnwick::kRecordingSection,
-                              QStringLiteral("ActivityLog"), QString())
-                  .trimmed();
-    }
-    return log.isEmpty() ? tarnwick::DefaultActivityLogPath() : log;
 }
 
 }  // namespace
@@ -90,11 +72,8 @@ int main(int argc, char** argv) {
     tarnwick::QtMessageBoxes messages;
 
     if (options.review) {
-        const QString log = options.reviewLog.empty()
-                                ? OwnActivityLog(settings)
-                                : QFile::decodeName(QByteArray::fromStdString(options.reviewLog));
-        tarnwick::review::JournalWindow* journal =
-            tarnwick::review::OpenJournal(settings, messages, log);
+        tarnwick::review::JournalWindow* journal = tarnwick::review::OpenJournal(
+            settings, messages, QFile::decodeName(QByteArray::fromStdString(options.reviewLog)));
         messages.setParentWindow(journal);
         QObject::connect(&termination, &tarnwick::TerminationSignals::requested, journal,
                          &QWidget::close);

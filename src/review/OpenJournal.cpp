@@ -5,14 +5,32 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 
+#include "core/AppError.h"
+#include "platform/SettingsStore.h"
 #include "review/JournalState.h"
 #include "review/JournalWindow.h"
 #include "review/ThumbnailCache.h"
+#include "settings/RecordingSettings.h"
 
 namespace tarnwick::review {
 
-JournalWindow* OpenJournal(SettingsStore& settings, MessageBoxes& boxes, const QString& log,
+QString OwnActivityLog(const SettingsStore& settings) {
+    QString log;
+    try {
+        log = LoadRecordingSettings(settings, QLocale(), RecordingReader::Program).ActivityLog;
+    } catch (const AppError&) {
+        // Another key of the section is bad: the detector's start says so; the log is read.
+        log =
+            settings
+                .GetSetting(kAppTitle, kRecordingSection, QStringLiteral("ActivityLog"), QString())
+                .trimmed();
+    }
+    return log.isEmpty() ? DefaultActivityLogPath() : log;
+}
+
+JournalWindow* OpenJournal(SettingsStore& settings, MessageBoxes& boxes, const QString& named,
                            QWidget* parent) {
+    const QString log = named.isEmpty() ? OwnActivityLog(settings) : named;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (auto* open = qobject_cast<JournalWindow*>(w)) {
             if (open->Model().LogPath() != log) open->OpenLog(log);

@@ -16,8 +16,13 @@ namespace tarnwick::review {
 
 class JournalWindow;
 
-// The window deletes itself when closed. `parent` only places it (it stays a window of its own).
-JournalWindow* OpenJournal(SettingsStore& settings, MessageBoxes& boxes, const QString& log,
+// The window deletes itself when closed. An empty `log` is the program's own activity log
+// (ActivityLog in section "Recording", else the default in the data folder). `parent` only
+// places it (it stays a window of its own).
+JournalWindow* OpenJournal(SettingsStore& settings, MessageBoxes& boxes, const QString& log = {},
                            QWidget* parent = nullptr);
+
+// The program's own activity log, as section "Recording" names it.
+QString OwnActivityLog(const SettingsStore& settings);
 
 }  // namespace tarnwick::review
