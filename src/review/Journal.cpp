@@ -214,22 +214,25 @@ QString Journal::Delete(int index) {
     }
     // The snapshot and the cached frames belong to this activity only when the file was its
     // own (not replaced by a later activity's recording, never a capture file's namesake).
+    QString problem;
     if (a.file == FileState::Present || a.file == FileState::Missing) {
         if (IsOneActivityRecording(QFileInfo(a.recording).fileName())) {
             const QString snapshot =
                 QString::fromStdString(activitylog::SnapshotPathOf(a.line.recording));
             if (StatFile(snapshot).exists && !QFile::remove(snapshot)) {
-                return Tr("Не удалось удалить снимок %1").arg(snapshot);
+                problem = Tr("Не удалось удалить снимок %1").arg(snapshot);
             }
         }
         if (dropThumbnails_) dropThumbnails_(a.recording);
     }
     if (a.recording.isEmpty()) return {};
+    // The recording is gone: the activity is deleted even when its snapshot stayed.
     a.file = FileState::Deleted;
     a.fileSize = -1;
     a.seen = true;
     emit changed(index);
-    return state_.MarkDeleted(a.key);
+    const QString stateError = state_.MarkDeleted(a.key);
+    return problem.isEmpty() ? stateError : problem;
 }
 
 }  // namespace tarnwick::review
