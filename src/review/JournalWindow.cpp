@@ -22,6 +22,7 @@
 #include "review/DayTimeline.h"
 #include "review/JournalTable.h"
 #include "review/Player.h"
+#include "review/RecordingFiles.h"
 #include "review/StripLoader.h"
 #include "review/ThumbnailCache.h"
 
@@ -225,6 +226,16 @@ void JournalWindow::Build() {
         timeline_->Reload();
         UpdateStatus();
     });
+    // A strip that cannot be read may be of a file deleted meanwhile (the disk guard makes
+    // room): the activity is then shown as one whose file is gone.
+    connect(loader_.get(), &StripLoader::stripReady, this,
+            [this](const QString& path, std::int64_t, std::int64_t, const Strip& strip) {
+                if (strip.error.isEmpty() || StatFile(path).exists) return;
+                const auto& all = journal_->Activities();
+                for (int i = 0; i < static_cast<int>(all.size()); ++i) {
+                    if (all[static_cast<std::size_t>(i)].recording == path) journal_->Restat(i);
+                }
+            });
     connect(journal_.get(), &Journal::changed, this, [this](int index) {
         table_->ActivityChanged(index);
         timeline_->update();

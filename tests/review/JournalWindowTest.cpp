@@ -185,6 +185,19 @@ TEST_F(JournalWindowTest, ADamagedRecordingsStripIsUnreadableWithTheReason) {
     EXPECT_NE(reason, bad) << "the reason, not the file's name";
 }
 
+TEST_F(JournalWindowTest, ARecordingDeletedMeanwhileIsShownAsGone) {
+    const QString recording = MakeFile(QStringLiteral("MONITOR-20261215-010000.avi"));
+    Log(LocalTime(2026, 12, 15, 1, 0, 0), 5, recording);
+    auto window = Open();
+    ASSERT_EQ(window->Model().Activities()[0].file, FileState::Present);
+    ASSERT_TRUE(QFile::remove(recording));  // as the disk guard does
+    const QModelIndex strip = window->Table().index(0, JournalTable::Frames);
+    window->Table().data(strip, Qt::DecorationRole);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return window->Model().Activities()[0].file == FileState::Missing; }, 30000));
+    EXPECT_EQ(window->Table().data(strip, Qt::DisplayRole).toString(), QStringLiteral("файла нет"));
+}
+
 TEST_F(JournalWindowTest, RemembersItsGeometryInItsOwnSection) {
     {
         auto window = Open();
