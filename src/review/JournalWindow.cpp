@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
@@ -288,6 +289,20 @@ void JournalWindow::Build() {
         }
     });
     connect(savePng, &QPushButton::clicked, this, &JournalWindow::SaveFrame);
+
+    // The player's keys: Space plays or pauses, "," and "." step a frame (the arrow keys stay
+    // the list's), Delete deletes after asking.
+    const struct {
+        QKeySequence key;
+        QPushButton* button;
+    } keys[] = {{QKeySequence(Qt::Key_Space), play_},
+                {QKeySequence(Qt::Key_Comma), back},
+                {QKeySequence(Qt::Key_Period), forward},
+                {QKeySequence(QKeySequence::Delete), delete_}};
+    for (const auto& k : keys) {
+        auto* shortcut = new QShortcut(k.key, this);
+        connect(shortcut, &QShortcut::activated, k.button, &QPushButton::click);
+    }
 }
 
 void JournalWindow::OpenLog(const QString& path) {

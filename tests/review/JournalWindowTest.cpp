@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableView>
@@ -13,6 +14,7 @@
 #include "review/JournalFixture.h"
 #include "review/JournalTable.h"
 #include "review/JournalWindow.h"
+#include "review/NumberedClip.h"
 #include "review/Player.h"
 #include "support/RecordingMessageBoxes.h"
 
@@ -52,7 +54,16 @@ protected:
     }
 
     std::unique_ptr<JournalWindow> Open() {
-        JournalServices services{settings_, boxes_, Clock(), {}, {}, {}, 20};
+        JournalServices services{settings_,
+                                 boxes_,
+                                 Clock(),
+                                 [this](const QUrl& url) {
+                                     opened_.push_back(url);
+                                     return true;
+                                 },
+                                 {},
+                                 [this](const QString&) { return savePng_; },
+                                 20};
         auto window = std::make_unique<JournalWindow>(
             std::move(services),
             JournalPlaces{LogPath(), StatePath(), Path(QStringLiteral("thumbnails"))});
@@ -62,6 +73,8 @@ protected:
 
     MemorySettingsStore settings_;
     RecordingMessageBoxes boxes_;
+    std::vector<QUrl> opened_;
+    QString savePng_;
 };
 
 TEST_F(JournalWindowTest, ShowsEveryActivityAndFilters) {
@@ -196,6 +209,38 @@ TEST_F(JournalWindowTest, ARecordingDeletedMeanwhileIsShownAsGone) {
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return window->Model().Activities()[0].file == FileState::Missing; }, 30000));
     EXPECT_EQ(window->Table().data(strip, Qt::DisplayRole).toString(), QStringLiteral("файла нет"));
+}
+
+TEST_F(JournalWindowTest, PlaysStepsSavesAFrameAndHandsTheFileToTheDesktop) {
+    const QString clip = testing::NumberedClip(dir_);
+    ASSERT_FALSE(clip.isEmpty());
+    QFile(clip).setFileTime(QDateTime::fromSecsSinceEpoch(now_ - 86400),
+                            QFileDevice::FileModificationTime);
+    Log(LocalTime(2026, 12, 15, 1, 0, 0), 4, clip);
+    auto window = Open();
+    window->Select(0);
+    Player& player = window->Playback();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.Index() == 0; }, 30000));
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        if (button->toolTip() == QStringLiteral("Кадр вперёд")) button->click();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.Index() == 1; }, 30000));
+
+    savePng_ = Path(QStringLiteral("frame.png"));
+    window->SaveFrame();
+    QImage saved(savePng_, "PNG");
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_EQ(testing::NumberOf(saved), 1);
+
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("Open in player") ||
+            button->text() == QStringLiteral("Open folder")) {
+            button->click();
+        }
+    }
+    EXPECT_EQ(opened_, (std::vector<QUrl>{QUrl::fromLocalFile(clip),
+                                          QUrl::fromLocalFile(QFileInfo(clip).absolutePath())}));
+    EXPECT_TRUE(boxes_.boxes.empty());
 }
 
 TEST_F(JournalWindowTest, RemembersItsGeometryInItsOwnSection) {
