@@ -171,6 +171,16 @@ QString VideoFile::Open(const QString& path) {
     m.startPts = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
     m.frameCount = st->nb_frames;
     if (m.frameCount <= 0) {
+        // Not in the header: from the duration, where the container knows it.
+        const std::int64_t duration =
+            st->duration != AV_NOPTS_VALUE
+                ? av_rescale_q(st->duration, st->time_base, AV_TIME_BASE_Q)
+                : raw->duration;
+        if (duration > 0 && duration != AV_NOPTS_VALUE) {
+            m.frameCount = av_rescale_q(duration, AV_TIME_BASE_Q, av_inv_q(m.rate));
+        }
+    }
+    if (m.frameCount <= 0) {
         // Not in the header: count by decoding (a worker thread's time, never the window's).
         std::int64_t counted = 0;
         m.nextIndex = 0;

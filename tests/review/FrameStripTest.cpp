@@ -54,6 +54,24 @@ TEST(VideoFile, GivesTheFramesAskedForInAnyOrder) {
     }
 }
 
+TEST(VideoFile, CountsFramesAContainerDoesNotCountInItsHeader) {
+    // Matroska keeps a duration, no frame count.
+    QTemporaryDir dir;
+    const QString clip = dir.filePath(QStringLiteral("clip.mkv"));
+    ASSERT_TRUE(tarnwick::testing::ffmpeg(
+        {"-f", "lavfi", "-i", "color=black:s=64x48:r=10:d=4", "-vf",
+         QStringLiteral("format=rgb24,geq=r='N*%1':g='N*%1':b='N*%1'").arg(testing::kStep), "-c:v",
+         "ffv1", "-pix_fmt", "bgr0", clip}));
+    VideoFile video;
+    ASSERT_TRUE(video.Open(clip).isEmpty());
+    EXPECT_EQ(video.FrameCount(), kFrames);
+    for (const int index : {0, 19, 39}) {
+        const QImage frame = video.Frame(index);
+        ASSERT_FALSE(frame.isNull()) << index << video.Error().toStdString();
+        EXPECT_EQ(NumberOf(frame), index);
+    }
+}
+
 TEST(Strip, ShowsTheFirstMiddleLaterAndLastFrames) {
     QTemporaryDir dir;
     const QString clip = NumberedClip(dir);
