@@ -40,6 +40,7 @@ QString Journal::Open(const QString& logPath) {
     reader_ = std::make_unique<activitylog::LogReader>(QFile::encodeName(logPath).toStdString());
     activities_.clear();
     camera_.clear();
+    cameraLines_ = 0;
     lastByRecording_.clear();
     writers_.Forget();
     bool restarted = false;
@@ -54,8 +55,6 @@ QString Journal::ReadLog(bool* restarted) {
         Add(line, number);
     };
     sink.camera = [this](const activitylog::CameraLine& line, std::int64_t) { AddCamera(line); };
-    // Lines read before a restart is noticed would be dropped with the rest: the reader says
-    // Restarted before it hands any line, so clearing first is right.
     const auto result = reader_->ReadNew(sink);
     *restarted = result == activitylog::LogReader::Result::Restarted;
     if (result == activitylog::LogReader::Result::Failed) {
@@ -68,7 +67,7 @@ QString Journal::ReadLog(bool* restarted) {
 void Journal::Refresh() {
     if (!reader_) return;
     const int before = static_cast<int>(activities_.size());
-    const std::size_t camerasBefore = camera_.size();
+    const std::int64_t camerasBefore = cameraLines_;
     writers_.Forget();
     // Files being written finish meanwhile.
     for (int i = 0; i < before; ++i) {
@@ -81,7 +80,7 @@ void Journal::Refresh() {
         Open(logPath_);
         return;
     }
-    if (static_cast<int>(activities_.size()) > before || camera_.size() != camerasBefore) {
+    if (static_cast<int>(activities_.size()) > before || cameraLines_ != camerasBefore) {
         emit grown(before);
     }
 }
@@ -139,6 +138,7 @@ void Journal::Add(const activitylog::ActivityLine& line, std::int64_t lineNumber
 
 void Journal::AddCamera(const activitylog::CameraLine& line) {
     using activitylog::CameraState;
+    ++cameraLines_;
     if (line.state == CameraState::Back) {
         if (!camera_.empty() && camera_.back().to < 0) camera_.back().to = line.at;
         return;

@@ -113,6 +113,7 @@ private:
     std::unique_ptr<activitylog::LogReader> reader_;
     std::vector<Activity> activities_;
     std::vector<CameraPeriod> camera_;
+    std::int64_t cameraLines_ = 0;  // a "camera back" ends a period without adding one
     std::unordered_map<std::string, int> lastByRecording_;  // recording -> its latest activity
     mutable OpenWriters writers_;  // looked up once per reading of the log or of a file
     QTimer follow_;

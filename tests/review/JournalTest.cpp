@@ -196,6 +196,19 @@ TEST_F(JournalTest, FollowsTheLogAsItGrows) {
     EXPECT_EQ(journal.Activities().size(), 2u);
 }
 
+TEST_F(JournalTest, ACameraComingBackIsToldAsTheLogGrowing) {
+    LogCamera(LocalTime(2026, 12, 15, 1, 0, 0), activitylog::CameraState::Lost);
+    JournalState state(StatePath());
+    Journal journal(state, Clock());
+    journal.Open(LogPath());
+    QSignalSpy grown(&journal, &Journal::grown);
+    LogCamera(LocalTime(2026, 12, 15, 1, 2, 0), activitylog::CameraState::Back);
+    journal.Refresh();
+    EXPECT_EQ(grown.count(), 1) << "the timeline is drawn again with the period's end";
+    ASSERT_EQ(journal.CameraPeriods().size(), 1u);
+    EXPECT_EQ(journal.CameraPeriods()[0].to, LocalTime(2026, 12, 15, 1, 2, 0));
+}
+
 TEST_F(JournalTest, AMissingLogIsAnEmptyJournalThatFillsLater) {
     JournalState state(StatePath());
     Journal journal(state, Clock());
