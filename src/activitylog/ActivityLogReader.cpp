@@ -58,7 +58,8 @@ void LogReader::TakeLine(const Sink& sink) {
 
 LogReader::Result LogReader::ReadNew(const Sink& sink) {
     error_.clear();
-    Fd fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking: a FIFO named as the log must not hang its reader in open().
+    Fd fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
         if (errno == ENOENT) {
             const bool hadSome = offset_ > 0 || lineNumber_ > 0;
@@ -75,8 +76,9 @@ LogReader::Result LogReader::ReadNew(const Sink& sink) {
         error_ = std::strerror(errno);
         return Result::Failed;
     }
-    if (S_ISDIR(st.st_mode)) {
-        error_ = std::strerror(EISDIR);
+    // A device or a pipe could be read without end (or would block): only a file is a log.
+    if (!S_ISREG(st.st_mode)) {
+        error_ = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file";
         return Result::Failed;
     }
     Result result = Result::Read;

@@ -1,6 +1,7 @@
 // The activity log's one reader and writer: lines as a table, the reader following a log that
 // grows, is cut or replaced.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -206,6 +207,17 @@ TEST_F(LogFile, AReplacedOrShortenedLogIsReadAfresh) {
     std::filesystem::remove(path_);
     EXPECT_EQ(Read(reader), LogReader::Result::Restarted);
     EXPECT_EQ(reader.Lines(), 0);
+}
+
+TEST_F(LogFile, OnlyAFileIsRead) {
+    // A pipe with no writer would block an open; a device would be read without end.
+    const std::string fifo = dir_ + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero"), dir_}) {
+        LogReader reader(path);
+        EXPECT_EQ(Read(reader), LogReader::Result::Failed) << path;
+        EXPECT_FALSE(reader.Error().empty());
+    }
 }
 
 TEST_F(LogFile, WriterAppendsWholeLinesAndMakesTheFolder) {
