@@ -27,6 +27,8 @@ constexpr std::array<MenuEntry, kMainMenuRows> kMenus{{
     {"mnuSavePalette", R::Item, "Сохранить &Палитру ...", "", &F::mnuSavePalette_Click, kStopped, kEnabled},
     {"mnuSaveFrame", R::Item, "Сохранить один &Кадр ...", "", &F::mnuSaveFrame_Click, kStopped, kEnabled},
     {"", R::Separator, "", "", nullptr, kAnyState, kEnabled},
+    {"mnuJournal", R::Item, "Журнал активности...", "Ctrl+J", &F::mnuJournal_Click, kAnyState, kEnabled},
+    {"", R::Separator, "", "", nullptr, kAnyState, kEnabled},
     {"mnuExit", R::Item, "В&ыход", "", &F::mnuExit_Click, kAnyState, kEnabled},
 
     {"mnuEdit", R::Menu, "&Редактировать", "", nullptr, kAnyState, kEnabled},

@@ -41,7 +41,7 @@ struct MenuEntry {
     std::uint8_t start;          // MenuStart bits
 };
 
-inline constexpr int kMainMenuRows = 40;
+inline constexpr int kMainMenuRows = 42;
 
 // The rows in menu-bar order.
 const std::array<MenuEntry, kMainMenuRows>& MainMenuTable();

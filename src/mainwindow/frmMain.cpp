@@ -35,6 +35,7 @@
 #include "platform/SoundSink.h"
 #include "platform/SysInfoDialog.h"
 #include "platform/WindowMetrics.h"
+#include "review/OpenJournal.h"
 #include "settings/MotionSettings.h"
 #include "settings/frmMotionPars.h"
 #include "views/DetectorViews.h"
@@ -752,6 +753,10 @@ void frmMain::mnuAbout_Click() {
 void frmMain::mnuSysInfo_Click() {
     ShellAboutA(this, QStringLiteral("Информация о системе#OS Information:"),
                 QStringLiteral("\nTarnwick: датчик движения и запись видео."), windowIcon());
+}
+
+void frmMain::mnuJournal_Click() {
+    review::OpenJournal(deps_.settings, deps_.messages, {}, this);
 }
 
 void frmMain::mnuExit_Click() {

@@ -127,6 +127,7 @@ public:
     void mnuOverlay_Click();
     void mnuAbout_Click();
     void mnuSysInfo_Click();
+    void mnuJournal_Click();
     void mnuExit_Click();
     void mnuMonitor_Click();
     void mnuFramesShow_Click();

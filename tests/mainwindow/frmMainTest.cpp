@@ -17,6 +17,7 @@
 #include "frmMainTestSupport.h"
 #include "mainwindow/MainMenus.h"
 #include "platform/WindowMetrics.h"
+#include "review/JournalWindow.h"
 #include "settings/MotionSettings.h"
 
 namespace tarnwick::testing {
@@ -36,11 +37,12 @@ TEST_F(MainWindowTest, MenusHaveTheirCaptionsOrderAndInitialState) {
     EXPECT_EQ(tops, (QStringList{"&Файл", "&Редактировать", "&Настройки", "&Датчик", "&Запись",
                                  "&Помощь"}));
 
-    EXPECT_EQ(Entries(form->Menu("mnuFile")),
-              (QStringList{"&Загрузить Палитру ...", "&Выбрать Видеофайл ...",
-                           "Зарезервировать свободное &место", "-",
-                           "&Сохранить записанный Видеофайл как ...", "Сохранить &Палитру ...",
-                           "Сохранить один &Кадр ...", "-", "В&ыход"}));
+    EXPECT_EQ(
+        Entries(form->Menu("mnuFile")),
+        (QStringList{"&Загрузить Палитру ...", "&Выбрать Видеофайл ...",
+                     "Зарезервировать свободное &место", "-",
+                     "&Сохранить записанный Видеофайл как ...", "Сохранить &Палитру ...",
+                     "Сохранить один &Кадр ...", "-", "Журнал активности...", "-", "В&ыход"}));
     EXPECT_EQ(Entries(form->Menu("mnuEdit")),
               (QStringList{"&Копировать", "&Вставить Палитру", "-", "&Параметры ..."}));
     EXPECT_EQ(
@@ -58,6 +60,7 @@ TEST_F(MainWindowTest, MenusHaveTheirCaptionsOrderAndInitialState) {
 
     EXPECT_EQ(form->Action("mnuCopy")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
     EXPECT_EQ(form->Action("mnuAbout")->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F1));
+    EXPECT_EQ(form->Action("mnuJournal")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_J));
 
     struct State {
         QAction* item;
@@ -671,6 +674,27 @@ TEST_F(MainWindowTest, CompressionCommandMarksTheDialogOpened) {
     EXPECT_FALSE(capApp.CompressionDialogOpened);
     CloseModalWhenShown([&] { form->Action("mnuCompression")->trigger(); });
     EXPECT_TRUE(capApp.CompressionDialogOpened);
+}
+
+TEST_F(MainWindowTest, JournalItemOpensTheProgramsOwnLogInEveryDetectorState) {
+    Start({FakeEntry("Cam", 320, 240)});
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("activity.log"));
+    Put(QStringLiteral("Recording"), QStringLiteral("ActivityLog"), log);
+    // The journal reads the log beside a running detector as well.
+    monitor.MonitorState = 2;
+    form->Action("mnuJournal")->trigger();
+    monitor.MonitorState = 0;
+    review::JournalWindow* journal = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<review::JournalWindow*>(w)) journal = found;
+    }
+    ASSERT_NE(journal, nullptr);
+    EXPECT_TRUE(journal->isVisible());
+    EXPECT_FALSE(journal->isModal());
+    EXPECT_EQ(journal->Model().LogPath(), log);
+    journal->close();
+    EXPECT_TRUE(boxes.boxes.empty());
 }
 
 TEST_F(MainWindowTest, ExitClosesTheWindow) {
