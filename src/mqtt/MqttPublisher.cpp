@@ -386,6 +386,8 @@ void MqttPublisher::Pump() {
         std::string snapshotPath;
         {
             std::lock_guard lock(mutex_);
+            // The queue first: it may still hold older changes of a state whose latest did not
+            // fit, and the broker retains whichever of them comes last.
             Slot* dirty = nullptr;
             for (Slot* slot : {&activity_, &problem_, &lastActivity_}) {
                 if (slot->dirty) {
@@ -393,7 +395,11 @@ void MqttPublisher::Pump() {
                     break;
                 }
             }
-            if (dirty != nullptr) {
+            if (!events_.empty()) {
+                message = std::move(events_.front());
+                events_.pop_front();
+                if (!message.retain) --queuedEvents_;
+            } else if (dirty != nullptr) {
                 dirty->dirty = false;
                 message.topic = dirty == &activity_  ? topics_.activity
                                 : dirty == &problem_ ? topics_.problem
@@ -404,10 +410,6 @@ void MqttPublisher::Pump() {
                 snapshotDirty_ = false;
                 snapshot = true;
                 snapshotPath = snapshotPath_;
-            } else if (!events_.empty()) {
-                message = std::move(events_.front());
-                events_.pop_front();
-                if (!message.retain) --queuedEvents_;
             } else {
                 return;
             }

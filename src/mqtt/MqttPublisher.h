@@ -103,7 +103,7 @@ public:
 
 private:
     // A retained state: its changes go with the events; its latest text is sent again after
-    // each reconnection, and whenever a change did not fit the queue.
+    // each reconnection, and whenever a change did not fit the queue, after what is queued.
     struct Slot {
         std::string payload;
         bool set = false;

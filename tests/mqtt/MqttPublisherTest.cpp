@@ -225,6 +225,40 @@ TEST_F(MqttPublisherTest, BrokerAwayAtStartIsToldOnceAndQueuedEventsArriveLater)
     EXPECT_EQ(log_.Count("connected to the broker"), 1u);
 }
 
+// More changes of state than the queue holds while the broker is away: the latest, kept aside,
+// must still be the one the broker retains once the queued ones have gone out.
+TEST_F(MqttPublisherTest, AfterALongOutageTheLatestStateIsTheOneRetained) {
+    broker_->Kill();
+    MqttConfig config = Config();
+    config.queueEvents = 3;
+    MqttPublisher publisher(config, log_.Sink());
+    MqttActivity a;
+    a.start = 1765800000;
+    a.end = a.start + 1;
+    // Queued: ON, start, end, OFF, ON, start; the last end and its OFF do not fit.
+    publisher.ActivityStarted(a);
+    publisher.ActivityEnded(a);
+    publisher.ActivityStarted(a);
+    publisher.ActivityEnded(a);
+    EXPECT_EQ(publisher.Dropped(), 1u);
+
+    std::string why;
+    ASSERT_TRUE(broker_->Start(&why)) << why;
+    Subscriber sub(broker_->Port(), "tarnwick/porch/#");
+    ASSERT_TRUE(sub.WaitSubscribed());
+    ASSERT_TRUE(sub.WaitFor("tarnwick/porch/event", std::nullopt, 3));
+    EXPECT_TRUE(WaitUntil([&] {
+        const auto activity = sub.On("tarnwick/porch/activity");
+        return !activity.empty() && activity.back().payload == "OFF" &&
+               sub.On("tarnwick/porch/event").size() == 3;
+    })) << "the motion sensor was left at "
+        << sub.On("tarnwick/porch/activity").back().payload;
+    Subscriber later(broker_->Port(), "tarnwick/porch/activity");
+    const auto retained = later.WaitFor("tarnwick/porch/activity");
+    ASSERT_TRUE(retained);
+    EXPECT_EQ(retained->payload, "OFF");
+}
+
 TEST_F(MqttPublisherTest, WrongCredentialsAreToldOnceAndRetried) {
     const std::string passwd = FindProgram("mosquitto_passwd");
     if (passwd.empty()) GTEST_SKIP() << "mosquitto_passwd is not installed";
