@@ -6,11 +6,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <set>
 
 namespace tarnwick {
 
@@ -29,6 +35,9 @@ constexpr int kLoopSliceMs = 50;
 constexpr std::chrono::seconds kConnectAnswer{15};
 // A snapshot larger than this is not sent (a broker's default message limit is far above).
 constexpr std::size_t kMostSnapshotBytes = 16u << 20;
+// Beyond the time Close gives the broker, how long the network thread may take to end before it
+// is left to end on its own.
+constexpr std::chrono::milliseconds kCloseSlack{1000};
 
 std::string JsonString(const std::string& text) {
     std::string out = "\"";
@@ -167,22 +176,93 @@ std::string ActivityEventJson(const std::string& camera, const MqttActivity& a) 
     return json;
 }
 
+class MqttPublisher::Link {
+public:
+    Link(MqttConfig config, Log log);
+
+    void ActivityStarted(const MqttActivity& activity);
+    void ActivityEnded(const MqttActivity& activity);
+    void CameraChanged(MqttCameraState state, std::time_t at);
+    // Asks the network thread to send what it can within `waitMs` and end.
+    void RequestClose(int waitMs);
+    // The network thread's own work, until a close ends it.
+    void Run();
+    void MarkEnded();
+    // Whether the network thread has ended by `deadline`.
+    bool WaitEnded(Clock::time_point deadline);
+    // The owner goes without the thread: its log must not be called any more.
+    void Abandon();
+
+    std::uint64_t Dropped() const { return dropped_.load(); }
+    bool Connected() const { return connected_.load(); }
+    const MqttTopics& Topics() const { return topics_; }
+    const MqttConfig& Config() const { return config_; }
+
+private:
+    // A retained state: its changes go with the events; its latest text is sent again after
+    // each reconnection, and whenever a change did not fit the queue, after what is queued.
+    struct Slot {
+        std::string payload;
+        bool set = false;
+        bool dirty = false;
+    };
+
+    void Enqueue(MqttMessage message);
+    void SetSlot(Slot& slot, std::string payload);
+    void ChangeState(Slot& slot, const std::string& topic, std::string payload);
+    bool Setup();
+    void Pump();
+    bool Publish(const std::string& topic, const std::string& payload, bool retain);
+    void Tell(Note note, const std::string& line);
+    void Outage(const std::string& why);
+    std::string Why(int rc) const;
+
+    static void OnConnect(struct mosquitto*, void* self, int rc);
+    static void OnPublish(struct mosquitto*, void* self, int mid);
+    static void OnLog(struct mosquitto*, void* self, int level, const char* text);
+
+    const MqttConfig config_;
+    const MqttTopics topics_;
+    const Log log_;
+    std::mutex logMutex_;
+    bool abandoned_ = false;
+
+    // Shared with the detector's thread.
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable ended_;
+    bool threadEnded_ = false;
+    std::deque<MqttMessage> events_;  // the events and, retained, the changes of state
+    std::size_t queuedEvents_ = 0;    // of them the events, which the queue's bound counts
+    Slot activity_, problem_, lastActivity_;
+    std::string snapshotPath_;
+    bool snapshotDirty_ = false;
+    bool closing_ = false;
+    Clock::time_point closeBy_;
+    std::atomic<std::uint64_t> dropped_{0};
+    std::atomic<bool> connected_{false};
+
+    // The network thread's own.
+    struct mosquitto* mosq_ = nullptr;
+    std::set<int> inflight_;
+    std::string snapshotBytes_;
+    std::string snapshotSent_;  // the path whose bytes are in snapshotBytes_
+    std::string lastLibraryError_;
+    bool outage_ = false;
+    bool everConnected_ = false;
+};
+
 MqttPublisher::MqttPublisher(MqttConfig config, Log log)
-    : config_(std::move(config)),
-      topics_(MakeMqttTopics(config_.topicPrefix, config_.camera)),
-      log_(std::move(log)) {
-    static std::once_flag init;
-    std::call_once(init, [] { mosquitto_lib_init(); });
-    SetSlot(activity_, "OFF");
-    SetSlot(problem_, "OFF");
-    thread_ = std::thread([this] {
+    : link_(std::make_shared<Link>(std::move(config), std::move(log))) {
+    thread_ = std::thread([link = link_] {
         // Signals are the program's: a stop signal goes to a thread that acts on it, and a
         // write into a connection the broker has closed (OpenSSL writes without MSG_NOSIGNAL)
         // fails with EPIPE here instead of ending a program that does not ignore SIGPIPE.
         sigset_t all;
         sigfillset(&all);
         pthread_sigmask(SIG_BLOCK, &all, nullptr);
-        Run();
+        link->Run();
+        link->MarkEnded();
     });
 }
 
@@ -190,7 +270,90 @@ MqttPublisher::~MqttPublisher() {
     Close(2000);
 }
 
-void MqttPublisher::Enqueue(MqttMessage message) {
+void MqttPublisher::ActivityStarted(const MqttActivity& activity) {
+    link_->ActivityStarted(activity);
+}
+
+void MqttPublisher::ActivityEnded(const MqttActivity& activity) {
+    link_->ActivityEnded(activity);
+}
+
+void MqttPublisher::CameraChanged(MqttCameraState state, std::time_t at) {
+    link_->CameraChanged(state, at);
+}
+
+void MqttPublisher::Close(int waitMs) {
+    link_->RequestClose(waitMs);
+    if (!thread_.joinable()) return;
+    if (link_->WaitEnded(Clock::now() + std::chrono::milliseconds(waitMs) + kCloseSlack)) {
+        thread_.join();
+    } else {
+        link_->Abandon();
+        thread_.detach();
+    }
+}
+
+std::uint64_t MqttPublisher::Dropped() const {
+    return link_->Dropped();
+}
+
+bool MqttPublisher::Connected() const {
+    return link_->Connected();
+}
+
+const MqttTopics& MqttPublisher::Topics() const {
+    return link_->Topics();
+}
+
+const MqttConfig& MqttPublisher::Config() const {
+    return link_->Config();
+}
+
+MqttPublisher::Link::Link(MqttConfig config, Log log)
+    : config_(std::move(config)),
+      topics_(MakeMqttTopics(config_.topicPrefix, config_.camera)),
+      log_(std::move(log)) {
+    static std::once_flag init;
+    std::call_once(init, [] { mosquitto_lib_init(); });
+    SetSlot(activity_, "OFF");
+    SetSlot(problem_, "OFF");
+}
+
+void MqttPublisher::Link::RequestClose(int waitMs) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!closing_) {
+            closing_ = true;
+            closeBy_ = Clock::now() + std::chrono::milliseconds(waitMs);
+        }
+    }
+    wake_.notify_one();
+}
+
+void MqttPublisher::Link::MarkEnded() {
+    {
+        std::lock_guard lock(mutex_);
+        threadEnded_ = true;
+    }
+    ended_.notify_all();
+}
+
+bool MqttPublisher::Link::WaitEnded(Clock::time_point deadline) {
+    std::unique_lock lock(mutex_);
+    return ended_.wait_until(lock, deadline, [this] { return threadEnded_; });
+}
+
+void MqttPublisher::Link::Abandon() {
+    std::lock_guard lock(logMutex_);
+    abandoned_ = true;
+}
+
+void MqttPublisher::Link::Tell(Note note, const std::string& line) {
+    std::lock_guard lock(logMutex_);
+    if (!abandoned_ && log_) log_(note, line);
+}
+
+void MqttPublisher::Link::Enqueue(MqttMessage message) {
     {
         std::lock_guard lock(mutex_);
         if (closing_ || queuedEvents_ >= config_.queueEvents) {
@@ -203,13 +366,13 @@ void MqttPublisher::Enqueue(MqttMessage message) {
     wake_.notify_one();
 }
 
-void MqttPublisher::SetSlot(Slot& slot, std::string payload) {
+void MqttPublisher::Link::SetSlot(Slot& slot, std::string payload) {
     slot.payload = std::move(payload);
     slot.set = true;
     slot.dirty = true;
 }
 
-void MqttPublisher::ChangeState(Slot& slot, const std::string& topic, std::string payload) {
+void MqttPublisher::Link::ChangeState(Slot& slot, const std::string& topic, std::string payload) {
     {
         std::lock_guard lock(mutex_);
         slot.payload = payload;
@@ -226,7 +389,7 @@ void MqttPublisher::ChangeState(Slot& slot, const std::string& topic, std::strin
     wake_.notify_one();
 }
 
-void MqttPublisher::ActivityStarted(const MqttActivity& activity) {
+void MqttPublisher::Link::ActivityStarted(const MqttActivity& activity) {
     MqttActivity started = activity;
     started.ended = false;
     ChangeState(activity_, topics_.activity, "ON");
@@ -240,7 +403,7 @@ void MqttPublisher::ActivityStarted(const MqttActivity& activity) {
     Enqueue({topics_.event, ActivityEventJson(config_.camera, started), false});
 }
 
-void MqttPublisher::ActivityEnded(const MqttActivity& activity) {
+void MqttPublisher::Link::ActivityEnded(const MqttActivity& activity) {
     MqttActivity ended = activity;
     ended.ended = true;
     {
@@ -251,7 +414,7 @@ void MqttPublisher::ActivityEnded(const MqttActivity& activity) {
     ChangeState(activity_, topics_.activity, "OFF");
 }
 
-void MqttPublisher::CameraChanged(MqttCameraState state, std::time_t at) {
+void MqttPublisher::Link::CameraChanged(MqttCameraState state, std::time_t at) {
     const char* text = state == MqttCameraState::Lost     ? "lost"
                        : state == MqttCameraState::Frozen ? "frozen"
                                                           : "back";
@@ -262,44 +425,29 @@ void MqttPublisher::CameraChanged(MqttCameraState state, std::time_t at) {
              false});
 }
 
-void MqttPublisher::Close(int waitMs) {
-    {
-        std::lock_guard lock(mutex_);
-        if (!closing_) {
-            closing_ = true;
-            closeBy_ = Clock::now() + std::chrono::milliseconds(waitMs);
-        }
-    }
-    wake_.notify_one();
-    if (thread_.joinable()) thread_.join();
-}
-
-std::string MqttPublisher::Why(int rc) const {
+std::string MqttPublisher::Link::Why(int rc) const {
     std::string why = rc == MOSQ_ERR_ERRNO ? std::string(std::strerror(errno))
                                            : std::string(mosquitto_strerror(rc));
     if (!lastLibraryError_.empty()) why += " (" + lastLibraryError_ + ")";
     return why;
 }
 
-void MqttPublisher::Outage(const std::string& why) {
+void MqttPublisher::Link::Outage(const std::string& why) {
     connected_ = false;
     if (outage_) return;
     outage_ = true;
-    if (log_) {
-        log_(Note::Outage,
-             "MQTT: no connection to the broker at " + config_.host + ":" +
-                 std::to_string(config_.port) + ": " + why +
-                 "; events are kept while they fit and the connection is tried again");
-    }
+    Tell(Note::Outage, "MQTT: no connection to the broker at " + config_.host + ":" +
+                           std::to_string(config_.port) + ": " + why +
+                           "; events are kept while they fit and the connection is tried again");
 }
 
-void MqttPublisher::OnLog(struct mosquitto*, void* self, int level, const char* text) {
+void MqttPublisher::Link::OnLog(struct mosquitto*, void* self, int level, const char* text) {
     if ((level & MOSQ_LOG_ERR) && text != nullptr)
-        static_cast<MqttPublisher*>(self)->lastLibraryError_ = text;
+        static_cast<Link*>(self)->lastLibraryError_ = text;
 }
 
-void MqttPublisher::OnConnect(struct mosquitto*, void* self, int rc) {
-    auto* p = static_cast<MqttPublisher*>(self);
+void MqttPublisher::Link::OnConnect(struct mosquitto*, void* self, int rc) {
+    auto* p = static_cast<Link*>(self);
     if (rc != 0) {
         // The broker answered and said no: the same answer comes at every try, so it is told
         // once, plainly, and the detector goes on.
@@ -309,12 +457,10 @@ void MqttPublisher::OnConnect(struct mosquitto*, void* self, int rc) {
     }
     p->connected_ = true;
     p->inflight_.clear();
-    if (p->outage_ && p->everConnected_ && p->log_) {
-        p->log_(Note::Connected, "MQTT: connected to the broker at " + p->config_.host + ":" +
-                                     std::to_string(p->config_.port) + " again");
-    } else if (p->outage_ && p->log_) {
-        p->log_(Note::Connected, "MQTT: connected to the broker at " + p->config_.host + ":" +
-                                     std::to_string(p->config_.port));
+    if (p->outage_) {
+        p->Tell(Note::Connected, "MQTT: connected to the broker at " + p->config_.host + ":" +
+                                     std::to_string(p->config_.port) +
+                                     (p->everConnected_ ? " again" : ""));
     }
     p->outage_ = false;
     p->everConnected_ = true;
@@ -328,11 +474,12 @@ void MqttPublisher::OnConnect(struct mosquitto*, void* self, int rc) {
     p->snapshotDirty_ = !p->snapshotPath_.empty();
 }
 
-void MqttPublisher::OnPublish(struct mosquitto*, void* self, int mid) {
-    static_cast<MqttPublisher*>(self)->inflight_.erase(mid);
+void MqttPublisher::Link::OnPublish(struct mosquitto*, void* self, int mid) {
+    static_cast<Link*>(self)->inflight_.erase(mid);
 }
 
-bool MqttPublisher::Publish(const std::string& topic, const std::string& payload, bool retain) {
+bool MqttPublisher::Link::Publish(const std::string& topic, const std::string& payload,
+                                  bool retain) {
     int mid = 0;
     const int rc = mosquitto_publish(mosq_, &mid, topic.c_str(), static_cast<int>(payload.size()),
                                      payload.data(), 1, retain);
@@ -341,7 +488,7 @@ bool MqttPublisher::Publish(const std::string& topic, const std::string& payload
     return true;
 }
 
-bool MqttPublisher::Setup() {
+bool MqttPublisher::Link::Setup() {
     const std::string id = "tarnwick-" + config_.camera + "-" + std::to_string(::getpid());
     mosq_ = mosquitto_new(id.c_str(), true, this);
     if (mosq_ == nullptr) {
@@ -349,9 +496,9 @@ bool MqttPublisher::Setup() {
         return false;
     }
     mosquitto_int_option(mosq_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
-    mosquitto_connect_callback_set(mosq_, &MqttPublisher::OnConnect);
-    mosquitto_publish_callback_set(mosq_, &MqttPublisher::OnPublish);
-    mosquitto_log_callback_set(mosq_, &MqttPublisher::OnLog);
+    mosquitto_connect_callback_set(mosq_, &Link::OnConnect);
+    mosquitto_publish_callback_set(mosq_, &Link::OnPublish);
+    mosquitto_log_callback_set(mosq_, &Link::OnLog);
     static const char kOffline[] = "offline";
     int rc = mosquitto_will_set(mosq_, topics_.availability.c_str(), sizeof kOffline - 1, kOffline,
                                 1, true);
@@ -379,7 +526,7 @@ bool MqttPublisher::Setup() {
     return true;
 }
 
-void MqttPublisher::Pump() {
+void MqttPublisher::Link::Pump() {
     while (inflight_.size() < kMostInflight) {
         MqttMessage message;
         bool snapshot = false;
@@ -436,7 +583,7 @@ void MqttPublisher::Pump() {
     }
 }
 
-void MqttPublisher::Run() {
+void MqttPublisher::Link::Run() {
     if (!Setup()) {
         std::unique_lock lock(mutex_);
         wake_.wait(lock, [this] { return closing_; });

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <future>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -257,6 +258,35 @@ TEST_F(MqttPublisherTest, AfterALongOutageTheLatestStateIsTheOneRetained) {
     const auto retained = later.WaitFor("tarnwick/porch/activity");
     ASSERT_TRUE(retained);
     EXPECT_EQ(retained->payload, "OFF");
+}
+
+// The network thread held where no time limit reaches it (a snapshot on a hung network file
+// system, here a pipe nobody writes into; a name lookup is another): Close still returns in
+// its time, and the thread ends on its own once it is let go.
+TEST_F(MqttPublisherTest, CloseReturnsWhileTheNetworkThreadIsHeld) {
+    Subscriber sub(broker_->Port());
+    ASSERT_TRUE(sub.WaitSubscribed());
+    const std::string pipe = dir_ / "snapshot.jpg";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    auto publisher = std::make_unique<MqttPublisher>(Config(), log_.Sink());
+    ASSERT_TRUE(sub.WaitFor("tarnwick/porch/availability", "online"));
+    MqttActivity a;
+    a.start = 1765800000;
+    a.snapshot = pipe;
+    publisher->ActivityStarted(a);
+    // The pipe has a reader once the thread opens it; kept open, it leaves the thread reading.
+    int writer = -1;
+    ASSERT_TRUE(WaitUntil([&] {
+        writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        return writer >= 0;
+    }));
+    auto closed = std::async(std::launch::async, [&] { publisher->Close(0); });
+    const bool returned = closed.wait_for(kDeadline) == std::future_status::ready;
+    ::close(writer);
+    closed.wait();
+    EXPECT_TRUE(returned) << "Close waited for the network thread";
+    publisher.reset();
+    EXPECT_TRUE(sub.WaitFor("tarnwick/porch/availability", "offline"));
 }
 
 TEST_F(MqttPublisherTest, WrongCredentialsAreToldOnceAndRetried) {
