@@ -218,6 +218,7 @@ private:
     std::string Why(int rc) const;
 
     static void OnConnect(struct mosquitto*, void* self, int rc);
+    void ConnectAnswered(int rc);
     static void OnPublish(struct mosquitto*, void* self, int mid);
     static void OnLog(struct mosquitto*, void* self, int level, const char* text);
 
@@ -261,7 +262,11 @@ MqttPublisher::MqttPublisher(MqttConfig config, Log log)
         sigset_t all;
         sigfillset(&all);
         pthread_sigmask(SIG_BLOCK, &all, nullptr);
-        link->Run();
+        try {
+            link->Run();
+        } catch (...) {
+            // Out of memory: no more is published; the detector goes on.
+        }
         link->MarkEnded();
     });
 }
@@ -350,7 +355,13 @@ void MqttPublisher::Link::Abandon() {
 
 void MqttPublisher::Link::Tell(Note note, const std::string& line) {
     std::lock_guard lock(logMutex_);
-    if (!abandoned_ && log_) log_(note, line);
+    if (abandoned_ || !log_) return;
+    // Called on the network thread, often from inside the library's callbacks: nothing the
+    // owner's log throws may cross them.
+    try {
+        log_(note, line);
+    } catch (...) {
+    }
 }
 
 void MqttPublisher::Link::Enqueue(MqttMessage message) {
@@ -441,41 +452,50 @@ void MqttPublisher::Link::Outage(const std::string& why) {
                            "; events are kept while they fit and the connection is tried again");
 }
 
+// The library's callbacks let no exception out (a C library cannot pass one on): what fails
+// there, only for want of memory, leaves the message to the next connection.
 void MqttPublisher::Link::OnLog(struct mosquitto*, void* self, int level, const char* text) {
-    if ((level & MOSQ_LOG_ERR) && text != nullptr)
-        static_cast<Link*>(self)->lastLibraryError_ = text;
+    try {
+        if ((level & MOSQ_LOG_ERR) && text != nullptr)
+            static_cast<Link*>(self)->lastLibraryError_ = text;
+    } catch (...) {
+    }
 }
 
 void MqttPublisher::Link::OnConnect(struct mosquitto*, void* self, int rc) {
-    auto* p = static_cast<Link*>(self);
+    try {
+        static_cast<Link*>(self)->ConnectAnswered(rc);
+    } catch (...) {
+    }
+}
+
+void MqttPublisher::Link::ConnectAnswered(int rc) {
     if (rc != 0) {
         // The broker answered and said no: the same answer comes at every try, so it is told
         // once, plainly, and the detector goes on.
-        p->Outage(std::string("the broker refused the connection: ") +
-                  mosquitto_connack_string(rc));
+        Outage(std::string("the broker refused the connection: ") + mosquitto_connack_string(rc));
         return;
     }
-    p->connected_ = true;
-    p->inflight_.clear();
-    if (p->outage_) {
-        p->Tell(Note::Connected, "MQTT: connected to the broker at " + p->config_.host + ":" +
-                                     std::to_string(p->config_.port) +
-                                     (p->everConnected_ ? " again" : ""));
+    connected_ = true;
+    inflight_.clear();
+    if (outage_) {
+        Tell(Note::Connected, "MQTT: connected to the broker at " + config_.host + ":" +
+                                  std::to_string(config_.port) + (everConnected_ ? " again" : ""));
     }
-    p->outage_ = false;
-    p->everConnected_ = true;
-    p->lastLibraryError_.clear();
+    outage_ = false;
+    everConnected_ = true;
+    lastLibraryError_.clear();
     // A broker started afresh has forgotten every retained message: all are sent again.
-    for (const MqttMessage& m : DiscoveryMessages(p->config_, p->topics_))
-        p->Publish(m.topic, m.payload, true);
-    p->Publish(p->topics_.availability, "online", true);
-    std::lock_guard lock(p->mutex_);
-    for (Slot* slot : {&p->activity_, &p->problem_, &p->lastActivity_}) slot->dirty = slot->set;
-    p->snapshotDirty_ = !p->snapshotPath_.empty();
+    for (const MqttMessage& m : DiscoveryMessages(config_, topics_))
+        Publish(m.topic, m.payload, true);
+    Publish(topics_.availability, "online", true);
+    std::lock_guard lock(mutex_);
+    for (Slot* slot : {&activity_, &problem_, &lastActivity_}) slot->dirty = slot->set;
+    snapshotDirty_ = !snapshotPath_.empty();
 }
 
 void MqttPublisher::Link::OnPublish(struct mosquitto*, void* self, int mid) {
-    static_cast<Link*>(self)->inflight_.erase(mid);
+    static_cast<Link*>(self)->inflight_.erase(mid);  // std::set::erase throws nothing
 }
 
 bool MqttPublisher::Link::Publish(const std::string& topic, const std::string& payload,

@@ -6,8 +6,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <atomic>
 #include <future>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -287,6 +289,27 @@ TEST_F(MqttPublisherTest, CloseReturnsWhileTheNetworkThreadIsHeld) {
     EXPECT_TRUE(returned) << "Close waited for the network thread";
     publisher.reset();
     EXPECT_TRUE(sub.WaitFor("tarnwick/porch/availability", "offline"));
+}
+
+// The owner's log is called on the network thread, some of it from inside the library's
+// callbacks: what it throws stays there, and the publisher goes on.
+TEST_F(MqttPublisherTest, ALogThatThrowsStopsNothing) {
+    broker_->Kill();
+    std::atomic<int> told{0};
+    MqttPublisher publisher(Config(), [&](MqttPublisher::Note, const std::string&) {
+        ++told;
+        throw std::runtime_error("the log is full");
+    });
+    ASSERT_TRUE(WaitUntil([&] { return told.load() >= 1; }));
+    MqttActivity a;
+    a.start = 1765800000;
+    publisher.ActivityStarted(a);
+    std::string why;
+    ASSERT_TRUE(broker_->Start(&why)) << why;
+    Subscriber sub(broker_->Port());
+    ASSERT_TRUE(sub.WaitSubscribed());
+    EXPECT_TRUE(sub.WaitFor("tarnwick/porch/event"));
+    EXPECT_EQ(told.load(), 2);  // the outage, and the connection after it
 }
 
 TEST_F(MqttPublisherTest, WrongCredentialsAreToldOnceAndRetried) {
