@@ -90,16 +90,28 @@ std::string NodeId(const std::string& text) {
     return id;
 }
 
-// The fields every entity of the camera shares: its availability and its device.
+// The entity id Home Assistant is asked for: DOMAIN.NAME, the name in lower-case letters,
+// digits and "_" only.
+std::string EntityId(const std::string& domain, const std::string& name) {
+    std::string id = domain + ".";
+    for (unsigned char c : name) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
+        const bool kept = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        id += kept ? static_cast<char>(c) : '_';
+    }
+    return id;
+}
+
+// The fields every entity of the camera shares: its ids, its availability and its device.
 std::string CommonFields(const MqttConfig& config, const MqttTopics& topics,
-                         const std::string& object) {
+                         const std::string& domain, const std::string& object) {
     std::string device = "{\"identifiers\":[" + JsonString(topics.node) +
                          "],\"name\":" + JsonString("Tarnwick " + config.camera) +
                          ",\"manufacturer\":\"Tarnwick\",\"model\":" + JsonString(config.model);
     if (!config.version.empty()) device += ",\"sw_version\":" + JsonString(config.version);
     device += "}";
     return "\"unique_id\":" + JsonString(topics.node + "_" + object) +
-           ",\"object_id\":" + JsonString(topics.node + "_" + object) +
+           ",\"default_entity_id\":" + JsonString(EntityId(domain, topics.node + "_" + object)) +
            ",\"availability_topic\":" + JsonString(topics.availability) +
            ",\"payload_available\":\"online\",\"payload_not_available\":\"offline\"" +
            ",\"device\":" + device;
@@ -128,22 +140,22 @@ std::vector<MqttMessage> DiscoveryMessages(const MqttConfig& config, const MqttT
         {root + "binary_sensor/" + node + "/motion/config",
          "{\"name\":\"Motion\",\"device_class\":\"motion\",\"state_topic\":" +
              JsonString(topics.activity) + ",\"payload_on\":\"ON\",\"payload_off\":\"OFF\"," +
-             CommonFields(config, topics, "motion") + "}",
+             CommonFields(config, topics, "binary_sensor", "motion") + "}",
          true},
         {root + "camera/" + node + "/snapshot/config",
          "{\"name\":\"Snapshot\",\"topic\":" + JsonString(topics.snapshot) + "," +
-             CommonFields(config, topics, "snapshot") + "}",
+             CommonFields(config, topics, "camera", "snapshot") + "}",
          true},
         {root + "sensor/" + node + "/last_activity/config",
          "{\"name\":\"Last activity\",\"device_class\":\"timestamp\",\"state_topic\":" +
-             JsonString(topics.lastActivity) + "," + CommonFields(config, topics, "last_activity") +
-             "}",
+             JsonString(topics.lastActivity) + "," +
+             CommonFields(config, topics, "sensor", "last_activity") + "}",
          true},
         {root + "binary_sensor/" + node + "/camera_problem/config",
          "{\"name\":\"Camera problem\",\"device_class\":\"problem\","
          "\"entity_category\":\"diagnostic\",\"state_topic\":" +
              JsonString(topics.problem) + ",\"payload_on\":\"ON\",\"payload_off\":\"OFF\"," +
-             CommonFields(config, topics, "camera_problem") + "}",
+             CommonFields(config, topics, "binary_sensor", "camera_problem") + "}",
          true},
     };
 }

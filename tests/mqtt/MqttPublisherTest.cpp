@@ -80,17 +80,17 @@ TEST_F(MqttPublisherTest, DiscoveryDescribesOneDeviceWithFourEntities) {
     MqttPublisher publisher(Config(), log_.Sink());
     const MqttTopics& t = publisher.Topics();
     struct Expected {
-        std::string topic, stateKey, stateTopic, deviceClass;
+        std::string topic, stateKey, stateTopic, deviceClass, entityId;
     };
     const std::vector<Expected> expected{
         {"homeassistant/binary_sensor/tarnwick_porch/motion/config", "state_topic",
-         "tarnwick/porch/activity", "motion"},
+         "tarnwick/porch/activity", "motion", "binary_sensor.tarnwick_porch_motion"},
         {"homeassistant/camera/tarnwick_porch/snapshot/config", "topic", "tarnwick/porch/snapshot",
-         ""},
+         "", "camera.tarnwick_porch_snapshot"},
         {"homeassistant/sensor/tarnwick_porch/last_activity/config", "state_topic",
-         "tarnwick/porch/last_activity", "timestamp"},
+         "tarnwick/porch/last_activity", "timestamp", "sensor.tarnwick_porch_last_activity"},
         {"homeassistant/binary_sensor/tarnwick_porch/camera_problem/config", "state_topic",
-         "tarnwick/porch/problem", "problem"},
+         "tarnwick/porch/problem", "problem", "binary_sensor.tarnwick_porch_camera_problem"},
     };
     std::vector<std::string> uniqueIds;
     for (const Expected& e : expected) {
@@ -103,6 +103,9 @@ TEST_F(MqttPublisherTest, DiscoveryDescribesOneDeviceWithFourEntities) {
         EXPECT_EQ(o.value("availability_topic").toString().toStdString(), t.availability);
         EXPECT_EQ(o.value("payload_available").toString(), "online");
         EXPECT_EQ(o.value("payload_not_available").toString(), "offline");
+        // The entity id Home Assistant is asked for (its "object_id" is no longer read).
+        EXPECT_EQ(o.value("default_entity_id").toString().toStdString(), e.entityId);
+        EXPECT_FALSE(o.contains("object_id"));
         const QJsonObject device = o.value("device").toObject();
         EXPECT_EQ(device.value("identifiers").toArray().first().toString(), "tarnwick_porch");
         EXPECT_EQ(device.value("name").toString(), "Tarnwick porch");
@@ -121,6 +124,27 @@ TEST_F(MqttPublisherTest, DiscoveryDescribesOneDeviceWithFourEntities) {
         const auto config = later.WaitFor(e.topic);
         ASSERT_TRUE(config) << e.topic;
         EXPECT_TRUE(config->retained);
+    }
+}
+
+// An entity id holds lower-case letters, digits and "_" only, whatever the camera id and the
+// prefix allow.
+TEST(MqttDiscovery, EntityIdsAreValidForAnyCameraAndPrefix) {
+    MqttConfig config;
+    config.topicPrefix = "Home/Cams";
+    config.camera = "cellar-video0";
+    const std::vector<MqttMessage> messages =
+        DiscoveryMessages(config, MakeMqttTopics(config.topicPrefix, config.camera));
+    ASSERT_EQ(messages.size(), 4u);
+    EXPECT_EQ(Json(messages[0].payload).value("default_entity_id").toString(),
+              "binary_sensor.home_cams_cellar_video0_motion");
+    for (const MqttMessage& m : messages) {
+        const std::string id = Json(m.payload).value("default_entity_id").toString().toStdString();
+        const std::size_t dot = id.find('.');
+        ASSERT_NE(dot, std::string::npos) << id;
+        EXPECT_EQ(id.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_", dot + 1),
+                  std::string::npos)
+            << id;
     }
 }
 
