@@ -37,7 +37,7 @@ MqttSettings LoadMqttSettings(const SettingsStore& store) {
         int value = 0;
         const QByteArray digits = port.toLatin1();
         auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-        if (ec != std::errc() || ptr != digits.data() + digits.size() || value < 0 ||
+        if (ec != std::errc() || ptr != digits.data() + digits.size() || value < 1 ||
             value > 65535) {
             throw AppError(kErrMqttSetting, kMqttSource,
                            "section \"MQTT\": Port=\"" + Text(port) +

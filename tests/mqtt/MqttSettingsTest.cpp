@@ -118,7 +118,7 @@ TEST(MqttSettings, LoadsTheSectionAndMakesTheConfig) {
     EXPECT_EQ(config.port, kMqttPort);
     EXPECT_EQ(config.camera, "host-video0");
 
-    for (const char* bad : {"x", "70000", "-1", "1883.5"}) {
+    for (const char* bad : {"x", "70000", "-1", "1883.5", "0"}) {
         store.SaveSetting(kAppTitle, kMqttSection, "Port", bad);
         EXPECT_THROW(LoadMqttSettings(store), AppError) << bad;
     }
