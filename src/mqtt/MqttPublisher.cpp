@@ -565,8 +565,9 @@ void MqttPublisher::Link::Pump() {
         std::string snapshotPath;
         {
             std::lock_guard lock(mutex_);
-            // The queue first: it may still hold older changes of a state whose latest did not
-            // fit, and the broker retains whichever of them comes last.
+            // The snapshot before the start event it belongs to, so that whoever acts on the
+            // event finds it retained. Then the queue: it may still hold older changes of a
+            // state whose latest did not fit, and the broker retains whichever comes last.
             Slot* dirty = nullptr;
             for (Slot* slot : {&activity_, &problem_, &lastActivity_}) {
                 if (slot->dirty) {
@@ -574,7 +575,11 @@ void MqttPublisher::Link::Pump() {
                     break;
                 }
             }
-            if (!events_.empty()) {
+            if (snapshotDirty_) {
+                snapshotDirty_ = false;
+                snapshot = true;
+                snapshotPath = snapshotPath_;
+            } else if (!events_.empty()) {
                 message = std::move(events_.front());
                 events_.pop_front();
                 if (!message.retain) --queuedEvents_;
@@ -585,10 +590,6 @@ void MqttPublisher::Link::Pump() {
                                                      : topics_.lastActivity;
                 message.payload = dirty->payload;
                 message.retain = true;
-            } else if (snapshotDirty_) {
-                snapshotDirty_ = false;
-                snapshot = true;
-                snapshotPath = snapshotPath_;
             } else {
                 return;
             }

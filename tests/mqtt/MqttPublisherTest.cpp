@@ -192,6 +192,29 @@ TEST_F(MqttPublisherTest, StatesAreRetainedAndOfflineFollowsAClose) {
     EXPECT_TRUE(log_.Lines().empty());
 }
 
+// Whoever acts on a start event (a notice with the picture) finds the new snapshot retained.
+TEST_F(MqttPublisherTest, TheSnapshotComesBeforeItsStartEvent) {
+    Subscriber sub(broker_->Port());
+    ASSERT_TRUE(sub.WaitSubscribed());
+    MqttPublisher publisher(Config(), log_.Sink());
+    ASSERT_TRUE(sub.WaitFor("tarnwick/porch/availability", "online"));
+    const std::string jpeg = dir_ / "a.jpg";
+    WriteFile(jpeg, "\xff\xd8 picture \xff\xd9", 0644);
+    MqttActivity a;
+    a.start = 1765800000;
+    a.snapshot = jpeg;
+    publisher.ActivityStarted(a);
+    ASSERT_TRUE(sub.WaitFor("tarnwick/porch/event"));
+    ASSERT_TRUE(sub.WaitFor("tarnwick/porch/snapshot"));
+    std::vector<std::string> order;
+    for (const Received& r : sub.Messages()) {
+        if (r.topic == "tarnwick/porch/event" || r.topic == "tarnwick/porch/snapshot")
+            order.push_back(r.topic);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"tarnwick/porch/snapshot", "tarnwick/porch/event"}));
+    EXPECT_EQ(sub.On("tarnwick/porch/snapshot").at(0).payload, ReadText(jpeg));
+}
+
 TEST_F(MqttPublisherTest, AnActivityShorterThanOneSendStillShowsOnThenOff) {
     Subscriber sub(broker_->Port());
     ASSERT_TRUE(sub.WaitSubscribed());
