@@ -6,11 +6,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <set>
 
 namespace tarnwick {
 
@@ -29,6 +35,9 @@ constexpr int kLoopSliceMs = 50;
 constexpr std::chrono::seconds kConnectAnswer{15};
 // A snapshot larger than this is not sent (a broker's default message limit is far above).
 constexpr std::size_t kMostSnapshotBytes = 16u << 20;
+// Beyond the time Close gives the broker, how long the network thread may take to end before it
+// is left to end on its own.
+constexpr std::chrono::milliseconds kCloseSlack{1000};
 
 std::string JsonString(const std::string& text) {
     std::string out = "\"";
@@ -81,16 +90,28 @@ std::string NodeId(const std::string& text) {
     return id;
 }
 
-// The fields every entity of the camera shares: its availability and its device.
+// The entity id Home Assistant is asked for: DOMAIN.NAME, the name in lower-case letters,
+// digits and "_" only.
+std::string EntityId(const std::string& domain, const std::string& name) {
+    std::string id = domain + ".";
+    for (unsigned char c : name) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
+        const bool kept = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        id += kept ? static_cast<char>(c) : '_';
+    }
+    return id;
+}
+
+// The fields every entity of the camera shares: its ids, its availability and its device.
 std::string CommonFields(const MqttConfig& config, const MqttTopics& topics,
-                         const std::string& object) {
+                         const std::string& domain, const std::string& object) {
     std::string device = "{\"identifiers\":[" + JsonString(topics.node) +
                          "],\"name\":" + JsonString("Tarnwick " + config.camera) +
                          ",\"manufacturer\":\"Tarnwick\",\"model\":" + JsonString(config.model);
     if (!config.version.empty()) device += ",\"sw_version\":" + JsonString(config.version);
     device += "}";
     return "\"unique_id\":" + JsonString(topics.node + "_" + object) +
-           ",\"object_id\":" + JsonString(topics.node + "_" + object) +
+           ",\"default_entity_id\":" + JsonString(EntityId(domain, topics.node + "_" + object)) +
            ",\"availability_topic\":" + JsonString(topics.availability) +
            ",\"payload_available\":\"online\",\"payload_not_available\":\"offline\"" +
            ",\"device\":" + device;
@@ -119,22 +140,22 @@ std::vector<MqttMessage> DiscoveryMessages(const MqttConfig& config, const MqttT
         {root + "binary_sensor/" + node + "/motion/config",
          "{\"name\":\"Motion\",\"device_class\":\"motion\",\"state_topic\":" +
              JsonString(topics.activity) + ",\"payload_on\":\"ON\",\"payload_off\":\"OFF\"," +
-             CommonFields(config, topics, "motion") + "}",
+             CommonFields(config, topics, "binary_sensor", "motion") + "}",
          true},
         {root + "camera/" + node + "/snapshot/config",
          "{\"name\":\"Snapshot\",\"topic\":" + JsonString(topics.snapshot) + "," +
-             CommonFields(config, topics, "snapshot") + "}",
+             CommonFields(config, topics, "camera", "snapshot") + "}",
          true},
         {root + "sensor/" + node + "/last_activity/config",
          "{\"name\":\"Last activity\",\"device_class\":\"timestamp\",\"state_topic\":" +
-             JsonString(topics.lastActivity) + "," + CommonFields(config, topics, "last_activity") +
-             "}",
+             JsonString(topics.lastActivity) + "," +
+             CommonFields(config, topics, "sensor", "last_activity") + "}",
          true},
         {root + "binary_sensor/" + node + "/camera_problem/config",
          "{\"name\":\"Camera problem\",\"device_class\":\"problem\","
          "\"entity_category\":\"diagnostic\",\"state_topic\":" +
              JsonString(topics.problem) + ",\"payload_on\":\"ON\",\"payload_off\":\"OFF\"," +
-             CommonFields(config, topics, "camera_problem") + "}",
+             CommonFields(config, topics, "binary_sensor", "camera_problem") + "}",
          true},
     };
 }
@@ -167,22 +188,98 @@ std::string ActivityEventJson(const std::string& camera, const MqttActivity& a) 
     return json;
 }
 
+class MqttPublisher::Link {
+public:
+    Link(MqttConfig config, Log log);
+
+    void ActivityStarted(const MqttActivity& activity);
+    void ActivityEnded(const MqttActivity& activity);
+    void CameraChanged(MqttCameraState state, std::time_t at);
+    // Asks the network thread to send what it can within `waitMs` and end.
+    void RequestClose(int waitMs);
+    // The network thread's own work, until a close ends it.
+    void Run();
+    void MarkEnded();
+    // Whether the network thread has ended by `deadline`.
+    bool WaitEnded(Clock::time_point deadline);
+    // The owner goes without the thread: its log must not be called any more.
+    void Abandon();
+
+    std::uint64_t Dropped() const { return dropped_.load(); }
+    bool Connected() const { return connected_.load(); }
+    const MqttTopics& Topics() const { return topics_; }
+    const MqttConfig& Config() const { return config_; }
+
+private:
+    // A retained state: its changes go with the events; its latest text is sent again after
+    // each reconnection, and whenever a change did not fit the queue, after what is queued.
+    struct Slot {
+        std::string payload;
+        bool set = false;
+        bool dirty = false;
+    };
+
+    void Enqueue(MqttMessage message);
+    void SetSlot(Slot& slot, std::string payload);
+    void ChangeState(Slot& slot, const std::string& topic, std::string payload);
+    bool Setup();
+    void Pump();
+    bool Publish(const std::string& topic, const std::string& payload, bool retain);
+    void Tell(Note note, const std::string& line);
+    void Outage(const std::string& why);
+    std::string Why(int rc) const;
+
+    static void OnConnect(struct mosquitto*, void* self, int rc);
+    void ConnectAnswered(int rc);
+    static void OnPublish(struct mosquitto*, void* self, int mid);
+    static void OnLog(struct mosquitto*, void* self, int level, const char* text);
+
+    const MqttConfig config_;
+    const MqttTopics topics_;
+    const Log log_;
+    std::mutex logMutex_;
+    bool abandoned_ = false;
+
+    // Shared with the detector's thread.
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable ended_;
+    bool threadEnded_ = false;
+    std::deque<MqttMessage> events_;  // the events and, retained, the changes of state
+    std::size_t queuedEvents_ = 0;    // of them the events, which the queue's bound counts
+    Slot activity_, problem_, lastActivity_;
+    std::string snapshotPath_;
+    bool snapshotDirty_ = false;
+    bool closing_ = false;
+    Clock::time_point closeBy_;
+    std::atomic<std::uint64_t> dropped_{0};
+    std::atomic<bool> connected_{false};
+
+    // The network thread's own.
+    struct mosquitto* mosq_ = nullptr;
+    std::set<int> inflight_;
+    std::string snapshotBytes_;
+    std::string snapshotSent_;  // the path whose bytes are in snapshotBytes_
+    std::string lastLibraryError_;
+    bool outage_ = false;
+    bool everConnected_ = false;
+};
+
 MqttPublisher::MqttPublisher(MqttConfig config, Log log)
-    : config_(std::move(config)),
-      topics_(MakeMqttTopics(config_.topicPrefix, config_.camera)),
-      log_(std::move(log)) {
-    static std::once_flag init;
-    std::call_once(init, [] { mosquitto_lib_init(); });
-    SetSlot(activity_, "OFF");
-    SetSlot(problem_, "OFF");
-    thread_ = std::thread([this] {
+    : link_(std::make_shared<Link>(std::move(config), std::move(log))) {
+    thread_ = std::thread([link = link_] {
         // Signals are the program's: a stop signal goes to a thread that acts on it, and a
         // write into a connection the broker has closed (OpenSSL writes without MSG_NOSIGNAL)
         // fails with EPIPE here instead of ending a program that does not ignore SIGPIPE.
         sigset_t all;
         sigfillset(&all);
         pthread_sigmask(SIG_BLOCK, &all, nullptr);
-        Run();
+        try {
+            link->Run();
+        } catch (...) {
+            // Out of memory: no more is published; the detector goes on.
+        }
+        link->MarkEnded();
     });
 }
 
@@ -190,7 +287,96 @@ MqttPublisher::~MqttPublisher() {
     Close(2000);
 }
 
-void MqttPublisher::Enqueue(MqttMessage message) {
+void MqttPublisher::ActivityStarted(const MqttActivity& activity) {
+    link_->ActivityStarted(activity);
+}
+
+void MqttPublisher::ActivityEnded(const MqttActivity& activity) {
+    link_->ActivityEnded(activity);
+}
+
+void MqttPublisher::CameraChanged(MqttCameraState state, std::time_t at) {
+    link_->CameraChanged(state, at);
+}
+
+void MqttPublisher::Close(int waitMs) {
+    link_->RequestClose(waitMs);
+    if (!thread_.joinable()) return;
+    if (link_->WaitEnded(Clock::now() + std::chrono::milliseconds(waitMs) + kCloseSlack)) {
+        thread_.join();
+    } else {
+        link_->Abandon();
+        thread_.detach();
+    }
+}
+
+std::uint64_t MqttPublisher::Dropped() const {
+    return link_->Dropped();
+}
+
+bool MqttPublisher::Connected() const {
+    return link_->Connected();
+}
+
+const MqttTopics& MqttPublisher::Topics() const {
+    return link_->Topics();
+}
+
+const MqttConfig& MqttPublisher::Config() const {
+    return link_->Config();
+}
+
+MqttPublisher::Link::Link(MqttConfig config, Log log)
+    : config_(std::move(config)),
+      topics_(MakeMqttTopics(config_.topicPrefix, config_.camera)),
+      log_(std::move(log)) {
+    static std::once_flag init;
+    std::call_once(init, [] { mosquitto_lib_init(); });
+    SetSlot(activity_, "OFF");
+    SetSlot(problem_, "OFF");
+}
+
+void MqttPublisher::Link::RequestClose(int waitMs) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!closing_) {
+            closing_ = true;
+            closeBy_ = Clock::now() + std::chrono::milliseconds(waitMs);
+        }
+    }
+    wake_.notify_one();
+}
+
+void MqttPublisher::Link::MarkEnded() {
+    {
+        std::lock_guard lock(mutex_);
+        threadEnded_ = true;
+    }
+    ended_.notify_all();
+}
+
+bool MqttPublisher::Link::WaitEnded(Clock::time_point deadline) {
+    std::unique_lock lock(mutex_);
+    return ended_.wait_until(lock, deadline, [this] { return threadEnded_; });
+}
+
+void MqttPublisher::Link::Abandon() {
+    std::lock_guard lock(logMutex_);
+    abandoned_ = true;
+}
+
+void MqttPublisher::Link::Tell(Note note, const std::string& line) {
+    std::lock_guard lock(logMutex_);
+    if (abandoned_ || !log_) return;
+    // Called on the network thread, often from inside the library's callbacks: nothing the
+    // owner's log throws may cross them.
+    try {
+        log_(note, line);
+    } catch (...) {
+    }
+}
+
+void MqttPublisher::Link::Enqueue(MqttMessage message) {
     {
         std::lock_guard lock(mutex_);
         if (closing_ || queuedEvents_ >= config_.queueEvents) {
@@ -203,13 +389,13 @@ void MqttPublisher::Enqueue(MqttMessage message) {
     wake_.notify_one();
 }
 
-void MqttPublisher::SetSlot(Slot& slot, std::string payload) {
+void MqttPublisher::Link::SetSlot(Slot& slot, std::string payload) {
     slot.payload = std::move(payload);
     slot.set = true;
     slot.dirty = true;
 }
 
-void MqttPublisher::ChangeState(Slot& slot, const std::string& topic, std::string payload) {
+void MqttPublisher::Link::ChangeState(Slot& slot, const std::string& topic, std::string payload) {
     {
         std::lock_guard lock(mutex_);
         slot.payload = payload;
@@ -226,7 +412,7 @@ void MqttPublisher::ChangeState(Slot& slot, const std::string& topic, std::strin
     wake_.notify_one();
 }
 
-void MqttPublisher::ActivityStarted(const MqttActivity& activity) {
+void MqttPublisher::Link::ActivityStarted(const MqttActivity& activity) {
     MqttActivity started = activity;
     started.ended = false;
     ChangeState(activity_, topics_.activity, "ON");
@@ -240,7 +426,7 @@ void MqttPublisher::ActivityStarted(const MqttActivity& activity) {
     Enqueue({topics_.event, ActivityEventJson(config_.camera, started), false});
 }
 
-void MqttPublisher::ActivityEnded(const MqttActivity& activity) {
+void MqttPublisher::Link::ActivityEnded(const MqttActivity& activity) {
     MqttActivity ended = activity;
     ended.ended = true;
     {
@@ -251,7 +437,7 @@ void MqttPublisher::ActivityEnded(const MqttActivity& activity) {
     ChangeState(activity_, topics_.activity, "OFF");
 }
 
-void MqttPublisher::CameraChanged(MqttCameraState state, std::time_t at) {
+void MqttPublisher::Link::CameraChanged(MqttCameraState state, std::time_t at) {
     const char* text = state == MqttCameraState::Lost     ? "lost"
                        : state == MqttCameraState::Frozen ? "frozen"
                                                           : "back";
@@ -262,77 +448,70 @@ void MqttPublisher::CameraChanged(MqttCameraState state, std::time_t at) {
              false});
 }
 
-void MqttPublisher::Close(int waitMs) {
-    {
-        std::lock_guard lock(mutex_);
-        if (!closing_) {
-            closing_ = true;
-            closeBy_ = Clock::now() + std::chrono::milliseconds(waitMs);
-        }
-    }
-    wake_.notify_one();
-    if (thread_.joinable()) thread_.join();
-}
-
-std::string MqttPublisher::Why(int rc) const {
+std::string MqttPublisher::Link::Why(int rc) const {
     std::string why = rc == MOSQ_ERR_ERRNO ? std::string(std::strerror(errno))
                                            : std::string(mosquitto_strerror(rc));
     if (!lastLibraryError_.empty()) why += " (" + lastLibraryError_ + ")";
     return why;
 }
 
-void MqttPublisher::Outage(const std::string& why) {
+void MqttPublisher::Link::Outage(const std::string& why) {
     connected_ = false;
     if (outage_) return;
     outage_ = true;
-    if (log_) {
-        log_(Note::Outage,
-             "MQTT: no connection to the broker at " + config_.host + ":" +
-                 std::to_string(config_.port) + ": " + why +
-                 "; events are kept while they fit and the connection is tried again");
+    Tell(Note::Outage, "MQTT: no connection to the broker at " + config_.host + ":" +
+                           std::to_string(config_.port) + ": " + why +
+                           "; events are kept while they fit and the connection is tried again");
+}
+
+// The library's callbacks let no exception out (a C library cannot pass one on): what fails
+// there, only for want of memory, leaves the message to the next connection.
+void MqttPublisher::Link::OnLog(struct mosquitto*, void* self, int level, const char* text) {
+    try {
+        if ((level & MOSQ_LOG_ERR) && text != nullptr)
+            static_cast<Link*>(self)->lastLibraryError_ = text;
+    } catch (...) {
     }
 }
 
-void MqttPublisher::OnLog(struct mosquitto*, void* self, int level, const char* text) {
-    if ((level & MOSQ_LOG_ERR) && text != nullptr)
-        static_cast<MqttPublisher*>(self)->lastLibraryError_ = text;
+void MqttPublisher::Link::OnConnect(struct mosquitto*, void* self, int rc) {
+    try {
+        static_cast<Link*>(self)->ConnectAnswered(rc);
+    } catch (...) {
+    }
 }
 
-void MqttPublisher::OnConnect(struct mosquitto*, void* self, int rc) {
-    auto* p = static_cast<MqttPublisher*>(self);
+void MqttPublisher::Link::ConnectAnswered(int rc) {
     if (rc != 0) {
         // The broker answered and said no: the same answer comes at every try, so it is told
         // once, plainly, and the detector goes on.
-        p->Outage(std::string("the broker refused the connection: ") +
-                  mosquitto_connack_string(rc));
+        Outage(std::string("the broker refused the connection: ") + mosquitto_connack_string(rc));
         return;
     }
-    p->connected_ = true;
-    p->inflight_.clear();
-    if (p->outage_ && p->everConnected_ && p->log_) {
-        p->log_(Note::Connected, "MQTT: connected to the broker at " + p->config_.host + ":" +
-                                     std::to_string(p->config_.port) + " again");
-    } else if (p->outage_ && p->log_) {
-        p->log_(Note::Connected, "MQTT: connected to the broker at " + p->config_.host + ":" +
-                                     std::to_string(p->config_.port));
+    connected_ = true;
+    inflight_.clear();
+    if (outage_) {
+        Tell(Note::Connected, "MQTT: connected to the broker at " + config_.host + ":" +
+                                  std::to_string(config_.port) + (everConnected_ ? " again" : ""));
     }
-    p->outage_ = false;
-    p->everConnected_ = true;
-    p->lastLibraryError_.clear();
+    outage_ = false;
+    everConnected_ = true;
+    lastLibraryError_.clear();
     // A broker started afresh has forgotten every retained message: all are sent again.
-    for (const MqttMessage& m : DiscoveryMessages(p->config_, p->topics_))
-        p->Publish(m.topic, m.payload, true);
-    p->Publish(p->topics_.availability, "online", true);
-    std::lock_guard lock(p->mutex_);
-    for (Slot* slot : {&p->activity_, &p->problem_, &p->lastActivity_}) slot->dirty = slot->set;
-    p->snapshotDirty_ = !p->snapshotPath_.empty();
+    for (const MqttMessage& m : DiscoveryMessages(config_, topics_))
+        Publish(m.topic, m.payload, true);
+    Publish(topics_.availability, "online", true);
+    std::lock_guard lock(mutex_);
+    for (Slot* slot : {&activity_, &problem_, &lastActivity_}) slot->dirty = slot->set;
+    snapshotDirty_ = !snapshotPath_.empty();
 }
 
-void MqttPublisher::OnPublish(struct mosquitto*, void* self, int mid) {
-    static_cast<MqttPublisher*>(self)->inflight_.erase(mid);
+void MqttPublisher::Link::OnPublish(struct mosquitto*, void* self, int mid) {
+    static_cast<Link*>(self)->inflight_.erase(mid);  // std::set::erase throws nothing
 }
 
-bool MqttPublisher::Publish(const std::string& topic, const std::string& payload, bool retain) {
+bool MqttPublisher::Link::Publish(const std::string& topic, const std::string& payload,
+                                  bool retain) {
     int mid = 0;
     const int rc = mosquitto_publish(mosq_, &mid, topic.c_str(), static_cast<int>(payload.size()),
                                      payload.data(), 1, retain);
@@ -341,7 +520,7 @@ bool MqttPublisher::Publish(const std::string& topic, const std::string& payload
     return true;
 }
 
-bool MqttPublisher::Setup() {
+bool MqttPublisher::Link::Setup() {
     const std::string id = "tarnwick-" + config_.camera + "-" + std::to_string(::getpid());
     mosq_ = mosquitto_new(id.c_str(), true, this);
     if (mosq_ == nullptr) {
@@ -349,9 +528,9 @@ bool MqttPublisher::Setup() {
         return false;
     }
     mosquitto_int_option(mosq_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
-    mosquitto_connect_callback_set(mosq_, &MqttPublisher::OnConnect);
-    mosquitto_publish_callback_set(mosq_, &MqttPublisher::OnPublish);
-    mosquitto_log_callback_set(mosq_, &MqttPublisher::OnLog);
+    mosquitto_connect_callback_set(mosq_, &Link::OnConnect);
+    mosquitto_publish_callback_set(mosq_, &Link::OnPublish);
+    mosquitto_log_callback_set(mosq_, &Link::OnLog);
     static const char kOffline[] = "offline";
     int rc = mosquitto_will_set(mosq_, topics_.availability.c_str(), sizeof kOffline - 1, kOffline,
                                 1, true);
@@ -379,13 +558,16 @@ bool MqttPublisher::Setup() {
     return true;
 }
 
-void MqttPublisher::Pump() {
+void MqttPublisher::Link::Pump() {
     while (inflight_.size() < kMostInflight) {
         MqttMessage message;
         bool snapshot = false;
         std::string snapshotPath;
         {
             std::lock_guard lock(mutex_);
+            // The snapshot before the start event it belongs to, so that whoever acts on the
+            // event finds it retained. Then the queue: it may still hold older changes of a
+            // state whose latest did not fit, and the broker retains whichever comes last.
             Slot* dirty = nullptr;
             for (Slot* slot : {&activity_, &problem_, &lastActivity_}) {
                 if (slot->dirty) {
@@ -393,14 +575,7 @@ void MqttPublisher::Pump() {
                     break;
                 }
             }
-            if (dirty != nullptr) {
-                dirty->dirty = false;
-                message.topic = dirty == &activity_  ? topics_.activity
-                                : dirty == &problem_ ? topics_.problem
-                                                     : topics_.lastActivity;
-                message.payload = dirty->payload;
-                message.retain = true;
-            } else if (snapshotDirty_) {
+            if (snapshotDirty_) {
                 snapshotDirty_ = false;
                 snapshot = true;
                 snapshotPath = snapshotPath_;
@@ -408,6 +583,13 @@ void MqttPublisher::Pump() {
                 message = std::move(events_.front());
                 events_.pop_front();
                 if (!message.retain) --queuedEvents_;
+            } else if (dirty != nullptr) {
+                dirty->dirty = false;
+                message.topic = dirty == &activity_  ? topics_.activity
+                                : dirty == &problem_ ? topics_.problem
+                                                     : topics_.lastActivity;
+                message.payload = dirty->payload;
+                message.retain = true;
             } else {
                 return;
             }
@@ -434,7 +616,7 @@ void MqttPublisher::Pump() {
     }
 }
 
-void MqttPublisher::Run() {
+void MqttPublisher::Link::Run() {
     if (!Setup()) {
         std::unique_lock lock(mutex_);
         wake_.wait(lock, [this] { return closing_; });

@@ -3,22 +3,15 @@
 // the publisher's own connects, reconnects and sends, so no frame ever waits for the broker.
 #pragma once
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <ctime>
-#include <deque>
 #include <functional>
-#include <mutex>
-#include <set>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "mqtt/MqttSettings.h"
-
-struct mosquitto;
 
 namespace tarnwick {
 
@@ -91,64 +84,23 @@ public:
     // Sends what is still queued and "offline", then disconnects; gives the broker at most
     // `waitMs` to take it (nothing is waited for while it is away). When that is not enough the
     // connection is dropped, so that the broker's last will says "offline". Further events are
-    // dropped.
+    // dropped. The wait stays bounded while the network thread is held up where no time limit
+    // reaches it (a name lookup, a snapshot on a hung network file system): a second after
+    // `waitMs` the thread is left to end on its own, and the log is not called any more.
     void Close(int waitMs);
 
     // Events that did not fit the queue (or came after Close).
-    std::uint64_t Dropped() const { return dropped_.load(); }
+    std::uint64_t Dropped() const;
     // Whether the broker has accepted the connection and it still stands.
-    bool Connected() const { return connected_.load(); }
-    const MqttTopics& Topics() const { return topics_; }
-    const MqttConfig& Config() const { return config_; }
+    bool Connected() const;
+    const MqttTopics& Topics() const;
+    const MqttConfig& Config() const;
 
 private:
-    // A retained state: its changes go with the events; its latest text is sent again after
-    // each reconnection, and whenever a change did not fit the queue.
-    struct Slot {
-        std::string payload;
-        bool set = false;
-        bool dirty = false;
-    };
-
-    void Enqueue(MqttMessage message);
-    void SetSlot(Slot& slot, std::string payload);
-    void ChangeState(Slot& slot, const std::string& topic, std::string payload);
-    void Run();
-    bool Setup();
-    void Pump();
-    bool Publish(const std::string& topic, const std::string& payload, bool retain);
-    void Outage(const std::string& why);
-    std::string Why(int rc) const;
-
-    static void OnConnect(struct mosquitto*, void* self, int rc);
-    static void OnPublish(struct mosquitto*, void* self, int mid);
-    static void OnLog(struct mosquitto*, void* self, int level, const char* text);
-
-    const MqttConfig config_;
-    const MqttTopics topics_;
-    const Log log_;
-
-    // Shared with the detector's thread.
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<MqttMessage> events_;  // the events and, retained, the changes of state
-    std::size_t queuedEvents_ = 0;    // of them the events, which the queue's bound counts
-    Slot activity_, problem_, lastActivity_;
-    std::string snapshotPath_;
-    bool snapshotDirty_ = false;
-    bool closing_ = false;
-    std::chrono::steady_clock::time_point closeBy_;
-    std::atomic<std::uint64_t> dropped_{0};
-    std::atomic<bool> connected_{false};
-
-    // The network thread's own.
-    struct mosquitto* mosq_ = nullptr;
-    std::set<int> inflight_;
-    std::string snapshotBytes_;
-    std::string snapshotSent_;  // the path whose bytes are in snapshotBytes_
-    std::string lastLibraryError_;
-    bool outage_ = false;
-    bool everConnected_ = false;
+    // The queue, the connection and the network thread's state, shared with that thread so
+    // that a thread left behind by Close still has them.
+    class Link;
+    std::shared_ptr<Link> link_;
     std::thread thread_;
 };
 

@@ -37,7 +37,7 @@ MqttSettings LoadMqttSettings(const SettingsStore& store) {
         int value = 0;
         const QByteArray digits = port.toLatin1();
         auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-        if (ec != std::errc() || ptr != digits.data() + digits.size() || value < 0 ||
+        if (ec != std::errc() || ptr != digits.data() + digits.size() || value < 1 ||
             value > 65535) {
             throw AppError(kErrMqttSetting, kMqttSource,
                            "section \"MQTT\": Port=\"" + Text(port) +
@@ -111,8 +111,9 @@ std::string TopicPrefixProblem(const std::string& prefix) {
 
 std::string ReadPasswordFile(const std::string& path) {
     // O_NOFOLLOW is not used: a password file may well be a link into a secrets folder; the
-    // mode looked at is that of the file read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // mode looked at is that of the file read. O_NONBLOCK: a named pipe would wait for a writer
+    // (on the window's thread) before being refused as no regular file.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         throw AppError(kErrMqttSetting, kMqttSource,
                        "cannot read the MQTT password file " + path + ": " + std::strerror(errno));

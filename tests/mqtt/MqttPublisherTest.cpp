@@ -6,7 +6,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <atomic>
+#include <future>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -77,17 +80,17 @@ TEST_F(MqttPublisherTest, DiscoveryDescribesOneDeviceWithFourEntities) {
     MqttPublisher publisher(Config(), log_.Sink());
     const MqttTopics& t = publisher.Topics();
     struct Expected {
-        std::string topic, stateKey, stateTopic, deviceClass;
+        std::string topic, stateKey, stateTopic, deviceClass, entityId;
     };
     const std::vector<Expected> expected{
         {"homeassistant/binary_sensor/tarnwick_porch/motion/config", "state_topic",
-         "tarnwick/porch/activity", "motion"},
+         "tarnwick/porch/activity", "motion", "binary_sensor.tarnwick_porch_motion"},
         {"homeassistant/camera/tarnwick_porch/snapshot/config", "topic", "tarnwick/porch/snapshot",
-         ""},
+         "", "camera.tarnwick_porch_snapshot"},
         {"homeassistant/sensor/tarnwick_porch/last_activity/config", "state_topic",
-         "tarnwick/porch/last_activity", "timestamp"},
+         "tarnwick/porch/last_activity", "timestamp", "sensor.tarnwick_porch_last_activity"},
         {"homeassistant/binary_sensor/tarnwick_porch/camera_problem/config", "state_topic",
-         "tarnwick/porch/problem", "problem"},
+         "tarnwick/porch/problem", "problem", "binary_sensor.tarnwick_porch_camera_problem"},
     };
     std::vector<std::string> uniqueIds;
     for (const Expected& e : expected) {
@@ -100,6 +103,9 @@ TEST_F(MqttPublisherTest, DiscoveryDescribesOneDeviceWithFourEntities) {
         EXPECT_EQ(o.value("availability_topic").toString().toStdString(), t.availability);
         EXPECT_EQ(o.value("payload_available").toString(), "online");
         EXPECT_EQ(o.value("payload_not_available").toString(), "offline");
+        // The entity id Home Assistant is asked for (its "object_id" is no longer read).
+        EXPECT_EQ(o.value("default_entity_id").toString().toStdString(), e.entityId);
+        EXPECT_FALSE(o.contains("object_id"));
         const QJsonObject device = o.value("device").toObject();
         EXPECT_EQ(device.value("identifiers").toArray().first().toString(), "tarnwick_porch");
         EXPECT_EQ(device.value("name").toString(), "Tarnwick porch");
@@ -118,6 +124,27 @@ TEST_F(MqttPublisherTest, DiscoveryDescribesOneDeviceWithFourEntities) {
         const auto config = later.WaitFor(e.topic);
         ASSERT_TRUE(config) << e.topic;
         EXPECT_TRUE(config->retained);
+    }
+}
+
+// An entity id holds lower-case letters, digits and "_" only, whatever the camera id and the
+// prefix allow.
+TEST(MqttDiscovery, EntityIdsAreValidForAnyCameraAndPrefix) {
+    MqttConfig config;
+    config.topicPrefix = "Home/Cams";
+    config.camera = "cellar-video0";
+    const std::vector<MqttMessage> messages =
+        DiscoveryMessages(config, MakeMqttTopics(config.topicPrefix, config.camera));
+    ASSERT_EQ(messages.size(), 4u);
+    EXPECT_EQ(Json(messages[0].payload).value("default_entity_id").toString(),
+              "binary_sensor.home_cams_cellar_video0_motion");
+    for (const MqttMessage& m : messages) {
+        const std::string id = Json(m.payload).value("default_entity_id").toString().toStdString();
+        const std::size_t dot = id.find('.');
+        ASSERT_NE(dot, std::string::npos) << id;
+        EXPECT_EQ(id.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_", dot + 1),
+                  std::string::npos)
+            << id;
     }
 }
 
@@ -163,6 +190,29 @@ TEST_F(MqttPublisherTest, StatesAreRetainedAndOfflineFollowsAClose) {
         EXPECT_TRUE(got->retained) << topic;
     }
     EXPECT_TRUE(log_.Lines().empty());
+}
+
+// Whoever acts on a start event (a notice with the picture) finds the new snapshot retained.
+TEST_F(MqttPublisherTest, TheSnapshotComesBeforeItsStartEvent) {
+    Subscriber sub(broker_->Port());
+    ASSERT_TRUE(sub.WaitSubscribed());
+    MqttPublisher publisher(Config(), log_.Sink());
+    ASSERT_TRUE(sub.WaitFor("tarnwick/porch/availability", "online"));
+    const std::string jpeg = dir_ / "a.jpg";
+    WriteFile(jpeg, "\xff\xd8 picture \xff\xd9", 0644);
+    MqttActivity a;
+    a.start = 1765800000;
+    a.snapshot = jpeg;
+    publisher.ActivityStarted(a);
+    ASSERT_TRUE(sub.WaitFor("tarnwick/porch/event"));
+    ASSERT_TRUE(sub.WaitFor("tarnwick/porch/snapshot"));
+    std::vector<std::string> order;
+    for (const Received& r : sub.Messages()) {
+        if (r.topic == "tarnwick/porch/event" || r.topic == "tarnwick/porch/snapshot")
+            order.push_back(r.topic);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"tarnwick/porch/snapshot", "tarnwick/porch/event"}));
+    EXPECT_EQ(sub.On("tarnwick/porch/snapshot").at(0).payload, ReadText(jpeg));
 }
 
 TEST_F(MqttPublisherTest, AnActivityShorterThanOneSendStillShowsOnThenOff) {
@@ -223,6 +273,90 @@ TEST_F(MqttPublisherTest, BrokerAwayAtStartIsToldOnceAndQueuedEventsArriveLater)
     ASSERT_TRUE(sub.WaitFor("tarnwick/porch/event", std::nullopt, 3));
     EXPECT_TRUE(publisher.Connected());
     EXPECT_EQ(log_.Count("connected to the broker"), 1u);
+}
+
+// More changes of state than the queue holds while the broker is away: the latest, kept aside,
+// must still be the one the broker retains once the queued ones have gone out.
+TEST_F(MqttPublisherTest, AfterALongOutageTheLatestStateIsTheOneRetained) {
+    broker_->Kill();
+    MqttConfig config = Config();
+    config.queueEvents = 3;
+    MqttPublisher publisher(config, log_.Sink());
+    MqttActivity a;
+    a.start = 1765800000;
+    a.end = a.start + 1;
+    // Queued: ON, start, end, OFF, ON, start; the last end and its OFF do not fit.
+    publisher.ActivityStarted(a);
+    publisher.ActivityEnded(a);
+    publisher.ActivityStarted(a);
+    publisher.ActivityEnded(a);
+    EXPECT_EQ(publisher.Dropped(), 1u);
+
+    std::string why;
+    ASSERT_TRUE(broker_->Start(&why)) << why;
+    Subscriber sub(broker_->Port(), "tarnwick/porch/#");
+    ASSERT_TRUE(sub.WaitSubscribed());
+    ASSERT_TRUE(sub.WaitFor("tarnwick/porch/event", std::nullopt, 3));
+    EXPECT_TRUE(WaitUntil([&] {
+        const auto activity = sub.On("tarnwick/porch/activity");
+        return !activity.empty() && activity.back().payload == "OFF" &&
+               sub.On("tarnwick/porch/event").size() == 3;
+    })) << "the motion sensor was left at "
+        << sub.On("tarnwick/porch/activity").back().payload;
+    Subscriber later(broker_->Port(), "tarnwick/porch/activity");
+    const auto retained = later.WaitFor("tarnwick/porch/activity");
+    ASSERT_TRUE(retained);
+    EXPECT_EQ(retained->payload, "OFF");
+}
+
+// The network thread held where no time limit reaches it (a snapshot on a hung network file
+// system, here a pipe nobody writes into; a name lookup is another): Close still returns in
+// its time, and the thread ends on its own once it is let go.
+TEST_F(MqttPublisherTest, CloseReturnsWhileTheNetworkThreadIsHeld) {
+    Subscriber sub(broker_->Port());
+    ASSERT_TRUE(sub.WaitSubscribed());
+    const std::string pipe = dir_ / "snapshot.jpg";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    auto publisher = std::make_unique<MqttPublisher>(Config(), log_.Sink());
+    ASSERT_TRUE(sub.WaitFor("tarnwick/porch/availability", "online"));
+    MqttActivity a;
+    a.start = 1765800000;
+    a.snapshot = pipe;
+    publisher->ActivityStarted(a);
+    // The pipe has a reader once the thread opens it; kept open, it leaves the thread reading.
+    int writer = -1;
+    ASSERT_TRUE(WaitUntil([&] {
+        writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        return writer >= 0;
+    }));
+    auto closed = std::async(std::launch::async, [&] { publisher->Close(0); });
+    const bool returned = closed.wait_for(kDeadline) == std::future_status::ready;
+    ::close(writer);
+    closed.wait();
+    EXPECT_TRUE(returned) << "Close waited for the network thread";
+    publisher.reset();
+    EXPECT_TRUE(sub.WaitFor("tarnwick/porch/availability", "offline"));
+}
+
+// The owner's log is called on the network thread, some of it from inside the library's
+// callbacks: what it throws stays there, and the publisher goes on.
+TEST_F(MqttPublisherTest, ALogThatThrowsStopsNothing) {
+    broker_->Kill();
+    std::atomic<int> told{0};
+    MqttPublisher publisher(Config(), [&](MqttPublisher::Note, const std::string&) {
+        ++told;
+        throw std::runtime_error("the log is full");
+    });
+    ASSERT_TRUE(WaitUntil([&] { return told.load() >= 1; }));
+    MqttActivity a;
+    a.start = 1765800000;
+    publisher.ActivityStarted(a);
+    std::string why;
+    ASSERT_TRUE(broker_->Start(&why)) << why;
+    Subscriber sub(broker_->Port());
+    ASSERT_TRUE(sub.WaitSubscribed());
+    EXPECT_TRUE(sub.WaitFor("tarnwick/porch/event"));
+    EXPECT_EQ(told.load(), 2);  // the outage, and the connection after it
 }
 
 TEST_F(MqttPublisherTest, WrongCredentialsAreToldOnceAndRetried) {

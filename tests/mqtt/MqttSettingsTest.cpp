@@ -2,6 +2,7 @@
 // never carries a URL's password, the topic prefix's checks and the password file's mode.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <string>
 
 #include "MqttTestSupport.h"
@@ -75,6 +76,27 @@ TEST(PasswordFile, ReadableByOthersIsRefusedWithoutShowingThePassword) {
     EXPECT_THROW(ReadPasswordFile(dir.path().string()), AppError);
 }
 
+// A named pipe given as the password file is refused at once: opening it waits for a writer,
+// and it is read on the window's thread at each detector start.
+TEST(PasswordFile, APipeIsRefusedWithoutWaitingForAWriter) {
+    TempDir dir;
+    const std::string path = dir / "password";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    auto read = std::async(std::launch::async, [&] {
+        try {
+            ReadPasswordFile(path);
+            return std::string("taken");
+        } catch (const AppError& e) {
+            return e.description();
+        }
+    });
+    const bool returned = read.wait_for(kDeadline) == std::future_status::ready;
+    if (!returned) ::close(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    const std::string answer = read.get();
+    EXPECT_TRUE(returned) << "the pipe was waited on";
+    EXPECT_NE(answer.find("is not a regular file"), std::string::npos) << answer;
+}
+
 TEST(MqttSettings, LoadsTheSectionAndMakesTheConfig) {
     MemorySettingsStore store;
     MqttSettings off = LoadMqttSettings(store);
@@ -96,7 +118,7 @@ TEST(MqttSettings, LoadsTheSectionAndMakesTheConfig) {
     EXPECT_EQ(config.port, kMqttPort);
     EXPECT_EQ(config.camera, "host-video0");
 
-    for (const char* bad : {"x", "70000", "-1", "1883.5"}) {
+    for (const char* bad : {"x", "70000", "-1", "1883.5", "0"}) {
         store.SaveSetting(kAppTitle, kMqttSection, "Port", bad);
         EXPECT_THROW(LoadMqttSettings(store), AppError) << bad;
     }
