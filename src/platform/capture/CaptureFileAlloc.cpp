@@ -11,7 +11,7 @@
 namespace tarnwick {
 
 bool CaptureWindow::allocateCaptureFile(std::int64_t bytes) {
-    if (capturing_ || singleFrames_ || captureFile_.empty() || bytes < 0) return false;
+    if (capturing() || singleFrames_ || captureFile_.empty() || bytes < 0) return false;
     const QString name = QString::fromStdString(captureFile_);
     const int fd = ::open(captureFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
