@@ -272,40 +272,32 @@ void CaptureWindow::stopDriverQuietly() {
     driverIndex_ = -1;
 }
 
-bool CaptureWindow::driverConnect(int index) {
-    if (isBusy()) return false;
-    const auto& list = service_.drivers();
-    if (index < 0 || index >= CaptureService::kMaxDrivers ||
-        index >= static_cast<int>(list.size()) || !list[index].create) {
-        return false;
-    }
+std::unique_ptr<CaptureDriver> CaptureWindow::openDriver(int index, QString& failure) {
     std::unique_ptr<CaptureDriver> drv;
-    QString failure;
     try {
-        drv = list[index].create();
-        if (!drv) return false;
+        drv = service_.drivers()[static_cast<std::size_t>(index)].create();
+        if (!drv) {
+            failure = QStringLiteral("The capture driver could not be made");
+            return nullptr;
+        }
         drv->open();
         drv->setPacing(Pacing::RealTime);
-        // Started before the old driver goes: a driver whose stream does not start is not
-        // connected, and the one connected before stays as it was.
         drv->start();
         if (drv->state() == DriverState::Failed && !drv->needsSource()) {
             DriverFrame none;
             drv->nextFrame(none, std::chrono::milliseconds(0));
             failure = drv->lastError();
+            if (failure.isEmpty()) failure = QStringLiteral("The video source did not start");
         }
     } catch (const std::exception& e) {
         failure = failureText(std::current_exception());
     }
-    if (!failure.isEmpty()) {
-        if (drv) drv->close();
-        lastError_ = IDS_CAP_VIDEO_OPEN_ERROR;
-        reportError(IDS_CAP_VIDEO_OPEN_ERROR, failure);
-        return false;
-    }
-    const BITMAPINFOHEADER before = videoFormat();
-    const bool wasPreview = preview_;
-    stopDriverQuietly();
+    if (failure.isEmpty()) return drv;
+    if (drv) drv->close();
+    return nullptr;
+}
+
+void CaptureWindow::installDriver(std::unique_ptr<CaptureDriver> drv, int index, bool preview) {
     driver_ = std::move(drv);
     driverIndex_ = index;
     sourceFailed_ = false;
@@ -322,10 +314,43 @@ bool CaptureWindow::driverConnect(int index) {
         sourceFailed_ = true;
         showNoPicture(driver_->lastError());
     }
-    if (wasPreview) {
+    if (preview) {
         previewWake_ = true;
         if (!sourceFailed_) previewTimer_.start(previewRateMs_);
     }
+}
+
+bool CaptureWindow::driverConnect(int index) {
+    if (isBusy()) return false;
+    const auto& list = service_.drivers();
+    if (index < 0 || index >= CaptureService::kMaxDrivers ||
+        index >= static_cast<int>(list.size()) || !list[index].create) {
+        return false;
+    }
+    const BITMAPINFOHEADER before = videoFormat();
+    const bool wasPreview = preview_;
+    const int previous = driverIndex_;
+    // The old connection goes first: a device, a port or a file is held by one connection at
+    // a time, so the same driver chosen again would otherwise find its source taken.
+    stopDriverQuietly();
+    QString failure;
+    std::unique_ptr<CaptureDriver> drv = openDriver(index, failure);
+    if (!drv) {
+        lastError_ = IDS_CAP_VIDEO_OPEN_ERROR;
+        reportError(IDS_CAP_VIDEO_OPEN_ERROR, failure);
+        // The driver connected before comes back as it was.
+        if (previous >= 0) {
+            QString again;
+            if (std::unique_ptr<CaptureDriver> back = openDriver(previous, again)) {
+                installDriver(std::move(back), previous, wasPreview);
+            } else {
+                reportError(IDS_CAP_VIDEO_OPEN_ERROR, again);
+            }
+        }
+        formatMayHaveChanged(before);
+        return false;
+    }
+    installDriver(std::move(drv), index, wasPreview);
     formatMayHaveChanged(before);
     return true;
 }

@@ -104,9 +104,11 @@ public:
 
     CaptureService& service() const { return service_; }
 
-    // Driver. The connected driver is opened, set to the last format chosen, and started. A
-    // driver whose stream does not start is not connected (false, and the error callback says
-    // why), except a driver that still needs its source chosen: it connects without a picture.
+    // Driver. The driver connected before is closed first (its device, port or file free
+    // again); the new one is opened, set to the last format chosen, and started. A driver whose
+    // stream does not start is not connected (false, and the error callback says why; the
+    // driver before is connected again), except a driver that still needs its source chosen:
+    // it connects without a picture.
     bool driverConnect(int index);
     bool driverDisconnect();
     bool isConnected() const { return driver_ != nullptr; }
@@ -257,6 +259,10 @@ private:
     bool capturing() const;
     bool closing() const { return activity() == CaptureActivity::Closing; }
 
+    // Makes, opens and starts driver `index`; null (and why) when it does not start.
+    std::unique_ptr<CaptureDriver> openDriver(int index, QString& failure);
+    // Makes `drv` (opened and started) the window's driver.
+    void installDriver(std::unique_ptr<CaptureDriver> drv, int index, bool preview);
     void previewTick();
     void frameReadySignal();
     void showFrame(const DriverFrame& frame);
