@@ -756,7 +756,9 @@ bool CaptureWindow::sequenceBody() {
     if (!driver_ || isBusy()) return false;
     if (singleFrames_) {
         reportError(IDS_CAP_CANTOPEN,
-                    QStringLiteral("The capture file %1 is open for single frames")
+                    QStringLiteral("Cannot capture video to '%1': the file is open for single "
+                                   "frames. Nothing was recorded; close the single-frame capture "
+                                   "first.")
                         .arg(QString::fromStdString(captureFile_)));
         return false;
     }
@@ -836,7 +838,7 @@ bool CaptureWindow::sequenceBody() {
                 hooks.stopAudio = [&input] { return input.stop(); };
             } else {
                 reportError(IDS_CAP_WAVE_OPEN_ERROR,
-                            QStringLiteral("No sound is recorded into %1: %2")
+                            QStringLiteral("'%1': video recorded without sound (%2)")
                                 .arg(QString::fromStdString(captureFile_), why));
             }
         }
