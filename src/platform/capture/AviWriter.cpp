@@ -22,6 +22,7 @@ extern "C" {
 #include "core/AppError.h"
 #include "platform/capture/CaptureRecords.h"
 #include "platform/capture/DibConverter.h"
+#include "platform/capture/FfmpegLog.h"
 
 namespace tarnwick {
 
@@ -466,8 +467,14 @@ void AviWriter::openOn(int fd, const std::string& path, Origin origin, const Dib
             if (d->oc->oformat->flags & AVFMT_GLOBALHEADER) {
                 d->enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
             }
-            r = avcodec_open2(d->enc, codec, nullptr);
-            if (r < 0) throw d->encoderRefused(codec, averr(r));
+            {
+                // FFmpeg says in its log why an encoder refuses (the sizes it takes, ...).
+                FfmpegLogCapture said;
+                r = avcodec_open2(d->enc, codec, nullptr);
+                if (r < 0) {
+                    throw d->encoderRefused(codec, said.text().empty() ? averr(r) : said.text());
+                }
+            }
             r = avcodec_parameters_from_context(d->st->codecpar, d->enc);
             if (r < 0) throw d->encoderRefused(codec, averr(r));
             d->frame = av_frame_alloc();

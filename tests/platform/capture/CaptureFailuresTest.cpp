@@ -229,7 +229,8 @@ const FailureCase kFailures[] = {
      false,
      Left::Unchanged,
      IDS_CAP_COMPRESSOR_ERROR,
-     {"(h261)", "160 x 120", "left as it was"}},
+     // FFmpeg's own reason, naming the sizes H.261 takes.
+     {"(h261)", "160 x 120", "176x144", "left as it was"}},
     {"EncoderRefusesTheSizeOfAReservedFile",
      [](CaptureFailures& t, QString& path) {
          path = t.dir.filePath(QStringLiteral("RESERVED.AVI"));
