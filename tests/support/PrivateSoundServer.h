@@ -46,6 +46,10 @@ public:
             why = QStringLiteral("pulseaudio is not installed");
             return {};
         }
+        if (QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty()) {
+            why = QStringLiteral("pactl (pulseaudio-utils) is not installed");
+            return {};
+        }
         const QString socket = dir_.filePath(QStringLiteral("native"));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), dir_.path());
@@ -58,21 +62,32 @@ public:
                               "module-native-protocol-unix auth-anonymous=1 socket=" + socket});
         server_.setProcessChannelMode(QProcess::MergedChannels);
         server_.start();
+        const QString address = QStringLiteral("unix:") + socket;
+        // Ready when it answers a client, not when its socket appears: on a loaded machine the
+        // modules load for a while after that, and a client that comes too early is refused.
         QElapsedTimer clock;
         clock.start();
-        while (!QFile::exists(socket) && clock.elapsed() < 20000 &&
-               server_.state() != QProcess::NotRunning) {
+        while (clock.elapsed() < kReadyWithinMs && server_.state() != QProcess::NotRunning) {
+            if (QFile::exists(socket) && Answers(address)) return address;
             server_.waitForReadyRead(100);
         }
-        if (!QFile::exists(socket)) {
-            why = QStringLiteral("pulseaudio did not start: ") +
-                  QString::fromLocal8Bit(server_.readAll());
-            return {};
-        }
-        return QStringLiteral("unix:") + socket;
+        why = QStringLiteral("pulseaudio did not answer within %1 s: ").arg(kReadyWithinMs / 1000) +
+              QString::fromLocal8Bit(server_.readAll());
+        return {};
     }
 
 private:
+    static constexpr int kReadyWithinMs = 60000;
+
+    // Whether the server at `address` answers a client's question.
+    static bool Answers(const QString& address) {
+        QProcess info;
+        info.start(QStringLiteral("pactl"),
+                   {QStringLiteral("--server=") + address, QStringLiteral("info")});
+        return info.waitForFinished(30000) && info.exitStatus() == QProcess::NormalExit &&
+               info.exitCode() == 0;
+    }
+
     QTemporaryDir dir_;
     QProcess server_;
 };

@@ -18,20 +18,28 @@ public:
     explicit DesktopAcm(AudioInput& input) : input_(input) {}
 
     MMRESULT acmMetrics(void* object, UINT metric, DWORD* value) override {
+        lastError_.clear();
         if (object != nullptr || metric != ACM_METRIC_MAX_SIZE_FORMAT || value == nullptr) {
+            lastError_ = QStringLiteral("The sound format list was asked for wrongly");
             return MMSYSERR_ERROR;
         }
-        if (!input_.available(nullptr)) return MMSYSERR_NODRIVER;
+        if (!input_.available(&lastError_)) return MMSYSERR_NODRIVER;
         *value = sizeof(WAVEFORMATEX);
         return MMSYSERR_NOERROR;
     }
+
+    QString lastErrorText() const override { return lastError_; }
 
     MMRESULT acmFormatChooseA(ACMFORMATCHOOSE* c) override {
         if (c == nullptr || c->pwfx == nullptr || c->cbwfx < sizeof(WAVEFORMATEX)) {
             return MMSYSERR_ERROR;
         }
+        lastError_.clear();
         const std::vector<WAVEFORMATEX> formats = input_.formats();
-        if (formats.empty()) return MMSYSERR_NODRIVER;
+        if (formats.empty()) {
+            lastError_ = QStringLiteral("The sound input records no format");
+            return MMSYSERR_NODRIVER;
+        }
         QDialog dialog(c->hwndOwner);
         dialog.setObjectName(QStringLiteral("SoundFormatChooser"));
         dialog.setWindowTitle(c->pszTitle.isEmpty() ? QStringLiteral("Sound Selection")
@@ -68,6 +76,7 @@ public:
 
 private:
     AudioInput& input_;
+    QString lastError_;
 };
 
 }  // namespace

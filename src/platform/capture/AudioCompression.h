@@ -50,6 +50,9 @@ public:
     virtual MMRESULT acmMetrics(void* object, UINT metric, DWORD* value) = 0;
     // The chooser; MMSYSERR_NOERROR when a format was confirmed (then it is at pwfx).
     virtual MMRESULT acmFormatChooseA(ACMFORMATCHOOSE* choose) = 0;
+    // Why the last call failed, in words the user can act on (the sound server's own reason);
+    // empty when it did not fail or no reason is known.
+    virtual QString lastErrorText() const { return {}; }
 };
 
 // Over the desktop's sound input: the metrics fail when no sound server or input answers; the

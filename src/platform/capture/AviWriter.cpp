@@ -22,6 +22,7 @@ extern "C" {
 #include "core/AppError.h"
 #include "platform/capture/CaptureRecords.h"
 #include "platform/capture/DibConverter.h"
+#include "platform/capture/FfmpegLog.h"
 
 namespace tarnwick {
 
@@ -38,6 +39,8 @@ std::string averr(int code) {
 constexpr std::int64_t kTrailerRoom = 64 * 1024;
 constexpr std::int64_t kIndexEntryBytes = 16;
 constexpr int kIoBufferBytes = 64 * 1024;
+// The end of every refusal to begin: the capture file is as it was.
+constexpr const char* kNothingRecorded = "Nothing was recorded; the file was left as it was.";
 
 #if LIBAVFORMAT_VERSION_MAJOR >= 61
 using WriteBuffer = const std::uint8_t*;
@@ -102,8 +105,12 @@ struct AviWriter::Impl {
     std::int64_t size = 0;     // the file's length
     std::int64_t goodEnd = 0;  // the end of the header or of the last complete frame
     int ioError = 0;           // errno of the first failed write
-    bool broken = false;       // a write failed: the muxer's state no longer matches the file
-    bool canReserve = true;    // the file system keeps space ahead (fallocate)
+    // While the header is made it is held here, not written: a muxer or encoder that refuses
+    // then leaves the file as it was.
+    bool holding = false;
+    std::vector<std::uint8_t> held;
+    bool broken = false;     // a write failed: the muxer's state no longer matches the file
+    bool canReserve = true;  // the file system keeps space ahead (fallocate)
     bool removeIfEmpty = false;
     AVStream* st = nullptr;
     AVCodecContext* enc = nullptr;
@@ -130,10 +137,30 @@ struct AviWriter::Impl {
     AppError fail(int number, const std::string& why) const {
         return AppError(number, "capture", "Error writing '" + path + "': " + why);
     }
+    // A refusal before anything of the file was touched.
+    AppError refused(int number, const std::string& why) const {
+        return AppError(number, "capture",
+                        "Cannot capture to '" + path + "': " + why + ". " + kNothingRecorded);
+    }
+    AppError encoderRefused(const AVCodec* codec, const std::string& why) const {
+        const std::string title = codec->long_name != nullptr ? codec->long_name : codec->name;
+        return refused(IDS_CAP_COMPRESSOR_ERROR, "the encoder " + title + " (" + codec->name +
+                                                     ") refused " + std::to_string(fmt.width) +
+                                                     " x " + std::to_string(fmt.height) +
+                                                     " pictures: " + why);
+    }
 
     static int writeFile(void* opaque, WriteBuffer buf, int bytes) {
         Impl* self = static_cast<Impl*>(opaque);
         if (self->ioError != 0) return AVERROR(self->ioError);
+        if (self->holding) {
+            const auto end = static_cast<std::size_t>(self->pos + bytes);
+            if (self->held.size() < end) self->held.resize(end);
+            std::memcpy(self->held.data() + self->pos, buf, static_cast<std::size_t>(bytes));
+            self->pos += bytes;
+            self->size = std::max(self->size, self->pos);
+            return bytes;
+        }
         int done = 0;
         while (done < bytes) {
             const ssize_t w = ::pwrite(self->fd, buf + done, static_cast<size_t>(bytes - done),
@@ -194,16 +221,22 @@ struct AviWriter::Impl {
     // closes it, so that a full disk stops the recording before a frame, never inside one.
     // Throws the write error when the disk has not got that much.
     void reserve(std::int64_t bytes) {
-        if (!canReserve || fd < 0) return;
+        if (const int e = reserveError(bytes); e != 0) {
+            throw fail(IDS_CAP_FILE_WRITE_ERROR, std::strerror(e));
+        }
+    }
+    // The same, returning the error: 0, or ENOSPC, EDQUOT or EFBIG.
+    int reserveError(std::int64_t bytes) {
+        if (!canReserve || fd < 0) return 0;
         const std::int64_t room = bytes + (n + 1) * kIndexEntryBytes + kTrailerRoom;
         if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(size),
                         static_cast<off_t>(room)) == 0) {
-            return;
+            return 0;
         }
         const int e = errno;
-        if (e == ENOSPC || e == EDQUOT || e == EFBIG)
-            throw fail(IDS_CAP_FILE_WRITE_ERROR, std::strerror(e));
+        if (e == ENOSPC || e == EDQUOT || e == EFBIG) return e;
         canReserve = false;  // a file system without it: a full disk is found by the write
+        return 0;
     }
 
     // The error of a failed write: the file is cut back to its last complete frame when it
@@ -215,6 +248,9 @@ struct AviWriter::Impl {
     }
 
     void release() {
+        holding = false;
+        held.clear();
+        held.shrink_to_fit();
         if (oc != nullptr && oc->pb != nullptr) {
             if (oc->flags & AVFMT_FLAG_CUSTOM_IO) {
                 av_freep(&oc->pb->buffer);
@@ -311,32 +347,45 @@ void AviWriter::open(const std::string& path, const DibFormat& format, int fpsNu
                      const AviCompression& compression) {
     close();
     // Not truncated: space reserved for the file beforehand (Set File Size) stays reserved while
-    // the frames go into it; close() cuts the file to what was written.
-    // Read as well: the header is read back to find the fields that a checkpoint and the end
-    // of the file set.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // the frames go into it; close() cuts the file to what was written. Opening an existing
+    // file changes nothing of it: its earlier recording goes only once the encoder and the
+    // header are ready and the disk has room for them.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    bool created = fd >= 0;
+    if (fd < 0 && errno == EEXIST) fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
         const int e = errno;
-        throw AppError(IDS_CAP_CANTOPEN, "capture",
-                       "Cannot open '" + path + "' for capture: " + std::strerror(e));
+        throw AppError(
+            IDS_CAP_CANTOPEN, "capture",
+            "Cannot capture to '" + path + "': " + std::strerror(e) + ". " + kNothingRecorded);
     }
-    if (!clearEarlierContents(fd)) {
-        const int e = errno;
+    // A device or a pipe would take the frames and keep nothing.
+    struct stat st {};
+    const bool statted = ::fstat(fd, &st) == 0;
+    if (!statted || !S_ISREG(st.st_mode)) {
+        const std::string why = statted ? "not a regular file" : std::strerror(errno);
         ::close(fd);
+        if (created) ::unlink(path.c_str());
         throw AppError(IDS_CAP_CANTOPEN, "capture",
-                       "Cannot open '" + path + "' for capture: " + std::strerror(e));
+                       "Cannot capture to '" + path + "': " + why + ". " + kNothingRecorded);
     }
-    openOn(fd, path, false, format, fpsNum, fpsDen, compression);
+    openOn(fd, path, created ? Origin::CreatedHere : Origin::Earlier, format, fpsNum, fpsDen,
+           compression);
 }
 
 void AviWriter::open(int fd, const std::string& path, const DibFormat& format, int fpsNum,
                      int fpsDen, const AviCompression& compression) {
     close();
-    openOn(fd, path, true, format, fpsNum, fpsDen, compression);
+    openOn(fd, path, Origin::Exclusive, format, fpsNum, fpsDen, compression);
 }
 
-void AviWriter::openOn(int fd, const std::string& path, bool removeIfEmpty, const DibFormat& format,
+void AviWriter::openOn(int fd, const std::string& path, Origin origin, const DibFormat& format,
                        int fpsNum, int fpsDen, const AviCompression& compression) {
+    const bool removeIfEmpty = origin == Origin::Exclusive;
+    // Files this writer made go when their opening fails; an earlier file stays as it was
+    // unless its contents had already gone.
+    const bool removeOnFailure = origin != Origin::Earlier;
+    bool earlierGone = false;
     d->fd = fd;
     d->removeIfEmpty = removeIfEmpty;
     d->path = path;
@@ -351,8 +400,8 @@ void AviWriter::openOn(int fd, const std::string& path, bool removeIfEmpty, cons
     int r = avformat_alloc_output_context2(&d->oc, nullptr, "avi", path.c_str());
     if (r < 0 || d->oc == nullptr) {
         d->release();
-        if (removeIfEmpty) ::unlink(path.c_str());
-        throw d->fail(IDS_CAP_CANTOPEN, averr(r));
+        if (removeOnFailure) ::unlink(path.c_str());
+        throw d->refused(IDS_CAP_CANTOPEN, averr(r));
     }
     try {
         d->st = avformat_new_stream(d->oc, nullptr);
@@ -393,7 +442,8 @@ void AviWriter::openOn(int fd, const std::string& path, bool removeIfEmpty, cons
         } else {
             const AVCodec* codec = avcodec_find_encoder_by_name(compression.encoder.c_str());
             if (codec == nullptr) {
-                throw d->fail(IDS_CAP_COMPRESSOR_ERROR, "no encoder " + compression.encoder);
+                throw d->refused(IDS_CAP_COMPRESSOR_ERROR,
+                                 "this system has no encoder " + compression.encoder);
             }
             d->enc = avcodec_alloc_context3(codec);
             if (d->enc == nullptr) throw d->fail(IDS_CAP_CANTOPEN, "out of memory");
@@ -417,10 +467,16 @@ void AviWriter::openOn(int fd, const std::string& path, bool removeIfEmpty, cons
             if (d->oc->oformat->flags & AVFMT_GLOBALHEADER) {
                 d->enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
             }
-            r = avcodec_open2(d->enc, codec, nullptr);
-            if (r < 0) throw d->fail(IDS_CAP_COMPRESSOR_ERROR, averr(r));
+            {
+                // FFmpeg says in its log why an encoder refuses (the sizes it takes, ...).
+                FfmpegLogCapture said;
+                r = avcodec_open2(d->enc, codec, nullptr);
+                if (r < 0) {
+                    throw d->encoderRefused(codec, said.text().empty() ? averr(r) : said.text());
+                }
+            }
             r = avcodec_parameters_from_context(d->st->codecpar, d->enc);
-            if (r < 0) throw d->fail(IDS_CAP_COMPRESSOR_ERROR, averr(r));
+            if (r < 0) throw d->encoderRefused(codec, averr(r));
             d->frame = av_frame_alloc();
             if (d->frame == nullptr) throw d->fail(IDS_CAP_CANTOPEN, "out of memory");
             d->frame->format = d->enc->pix_fmt;
@@ -433,7 +489,9 @@ void AviWriter::openOn(int fd, const std::string& path, bool removeIfEmpty, cons
                 format.width, format.height,
                 static_cast<AVPixelFormat>(DibConverter::pixelFormatFor(format.bitCount)),
                 format.width, format.height, d->enc->pix_fmt, SWS_POINT, nullptr, nullptr, nullptr);
-            if (d->sws == nullptr) throw d->fail(IDS_CAP_COMPRESSOR_ERROR, "no conversion");
+            if (d->sws == nullptr) {
+                throw d->encoderRefused(codec, "the pictures cannot be converted for it");
+            }
         }
         if (d->audio) {
             const WAVEFORMATEX& a = *d->audio;
@@ -450,26 +508,42 @@ void AviWriter::openOn(int fd, const std::string& path, bool removeIfEmpty, cons
             d->ast->time_base = AVRational{1, par->sample_rate};
         }
         d->attach();
-        d->reserve(0);
+        d->holding = true;
         r = avformat_write_header(d->oc, nullptr);
-        if (r < 0 || d->ioError != 0) {
-            throw d->fail(IDS_CAP_CANTOPEN,
-                          d->ioError != 0 ? std::string(std::strerror(d->ioError)) : averr(r));
+        if (r >= 0) avio_flush(d->oc->pb);
+        if (r < 0 || d->oc->pb->error < 0) {
+            throw d->refused(IDS_CAP_CANTOPEN, averr(r < 0 ? r : d->oc->pb->error));
         }
         d->headerWritten = true;
-        d->flushIo();
-        std::vector<std::uint8_t> header(static_cast<std::size_t>(d->goodEnd));
-        if (::pread(d->fd, header.data(), header.size(), 0) ==
-            static_cast<ssize_t>(header.size())) {
-            d->readLayout(header);
+        d->readLayout(d->held);
+        // Everything that can refuse has agreed; now the file. Room first, while the earlier
+        // recording is still whole.
+        d->holding = false;
+        if (const int e = d->reserveError(0); e != 0) {
+            throw d->refused(IDS_CAP_FILE_WRITE_ERROR, std::strerror(e));
         }
+        if (origin == Origin::Earlier) {
+            earlierGone = true;
+            if (!clearEarlierContents(fd)) throw d->fail(IDS_CAP_CANTOPEN, std::strerror(errno));
+        }
+        for (std::size_t done = 0; done < d->held.size();) {
+            const ssize_t w = ::pwrite(fd, d->held.data() + done, d->held.size() - done,
+                                       static_cast<off_t>(done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) throw d->fail(IDS_CAP_CANTOPEN, std::strerror(w < 0 ? errno : ENOSPC));
+            done += static_cast<std::size_t>(w);
+        }
+        d->goodEnd = d->size;
+        d->held.clear();
+        d->held.shrink_to_fit();
     } catch (...) {
-        // A file that never held a frame is of no use: created for this writer, it goes;
-        // a file named by the user is left empty.
-        if (d->fd >= 0 && ::ftruncate(d->fd, 0) != 0) { /* the error being thrown says more */
+        // A file that never held a frame is of no use: made for this writer, it goes; an
+        // earlier file whose recording had already gone is left empty.
+        if (earlierGone && d->fd >= 0 && ::ftruncate(d->fd, 0) != 0) {
+            // the error being thrown says more
         }
         d->release();
-        if (removeIfEmpty) ::unlink(path.c_str());
+        if (removeOnFailure) ::unlink(path.c_str());
         throw;
     }
 }

@@ -39,6 +39,9 @@ public:
 
     // Creates the file, or writes over an existing one from its start without truncating it
     // first, so that space reserved for it is used; close() cuts it to the length written.
+    // The encoder, the header and the disk's room for it are settled first: when any of them
+    // refuses, an existing file stays byte for byte as it was (a file made here goes), and the
+    // error begins "Cannot capture to '<path>': ".
     // `fpsNum`/`fpsDen` is the frame rate (time base = its inverse; frame n has time stamp n).
     // Throws AppError naming the file and the reason.
     void open(const std::string& path, const DibFormat& format, int fpsNum, int fpsDen,
@@ -74,8 +77,14 @@ public:
     void setFinalVideoRate(std::uint32_t rate, std::uint32_t scale);
 
 private:
-    void openOn(int fd, const std::string& path, bool removeIfEmpty, const DibFormat& format,
-                int fpsNum, int fpsDen, const AviCompression& compression);
+    // Where the descriptor's file came from.
+    enum class Origin {
+        Earlier,      // it was there before: its recording goes only once the writer is ready
+        CreatedHere,  // made by open(path)
+        Exclusive,    // made by the caller; removed when it ends without a frame
+    };
+    void openOn(int fd, const std::string& path, Origin origin, const DibFormat& format, int fpsNum,
+                int fpsDen, const AviCompression& compression);
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -21,8 +21,8 @@ const QString kCompressionSection = QStringLiteral("capture compression");
 }  // namespace
 
 bool CaptureWindow::dialogVideoFormat() {
-    if (!driver_ || capturing_) return false;
-    Busy busy(this);
+    if (!driver_ || !mayStart(CaptureActivity::Dialog)) return false;
+    ActivityScope dialog(this, CaptureActivity::Dialog);
     const DibFormat cur = driver_->format();
     QDialog dlg(window());
     dlg.setWindowTitle(QStringLiteral("Video Format"));
@@ -52,17 +52,17 @@ bool CaptureWindow::dialogVideoFormat() {
     connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
     form->addRow(buttons);
     fitDialog(dlg);
-    if (dlg.exec() != QDialog::Accepted || !driver_ || destroyPending_) return false;
+    if (dlg.exec() != QDialog::Accepted || !dialog.alive() || !driver_ || closing()) return false;
     const FrameSize s = offered[static_cast<std::size_t>(sizes->currentIndex())];
     return setVideoFormat(DibFormat{s.width, s.height, depth->currentData().toInt()}.header());
 }
 
 bool CaptureWindow::dialogVideoSource() {
-    if (!driver_ || capturing_ || !driver_->hasSourceDialog()) return false;
-    Busy busy(this);
+    if (!driver_ || !mayStart(CaptureActivity::Dialog) || !driver_->hasSourceDialog()) return false;
+    ActivityScope dialog(this, CaptureActivity::Dialog);
     const BITMAPINFOHEADER before = videoFormat();
     const bool ok = driver_->sourceDialog(window());
-    if (!driver_ || destroyPending_) return false;
+    if (!dialog.alive() || !driver_ || closing()) return false;
     if (ok) {
         if (!driver_->isStarted()) driver_->start();
         if (driver_->state() == DriverState::Failed || driver_->needsSource()) {
@@ -83,14 +83,15 @@ bool CaptureWindow::dialogVideoSource() {
 }
 
 bool CaptureWindow::dialogVideoDisplay() {
-    if (!driver_ || !driver_->hasDisplayDialog()) return false;
-    Busy busy(this);
+    if (!driver_ || !mayStart(CaptureActivity::Dialog) || !driver_->hasDisplayDialog())
+        return false;
+    ActivityScope dialog(this, CaptureActivity::Dialog);
     return driver_->displayDialog(window());
 }
 
 bool CaptureWindow::dialogVideoCompression() {
-    if (!driver_ || capturing_) return false;
-    Busy busy(this);
+    if (!driver_ || !mayStart(CaptureActivity::Dialog)) return false;
+    ActivityScope dialog(this, CaptureActivity::Dialog);
     QDialog dlg(window());
     dlg.setWindowTitle(QStringLiteral("Video Compression"));
     auto* form = new QFormLayout(&dlg);
@@ -122,7 +123,7 @@ bool CaptureWindow::dialogVideoCompression() {
     connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
     form->addRow(buttons);
     fitDialog(dlg);
-    if (dlg.exec() != QDialog::Accepted || destroyPending_) return false;
+    if (dlg.exec() != QDialog::Accepted || !dialog.alive() || closing()) return false;
     compression_.encoder = codec->currentData().toString().toStdString();
     compression_.quality = quality->value();
     if (SettingsStore* st = service_.settings()) {

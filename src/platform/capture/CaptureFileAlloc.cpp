@@ -1,5 +1,6 @@
 // Reserving disk space for the capture file.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -11,27 +12,61 @@
 namespace tarnwick {
 
 bool CaptureWindow::allocateCaptureFile(std::int64_t bytes) {
-    if (capturing_ || singleFrames_ || captureFile_.empty() || bytes < 0) return false;
+    if (capturing() || singleFrames_ || captureFile_.empty() || bytes < 0) return false;
     const QString name = QString::fromStdString(captureFile_);
-    const int fd = ::open(captureFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    auto why = [](int error) { return QString::fromLocal8Bit(std::strerror(error)); };
+    // Opened without truncating: an earlier recording goes only once its space is sure.
+    int fd = ::open(captureFile_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const bool created = fd >= 0;
+    if (fd < 0 && errno == EEXIST) fd = ::open(captureFile_.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) {
-        reportError(IDS_CAP_CANTOPEN, QStringLiteral("Cannot open capture file %1: %2")
-                                          .arg(name, QString::fromLocal8Bit(std::strerror(errno))));
+        reportError(IDS_CAP_CANTOPEN,
+                    QStringLiteral("Cannot open capture file %1: %2").arg(name, why(errno)));
         return false;
     }
-    // posix_fallocate returns the error rather than setting errno.
-    const int error = bytes > 0 ? posix_fallocate(fd, 0, static_cast<off_t>(bytes)) : 0;
+    struct stat st {};
+    const bool statted = ::fstat(fd, &st) == 0;
+    if (!statted || !S_ISREG(st.st_mode)) {
+        const QString reason = statted ? QStringLiteral("not a regular file") : why(errno);
+        ::close(fd);
+        if (created) ::unlink(captureFile_.c_str());
+        reportError(IDS_CAP_CANTOPEN,
+                    QStringLiteral("Cannot open capture file %1: %2").arg(name, reason));
+        return false;
+    }
+    // The space first, beside the earlier recording (its length and bytes stay): a disk that
+    // has not got it leaves the file as it was.
+    int error = 0;
+    if (bytes > 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes)) != 0) {
+        error = errno;
+        if (error == EOPNOTSUPP || error == ENOSYS) error = 0;  // found out below instead
+    }
     if (error != 0) {
+        // Whatever part was reserved past the file's end goes back.
+        (void)!::ftruncate(fd, st.st_size);
+        ::close(fd);
+        if (created) ::unlink(captureFile_.c_str());
+        reportError(IDS_CAP_FILE_WRITE_ERROR,
+                    QStringLiteral("Cannot reserve %1 bytes for capture file %2: %3. The file "
+                                   "was left as it was.")
+                        .arg(bytes)
+                        .arg(name, why(error)));
+        return false;
+    }
+    if (::ftruncate(fd, 0) != 0) {
+        error = errno;
+    } else if (bytes > 0) {
+        // posix_fallocate returns the error rather than setting errno.
+        error = posix_fallocate(fd, 0, static_cast<off_t>(bytes));
         // Give back whatever part was reserved.
-        (void)!ftruncate(fd, 0);
+        if (error != 0) (void)!::ftruncate(fd, 0);
     }
     const bool closed = ::close(fd) == 0;
     if (error != 0 || !closed) {
-        reportError(
-            IDS_CAP_FILE_WRITE_ERROR,
-            QStringLiteral("Cannot reserve %1 bytes for capture file %2: %3")
-                .arg(bytes)
-                .arg(name, QString::fromLocal8Bit(std::strerror(error != 0 ? error : errno))));
+        reportError(IDS_CAP_FILE_WRITE_ERROR,
+                    QStringLiteral("Cannot reserve %1 bytes for capture file %2: %3")
+                        .arg(bytes)
+                        .arg(name, why(error != 0 ? error : errno)));
         return false;
     }
     return true;

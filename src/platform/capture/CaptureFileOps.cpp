@@ -11,7 +11,7 @@
 namespace tarnwick {
 
 bool CaptureWindow::saveCaptureFileAs(const std::string& path) {
-    if (path.empty() || captureFile_.empty() || capturing_) return false;
+    if (path.empty() || captureFile_.empty() || capturing()) return false;
     QFile from(QString::fromStdString(captureFile_));
     if (!from.open(QIODevice::ReadOnly)) return false;
     // Only the recorded data: space reserved past it, or left by a writer that was cut short,
@@ -51,7 +51,7 @@ bool CaptureWindow::saveFrameDib(const std::string& path) {
 }
 
 bool CaptureWindow::captureSingleFrameOpen() {
-    if (!driver_ || capturing_ || singleFrames_ || captureFile_.empty()) return false;
+    if (!driver_ || capturing() || singleFrames_ || captureFile_.empty()) return false;
     auto writer = std::make_unique<AviWriter>();
     const DibFormat f = driver_->format();
     // The file's rate is the sequence's: single frames are played as a sequence.

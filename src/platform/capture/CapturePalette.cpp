@@ -77,7 +77,7 @@ bool CaptureWindow::sampleFrame(PaletteBuilder& builder) {
 }
 
 bool CaptureWindow::paletteAuto(int frames, int colours) {
-    if (!driver_ || capturing_ || frames < 1 || colours < 1 || colours > 256) return false;
+    if (!driver_ || capturing() || frames < 1 || colours < 1 || colours > 256) return false;
     PaletteBuilder builder;
     for (int i = 0; i < frames; ++i) {
         if (!sampleFrame(builder)) return false;
@@ -87,7 +87,7 @@ bool CaptureWindow::paletteAuto(int frames, int colours) {
 }
 
 bool CaptureWindow::paletteManual(bool grab, int colours) {
-    if (!driver_ || capturing_ || colours < 1 || colours > 256) return false;
+    if (!driver_ || capturing() || colours < 1 || colours > 256) return false;
     if (!paletteSamples_) paletteSamples_ = std::make_unique<PaletteBuilder>();
     if (grab) return sampleFrame(*paletteSamples_);
     if (paletteSamples_->samples() == 0) return false;

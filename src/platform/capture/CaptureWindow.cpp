@@ -148,34 +148,110 @@ CaptureWindow::CaptureWindow(CaptureService& service, QWidget* parent)
 }
 
 CaptureWindow::~CaptureWindow() {
+    // Deleted by its parent while its own work ran (a nested wait sees it gone and returns).
     stopRequested_ = true;
-    if (waitLoop_ != nullptr) waitLoop_->quit();
     stopDriverQuietly();
     delete wakeNotifier_;
     if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
-void CaptureWindow::destroyWindow() {
-    captureStop();
-    if (busy_ > 0) {
-        // Code of this window is still on the stack: it sees the stop and returns, and the last
-        // of it deletes the window. Until then nothing of it shows, and the parent's own
-        // destruction does not take it along.
-        destroyPending_ = true;
-        previewTimer_.stop();
-        hide();
-        setParent(nullptr);
-        if (waitLoop_ != nullptr) waitLoop_->quit();
+// ---- the window's state ----
+
+namespace {
+
+bool inSequence(CaptureActivity a) {
+    return a == CaptureActivity::Sequence || a == CaptureActivity::SequenceSleeping ||
+           a == CaptureActivity::SequenceWaiting || a == CaptureActivity::SequenceCallback;
+}
+
+bool waitsForFrame(CaptureActivity a) {
+    return a == CaptureActivity::GrabWaiting || a == CaptureActivity::SequenceWaiting;
+}
+
+// Which work may start inside which: a grab, a sequence or the question only when nothing else
+// runs; their waits and callbacks only inside them; Closing from any work.
+bool mayEnter(CaptureActivity from, CaptureActivity to) {
+    using A = CaptureActivity;
+    switch (to) {
+        case A::Dialog:
+            // Also while a grab waits or hands on its frame: the detector's source dialog is
+            // reachable while it runs.
+            return from == A::Idle || from == A::PreviewCallback || from == A::GrabWaiting ||
+                   from == A::GrabCallback;
+        case A::PreviewCallback:
+        case A::Asking:
+        case A::Grab:
+        case A::Sequence:
+            return from == A::Idle;
+        case A::GrabWaiting:
+        case A::GrabCallback:
+            return from == A::Grab;
+        case A::SequenceSleeping:
+        case A::SequenceWaiting:
+        case A::SequenceCallback:
+            return from == A::Sequence;
+        case A::Closing:
+            return from != A::Idle && from != A::Closing;
+        case A::Idle:
+            return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool CaptureWindow::mayStart(CaptureActivity work) const {
+    return mayEnter(activity(), work);
+}
+
+bool CaptureWindow::capturing() const {
+    return inSequence(activity());
+}
+
+bool CaptureWindow::isInCallback() const {
+    const CaptureActivity a = activity();
+    return a == CaptureActivity::PreviewCallback || a == CaptureActivity::GrabCallback ||
+           a == CaptureActivity::SequenceCallback;
+}
+
+void CaptureWindow::enter(CaptureActivity to) {
+    // A closing window stays closing: its work only unwinds.
+    if (closing()) return;
+    Q_ASSERT(mayEnter(activity(), to));
+    state_ = to;
+}
+
+void CaptureWindow::leave(CaptureActivity back) {
+    if (!closing()) {
+        state_ = back;
         return;
     }
+    // The last of the work has returned: the window goes once the caller's stack is gone too.
+    if (back == CaptureActivity::Idle) {
+        QMetaObject::invokeMethod(
+            this, [this] { teardown(); }, Qt::QueuedConnection);
+    }
+}
+
+void CaptureWindow::teardown() {
     stopDriverQuietly();
     delete this;
 }
 
-void CaptureWindow::leaveBusy() {
-    if (--busy_ > 0 || !destroyPending_) return;
-    stopDriverQuietly();
-    deleteLater();
+void CaptureWindow::destroyWindow() {
+    if (closing()) return;
+    captureStop();
+    if (!isBusy()) {
+        teardown();
+        return;
+    }
+    // Work of this window is still on the stack: it sees the state and returns, and the last
+    // of it ends the window. Until then nothing of it shows, and the parent's own destruction
+    // does not take it along.
+    enter(CaptureActivity::Closing);
+    previewTimer_.stop();
+    hide();
+    setParent(nullptr);
 }
 
 void CaptureWindow::wakeFromDriver() {
@@ -196,46 +272,38 @@ void CaptureWindow::stopDriverQuietly() {
     driverIndex_ = -1;
 }
 
-bool CaptureWindow::driverConnect(int index) {
-    if (capturing_ || busy_ > 0) return false;
-    const auto& list = service_.drivers();
-    if (index < 0 || index >= CaptureService::kMaxDrivers ||
-        index >= static_cast<int>(list.size()) || !list[index].create) {
-        return false;
-    }
+std::unique_ptr<CaptureDriver> CaptureWindow::openDriver(int index, QString& failure) {
     std::unique_ptr<CaptureDriver> drv;
-    QString failure;
     try {
-        drv = list[index].create();
-        if (!drv) return false;
+        drv = service_.drivers()[static_cast<std::size_t>(index)].create();
+        if (!drv) {
+            failure = QStringLiteral("The capture driver could not be made");
+            return nullptr;
+        }
         drv->open();
         drv->setPacing(Pacing::RealTime);
-        // Started before the old driver goes: a driver whose stream does not start is not
-        // connected, and the one connected before stays as it was.
         drv->start();
         if (drv->state() == DriverState::Failed && !drv->needsSource()) {
             DriverFrame none;
             drv->nextFrame(none, std::chrono::milliseconds(0));
             failure = drv->lastError();
+            if (failure.isEmpty()) failure = QStringLiteral("The video source did not start");
         }
     } catch (const std::exception& e) {
         failure = failureText(std::current_exception());
     }
-    if (!failure.isEmpty()) {
-        if (drv) drv->close();
-        lastError_ = IDS_CAP_VIDEO_OPEN_ERROR;
-        reportError(IDS_CAP_VIDEO_OPEN_ERROR, failure);
-        return false;
-    }
-    const BITMAPINFOHEADER before = videoFormat();
-    const bool wasPreview = preview_;
-    stopDriverQuietly();
+    if (failure.isEmpty()) return drv;
+    if (drv) drv->close();
+    return nullptr;
+}
+
+void CaptureWindow::installDriver(std::unique_ptr<CaptureDriver> drv, int index, bool preview) {
     driver_ = std::move(drv);
     driverIndex_ = index;
     sourceFailed_ = false;
     noPicture_.clear();
     driver_->setFrameReadyNotifier([this] {
-        if ((wantFrameWake_.load() || previewWake_.load()) && wakeFd_ >= 0) {
+        if ((waitsForFrame(state_.load()) || previewWake_.load()) && wakeFd_ >= 0) {
             const std::uint64_t one = 1;
             [[maybe_unused]] const auto n = ::write(wakeFd_, &one, sizeof one);
         }
@@ -246,16 +314,49 @@ bool CaptureWindow::driverConnect(int index) {
         sourceFailed_ = true;
         showNoPicture(driver_->lastError());
     }
-    if (wasPreview) {
+    if (preview) {
         previewWake_ = true;
         if (!sourceFailed_) previewTimer_.start(previewRateMs_);
     }
+}
+
+bool CaptureWindow::driverConnect(int index) {
+    if (isBusy()) return false;
+    const auto& list = service_.drivers();
+    if (index < 0 || index >= CaptureService::kMaxDrivers ||
+        index >= static_cast<int>(list.size()) || !list[index].create) {
+        return false;
+    }
+    const BITMAPINFOHEADER before = videoFormat();
+    const bool wasPreview = preview_;
+    const int previous = driverIndex_;
+    // The old connection goes first: a device, a port or a file is held by one connection at
+    // a time, so the same driver chosen again would otherwise find its source taken.
+    stopDriverQuietly();
+    QString failure;
+    std::unique_ptr<CaptureDriver> drv = openDriver(index, failure);
+    if (!drv) {
+        lastError_ = IDS_CAP_VIDEO_OPEN_ERROR;
+        reportError(IDS_CAP_VIDEO_OPEN_ERROR, failure);
+        // The driver connected before comes back as it was.
+        if (previous >= 0) {
+            QString again;
+            if (std::unique_ptr<CaptureDriver> back = openDriver(previous, again)) {
+                installDriver(std::move(back), previous, wasPreview);
+            } else {
+                reportError(IDS_CAP_VIDEO_OPEN_ERROR, again);
+            }
+        }
+        formatMayHaveChanged(before);
+        return false;
+    }
+    installDriver(std::move(drv), index, wasPreview);
     formatMayHaveChanged(before);
     return true;
 }
 
 bool CaptureWindow::driverDisconnect() {
-    if (!driver_ || capturing_ || busy_ > 0) return false;
+    if (!driver_ || isBusy()) return false;
     const BITMAPINFOHEADER before = videoFormat();
     stopDriverQuietly();
     formatMayHaveChanged(before);
@@ -311,7 +412,7 @@ CAPSTATUS CaptureWindow::status() const {
     }
     s.fLiveWindow = preview_ ? 1 : 0;
     s.fOverlayWindow = 0;
-    s.fCapturingNow = capturing_ ? 1 : 0;
+    s.fCapturingNow = capturing() ? 1 : 0;
     s.fCapFileExists =
         !captureFile_.empty() && QFileInfo::exists(QString::fromStdString(captureFile_));
     s.dwReturn = lastError_;
@@ -328,7 +429,7 @@ BITMAPINFOHEADER CaptureWindow::videoFormat() const {
 }
 
 bool CaptureWindow::setVideoFormat(const BITMAPINFOHEADER& h) {
-    if (!driver_ || capturing_ || inCallback_) return false;
+    if (!driver_ || capturing() || isInCallback() || closing()) return false;
     if (h.biPlanes != 1 || h.biCompression != BI_RGB || h.biHeight <= 0 || h.biWidth <= 0 ||
         !DibFormat::validBitCount(h.biBitCount)) {
         return false;
@@ -427,7 +528,7 @@ void CaptureWindow::paintEvent(QPaintEvent*) {
 
 bool CaptureWindow::deliver(std::shared_ptr<const CapVideoCallback> cb, const DriverFrame& frame,
                             std::uint32_t timeMs) {
-    if (!cb) return true;
+    if (!cb || closing()) return true;
     hdr_ = VIDEOHDR{};
     hdr_.lpData = const_cast<BYTE*>(frame.data);
     hdr_.dwBufferLength = frame.bytes;
@@ -437,7 +538,11 @@ bool CaptureWindow::deliver(std::shared_ptr<const CapVideoCallback> cb, const Dr
     std::exception_ptr failure;
     {
         // `cb` holds the callback alive even if it replaces itself.
-        CallbackScope scope(this);
+        const CaptureActivity in = activity();
+        ActivityScope scope(this, in == CaptureActivity::Grab ? CaptureActivity::GrabCallback
+                                  : in == CaptureActivity::Sequence
+                                      ? CaptureActivity::SequenceCallback
+                                      : CaptureActivity::PreviewCallback);
         try {
             (*cb)(this, &hdr_);
         } catch (...) {
@@ -483,8 +588,7 @@ void CaptureWindow::driverFailed(const QString& reason) {
 void CaptureWindow::previewTick() {
     // Never take a frame while a callback still holds the previous one, nor during a grab or
     // a sequence.
-    if (!driver_ || busy_ > 0 || capturing_ || sourceFailed_ || destroyPending_) return;
-    Busy busy(this);
+    if (!driver_ || isBusy() || sourceFailed_) return;
     DriverFrame f;
     const FrameWait r = driver_->nextFrame(f, std::chrono::milliseconds(0));
     if (r == FrameWait::Frame) {
@@ -498,8 +602,9 @@ void CaptureWindow::previewTick() {
 }
 
 FrameArrival CaptureWindow::waitForFrame(DriverFrame& f, std::int64_t deadlineMs) {
-    // Armed before the first poll: a frame published after the poll always wakes the wait.
-    wantFrameWake_ = true;
+    // Entered before the first poll: a frame published after the poll always wakes the wait.
+    ActivityScope waiting(
+        this, capturing() ? CaptureActivity::SequenceWaiting : CaptureActivity::GrabWaiting);
     FrameArrival result = FrameArrival::Timeout;
     for (;;) {
         if (!driver_) {
@@ -516,7 +621,7 @@ FrameArrival CaptureWindow::waitForFrame(DriverFrame& f, std::int64_t deadlineMs
             result = FrameArrival::Failed;
             break;
         }
-        if (stopRequested_ || destroyPending_) {
+        if (stopRequested_ || closing()) {
             result = FrameArrival::Stopped;
             break;
         }
@@ -524,13 +629,12 @@ FrameArrival CaptureWindow::waitForFrame(DriverFrame& f, std::int64_t deadlineMs
         // A wake-up may be stale (preview's, or a frame already taken): poll again.
         if (!waitUntil(deadlineMs, true)) return FrameArrival::Stopped;
     }
-    wantFrameWake_ = false;
     return result;
 }
 
 bool CaptureWindow::grabFrameNoStop() {
-    if (!driver_ || busy_ > 0 || capturing_ || sourceFailed_ || destroyPending_) return false;
-    Busy busy(this);
+    if (!driver_ || isBusy() || sourceFailed_) return false;
+    ActivityScope grab(this, CaptureActivity::Grab);
     QPointer<CaptureWindow> self(this);
     DriverFrame f;
     stopRequested_ = false;
@@ -555,22 +659,22 @@ bool CaptureWindow::grabFrame() {
 }
 
 bool CaptureWindow::setCaptureSetup(const CAPTUREPARMS& parms) {
-    if (capturing_) return false;
+    if (capturing()) return false;
     parms_ = parms;
     return true;
 }
 
 bool CaptureWindow::setCaptureFile(const std::string& path) {
     // While single frames go into the file, it keeps its name (the same name is accepted).
-    if (path.empty() || capturing_ || (singleFrames_ && path != captureFile_)) return false;
+    if (path.empty() || capturing() || (singleFrames_ && path != captureFile_)) return false;
     captureFile_ = path;
     return true;
 }
 
 bool CaptureWindow::captureStop() {
-    if (!capturing_) return false;
+    if (!capturing()) return false;
+    // A wait sees it when the event that asked has been handled; a callback, when it returns.
     stopRequested_ = true;
-    if (waitLoop_ != nullptr && !inCallback_) waitLoop_->quit();
     return true;
 }
 
@@ -579,17 +683,15 @@ bool CaptureWindow::captureAbort() {
 }
 
 void CaptureWindow::frameReadySignal() {
-    if (waitLoop_ != nullptr && wantFrameWake_.load()) {
-        waitLoop_->quit();
-        return;
-    }
+    // A wait for the frame polls the driver once this event has been handled.
+    if (waitsForFrame(activity())) return;
     // A new frame during preview is shown at once unless the last one is too recent; the
     // timer then takes it at its next tick.
     if (preview_ && nowMs() - lastPreviewMs_ >= previewRateMs_ * 3 / 4) previewTick();
 }
 
 bool CaptureWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (capturing_) {
+    if (capturing()) {
         if (event->type() == QEvent::KeyPress && parms_.vKeyAbort != 0) {
             const auto* k = static_cast<QKeyEvent*>(event);
             if (virtualKey(k->key()) == (parms_.vKeyAbort & 0xff)) {
@@ -621,7 +723,7 @@ bool CaptureWindow::askToStart() {
 }
 
 bool CaptureWindow::captureSequence() {
-    if (!driver_ || capturing_ || busy_ > 0) return false;
+    if (!driver_ || isBusy()) return false;
     if (parms_.fYield) {
         // Runs from the event loop; the caller goes on.
         QMetaObject::invokeMethod(
@@ -631,31 +733,32 @@ bool CaptureWindow::captureSequence() {
     return sequenceBody();
 }
 
-bool CaptureWindow::waitUntil(std::int64_t deadline, bool wakeOnFrame) {
+bool CaptureWindow::waitUntil(std::int64_t deadline, bool forFrame) {
     const std::int64_t left = deadline - nowMs();
-    if (left <= 0 || stopRequested_ || destroyPending_) return true;
+    if (left <= 0 || stopRequested_ || closing()) return true;
     QPointer<CaptureWindow> self(this);
-    QEventLoop loop;
+    bool due = false;
     QTimer timer;
     timer.setSingleShot(true);
     timer.setTimerType(Qt::PreciseTimer);
-    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QEventLoop* outer = waitLoop_;
-    waitLoop_ = &loop;
-    const bool wasArmed = wantFrameWake_.exchange(wakeOnFrame);
+    connect(&timer, &QTimer::timeout, &timer, [&due] { due = true; });
     timer.start(static_cast<int>(left));
-    loop.exec();
-    if (!self) return false;
-    wantFrameWake_ = wasArmed;
-    waitLoop_ = outer;
+    // Every event that ends the wait (the deadline, a frame's wake-up, a stop, the window's
+    // destruction) comes through the loop: after each batch the conditions are looked at again.
+    do {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (!self) return false;
+    } while (!forFrame && !due && !stopRequested_ && !closing());
     return true;
 }
 
 bool CaptureWindow::sequenceBody() {
-    if (!driver_ || capturing_ || busy_ > 0 || destroyPending_) return false;
+    if (!driver_ || isBusy()) return false;
     if (singleFrames_) {
         reportError(IDS_CAP_CANTOPEN,
-                    QStringLiteral("The capture file %1 is open for single frames")
+                    QStringLiteral("Cannot capture video to '%1': the file is open for single "
+                                   "frames. Nothing was recorded; close the single-frame capture "
+                                   "first.")
                         .arg(QString::fromStdString(captureFile_)));
         return false;
     }
@@ -663,73 +766,100 @@ bool CaptureWindow::sequenceBody() {
         reportError(IDS_CAP_SOURCE_LOST, driver_->lastError());
         return false;
     }
-    if (parms_.fMakeUserHitOKToCapture && !askToStart()) return false;
-    if (!driver_ || destroyPending_) return false;  // the question ran an event loop
+    if (parms_.fMakeUserHitOKToCapture) {
+        bool go = false;
+        {
+            // The question runs an event loop, in which the window may be destroyed.
+            ActivityScope asking(this, CaptureActivity::Asking);
+            go = askToStart();
+            if (!asking.alive()) return false;
+        }
+        if (!go || closing() || !driver_) return false;
+    }
 
-    Busy busy(this);
     QPointer<CaptureWindow> self(this);
-    capturing_ = true;
-    stopRequested_ = false;
-    lastSequence_ = CAPSTATUS{};
-    qApp->installEventFilter(this);
-    const bool wasPreview = previewTimer_.isActive();
-    previewTimer_.stop();
-    // Frames older than the start are not part of the sequence.
+    SequenceResult res;
     {
-        DriverFrame stale;
-        if (driver_->nextFrame(stale, std::chrono::milliseconds(0)) == FrameWait::Frame) {
-            applyPalette(stale);
-            showFrame(stale);
+        ActivityScope sequence(this, CaptureActivity::Sequence);
+        stopRequested_ = false;
+        lastSequence_ = CAPSTATUS{};
+        qApp->installEventFilter(this);
+        emit capturingChanged(true);
+        if (!self || closing()) return false;
+        const bool wasPreview = previewTimer_.isActive();
+        previewTimer_.stop();
+        // Frames older than the start are not part of the sequence.
+        {
+            DriverFrame stale;
+            if (driver_->nextFrame(stale, std::chrono::milliseconds(0)) == FrameWait::Frame) {
+                applyPalette(stale);
+                showFrame(stale);
+            }
+        }
+        // The hooks run only while the window lives (a parent deleted meanwhile ends the
+        // sequence: every wait then reports a stop).
+        SequenceHooks hooks;
+        hooks.nowUs = [] {
+            return std::chrono::duration_cast<std::chrono::microseconds>(
+                       Clock::now().time_since_epoch())
+                .count();
+        };
+        hooks.sleepUntil = [this, self](std::int64_t untilUs) {
+            if (!self) return;
+            ActivityScope sleeping(this, CaptureActivity::SequenceSleeping);
+            waitUntil(untilUs / 1000, false);
+        };
+        hooks.waitFrame = [this, self](DriverFrame& f, std::int64_t deadlineUs) {
+            return self ? waitForFrame(f, deadlineUs / 1000) : FrameArrival::Stopped;
+        };
+        hooks.deliver = [this, self](const DriverFrame& f, DWORD elapsedMs) {
+            if (!self) return;
+            showFrame(f);
+            deliver(streamCb_, f, elapsedMs);
+        };
+        hooks.stopRequested = [this, self] { return !self || stopRequested_ || closing(); };
+        hooks.status = [this, self](int id, const QString& text) {
+            if (self) reportStatus(id, text);
+        };
+        hooks.error = [this, self](int id, const QString& text) {
+            if (self) reportError(id, text);
+        };
+        hooks.sourceFailed = [this, self] {
+            if (self) driverFailed(driver_ ? driver_->lastError() : QString());
+        };
+        if (parms_.fCaptureAudio) {
+            // Without a sound input the video is recorded alone, and the error callback says
+            // so.
+            AudioInput& input = service_.audioInput();
+            QString why;
+            if (input.start(audioFormat_, &why)) {
+                hooks.audio = audioFormat_;
+                hooks.takeAudio = [&input](std::vector<std::uint8_t>& out) { input.take(out); };
+                hooks.stopAudio = [&input] { return input.stop(); };
+            } else {
+                reportError(IDS_CAP_WAVE_OPEN_ERROR,
+                            QStringLiteral("'%1': video recorded without sound (%2)")
+                                .arg(QString::fromStdString(captureFile_), why));
+            }
+        }
+        hooks.leadIn = leadIn_;
+        SequenceRecorder recorder(std::move(hooks), aviSequenceFile(paletteForDepth(8)));
+        res = recorder.run(parms_, captureFile_, driver_->format(), driver_->frameRate(),
+                           compression_, lastSequence_);
+        if (!self) return false;
+        qApp->removeEventFilter(this);
+        stopRequested_ = false;
+        if (wasPreview && driver_ && !sourceFailed_ && !closing()) {
+            previewTimer_.start(previewRateMs_);
         }
     }
-    SequenceHooks hooks;
-    hooks.nowUs = [] {
-        return std::chrono::duration_cast<std::chrono::microseconds>(
-                   Clock::now().time_since_epoch())
-            .count();
-    };
-    hooks.sleepUntil = [this](std::int64_t untilUs) { waitUntil(untilUs / 1000, false); };
-    hooks.waitFrame = [this](DriverFrame& f, std::int64_t deadlineUs) {
-        return waitForFrame(f, deadlineUs / 1000);
-    };
-    hooks.deliver = [this](const DriverFrame& f, DWORD elapsedMs) {
-        showFrame(f);
-        deliver(streamCb_, f, elapsedMs);
-    };
-    hooks.stopRequested = [this] { return stopRequested_ || destroyPending_; };
-    hooks.status = [this](int id, const QString& text) { reportStatus(id, text); };
-    hooks.error = [this](int id, const QString& text) { reportError(id, text); };
-    hooks.sourceFailed = [this] { driverFailed(driver_ ? driver_->lastError() : QString()); };
-    if (parms_.fCaptureAudio) {
-        // Without a sound input the video is recorded alone, and the error callback says so.
-        AudioInput& input = service_.audioInput();
-        QString why;
-        if (input.start(audioFormat_, &why)) {
-            hooks.audio = audioFormat_;
-            hooks.takeAudio = [&input](std::vector<std::uint8_t>& out) { input.take(out); };
-            hooks.stopAudio = [&input] { return input.stop(); };
-        } else {
-            reportError(IDS_CAP_WAVE_OPEN_ERROR,
-                        QStringLiteral("No sound is recorded into %1: %2")
-                            .arg(QString::fromStdString(captureFile_), why));
-        }
-    }
-    hooks.leadIn = leadIn_;
-    SequenceRecorder recorder(std::move(hooks), aviSequenceFile(paletteForDepth(8)));
-    const SequenceResult res = recorder.run(parms_, captureFile_, driver_->format(),
-                                            driver_->frameRate(), compression_, lastSequence_);
-    // The window is kept alive by `busy` until here, whatever ran in the callbacks.
-    qApp->removeEventFilter(this);
-    capturing_ = false;
-    stopRequested_ = false;
-    if (wasPreview && driver_ && !sourceFailed_ && !destroyPending_) {
-        previewTimer_.start(previewRateMs_);
-    }
+    // A closing window is deleted from the event loop, not before this returns.
+    if (self) emit capturingChanged(false);
     return res.ok;
 }
 
 bool CaptureWindow::setAudioFormat(const WAVEFORMATEX& format) {
-    if (capturing_ || !IsRecordablePcm(format)) return false;
+    if (capturing() || !IsRecordablePcm(format)) return false;
     audioFormat_ = format;
     return true;
 }

@@ -4,7 +4,6 @@
 // program's callbacks on the UI thread, and record sequences into AVI files.
 #pragma once
 
-#include <QEventLoop>
 #include <QImage>
 #include <QPointer>
 #include <QSocketNotifier>
@@ -30,6 +29,24 @@ class SettingsStore;
 class MessageBoxes;
 class CaptureWindow;
 class PaletteBuilder;
+
+// What a capture window is doing. The work of most states runs a nested event loop (a wait,
+// a dialog, a callback that asks a question), during which only what that state allows is
+// accepted; every state but Idle keeps the window alive until its work has returned.
+enum class CaptureActivity : std::uint8_t {
+    Idle,              // nothing of the window runs; preview frames come
+    PreviewCallback,   // the frame callback of a preview frame runs
+    Dialog,            // one of the driver's dialogs is open
+    Asking,            // the question before a sequence is shown
+    Grab,              // a grab runs
+    GrabWaiting,       // ... and waits for the source's next frame
+    GrabCallback,      // ... and the frame callback runs
+    Sequence,          // a sequence records
+    SequenceSleeping,  // ... and waits for the next frame's due time
+    SequenceWaiting,   // ... and waits for the source's next frame
+    SequenceCallback,  // ... and the video-stream callback runs
+    Closing,           // the window was destroyed while work ran: that work unwinds, then it goes
+};
 
 // Status and error callbacks: the window, a message number and its text. Return value unused.
 using CapStatusCallback = std::function<int(CaptureWindow*, int, const QString&)>;
@@ -87,9 +104,11 @@ public:
 
     CaptureService& service() const { return service_; }
 
-    // Driver. The connected driver is opened, set to the last format chosen, and started. A
-    // driver whose stream does not start is not connected (false, and the error callback says
-    // why), except a driver that still needs its source chosen: it connects without a picture.
+    // Driver. The driver connected before is closed first (its device, port or file free
+    // again); the new one is opened, set to the last format chosen, and started. A driver whose
+    // stream does not start is not connected (false, and the error callback says why; the
+    // driver before is connected again), except a driver that still needs its source chosen:
+    // it connects without a picture.
     bool driverConnect(int index);
     bool driverDisconnect();
     bool isConnected() const { return driver_ != nullptr; }
@@ -136,14 +155,17 @@ public:
     void setSequenceLeadIn(std::function<const std::uint8_t*()> next) { leadIn_ = std::move(next); }
     bool captureStop();   // ends a running sequence after the running callback returns
     bool captureAbort();  // the same (no audio to discard)
-    bool isCapturing() const { return capturing_; }
-    bool isInCallback() const { return inCallback_; }  // a frame or stream callback runs
-    // A grab, a sequence or a callback is on the stack (a nested event loop may run).
-    bool isBusy() const { return busy_ > 0; }
+    CaptureActivity activity() const { return state_.load(); }
+    // A sequence is recording (capCaptureSequence has not returned); while it runs only its
+    // abort keys and buttons should act.
+    bool isCapturing() const { return capturing(); }
+    bool isInCallback() const;  // a frame or stream callback runs
+    // Work of the window is on the stack (a nested event loop may run).
+    bool isBusy() const { return activity() != CaptureActivity::Idle; }
 
-    // The one teardown: stops a running sequence, disconnects the driver and deletes the
-    // window; from inside a callback, a grab or a sequence the window is hidden and detached
-    // from its parent at once and deleted when that work has returned.
+    // Stops a running sequence, disconnects the driver and deletes the window: at once when
+    // nothing of it runs; from inside a callback, a grab, a dialog or a sequence the window is
+    // hidden and detached from its parent at once and deleted when that work has returned.
     void destroyWindow();
 
     bool setCaptureFile(const std::string& path);  // UTF-8
@@ -196,6 +218,8 @@ public:
     bool setAudioFormat(const WAVEFORMATEX& format);
 
 signals:
+    // A sequence has begun (true) or ended (false).
+    void capturingChanged(bool capturing);
     // The format of the frames has changed (a dialog, a new source, setVideoFormat): frames of
     // the old size no longer come. Emitted on the UI thread after the change.
     void formatChanged(const BITMAPINFOHEADER& previous, const BITMAPINFOHEADER& current);
@@ -205,37 +229,40 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Marks work on the stack during which a nested event loop or a callback may ask for the
-    // window's destruction; the last one to leave carries the destruction out.
-    class Busy {
+    // A piece of work in state `to` for exactly its duration (also when it throws): entered
+    // from the state before, which it returns to; the outermost work to leave a Closing window
+    // carries out the teardown.
+    class ActivityScope {
     public:
-        explicit Busy(CaptureWindow* w) : w_(w) { ++w->busy_; }
-        ~Busy() {
-            if (w_) w_->leaveBusy();
+        ActivityScope(CaptureWindow* w, CaptureActivity to) : w_(w), from_(w->activity()) {
+            w->enter(to);
         }
-        Busy(const Busy&) = delete;
-        Busy& operator=(const Busy&) = delete;
-
-    private:
-        QPointer<CaptureWindow> w_;
-    };
-    // A frame or stream callback on the stack: inCallback_ is set for exactly its duration, also
-    // when it throws.
-    class CallbackScope {
-    public:
-        explicit CallbackScope(CaptureWindow* w) : w_(w), busy_(w) { w->inCallback_ = true; }
-        ~CallbackScope() {
-            if (w_) w_->inCallback_ = false;
+        ~ActivityScope() {
+            if (w_) w_->leave(from_);
         }
         bool alive() const { return !w_.isNull(); }
-        CallbackScope(const CallbackScope&) = delete;
-        CallbackScope& operator=(const CallbackScope&) = delete;
+        ActivityScope(const ActivityScope&) = delete;
+        ActivityScope& operator=(const ActivityScope&) = delete;
 
     private:
         QPointer<CaptureWindow> w_;
-        Busy busy_;
+        CaptureActivity from_;
     };
 
+    // The state's transitions, all of them here.
+    void enter(CaptureActivity to);
+    void leave(CaptureActivity back);
+    // The one end of a window: the driver closed, the window deleted.
+    void teardown();
+    // Whether `work` may begin in the present state.
+    bool mayStart(CaptureActivity work) const;
+    bool capturing() const;
+    bool closing() const { return activity() == CaptureActivity::Closing; }
+
+    // Makes, opens and starts driver `index`; null (and why) when it does not start.
+    std::unique_ptr<CaptureDriver> openDriver(int index, QString& failure);
+    // Makes `drv` (opened and started) the window's driver.
+    void installDriver(std::unique_ptr<CaptureDriver> drv, int index, bool preview);
     void previewTick();
     void frameReadySignal();
     void showFrame(const DriverFrame& frame);
@@ -255,11 +282,11 @@ private:
     // The one wait for a frame (grabs and sequences): arms the wake-up, then polls the driver;
     // a wake-up is only a hint to poll again, until a frame, a failure, a stop or the deadline.
     FrameArrival waitForFrame(DriverFrame& frame, std::int64_t deadlineMs);
-    // Processes events until the deadline, a wake-up or a stop; false when the window went away.
-    bool waitUntil(std::int64_t deadlineMs, bool wakeOnFrame);
+    // Processes events until the deadline or a stop; `forFrame`: also only until the first
+    // events (perhaps a frame's wake-up) have been handled. False when the window went away.
+    bool waitUntil(std::int64_t deadlineMs, bool forFrame);
     bool askToStart();
     void stopDriverQuietly();
-    void leaveBusy();
     // After a change of the driver's format: forget the old frame, tell the owner.
     void formatMayHaveChanged(const BITMAPINFOHEADER& before);
     // The colour table of frames of `bitCount` bits (256 entries for 8 bits, else none).
@@ -294,17 +321,13 @@ private:
     VIDEOHDR hdr_;
     std::int64_t streamStartMs_ = 0;
 
-    // Sequence state.
-    bool capturing_ = false;
+    // Read by the driver's worker too: a frame wakes the UI thread while a wait for it runs.
+    std::atomic<CaptureActivity> state_{CaptureActivity::Idle};
+    // A sequence was asked to end; it ends after the running callback.
     bool stopRequested_ = false;
-    bool inCallback_ = false;
     bool sourceFailed_ = false;
-    int busy_ = 0;
-    bool destroyPending_ = false;
-    std::atomic<bool> wantFrameWake_{false};
     std::atomic<bool> previewWake_{false};
     std::int64_t lastPreviewMs_ = 0;
-    QEventLoop* waitLoop_ = nullptr;
     CAPSTATUS lastSequence_;
     DWORD lastError_ = 0;
 

@@ -15,6 +15,7 @@ namespace {
 // FFmpeg's log is one C callback for the process: the route in force has to be found from it.
 std::mutex routeMutex;
 FfmpegLogRoute* activeRoute = nullptr;
+thread_local FfmpegLogCapture* threadCapture = nullptr;
 
 void logCallback(void* avcl, int level, const char* fmt, va_list vl) {
     if (level > AV_LOG_ERROR) return;
@@ -27,6 +28,10 @@ void logCallback(void* avcl, int level, const char* fmt, va_list vl) {
         va_end(copy);
         const QString text = QString::fromUtf8(line).trimmed();
         if (text.isEmpty()) return;
+        if (threadCapture != nullptr) {
+            threadCapture->add(text.toStdString());
+            return;
+        }
         std::lock_guard lock(routeMutex);
         if (activeRoute != nullptr) activeRoute->post(text);
     } catch (...) {
@@ -58,6 +63,27 @@ void FfmpegLogRoute::post(const QString& line) noexcept {
             this, [this, line] { deliver(line); }, Qt::QueuedConnection);
     } catch (...) {
     }
+}
+
+// Lines reach it where a route is in force (the callback is the route's).
+FfmpegLogCapture::FfmpegLogCapture() : outer_(threadCapture) {
+    threadCapture = this;
+}
+
+FfmpegLogCapture::~FfmpegLogCapture() {
+    threadCapture = outer_;
+}
+
+void FfmpegLogCapture::add(const std::string& line) {
+    // One line of a message: FFmpeg's own line breaks and indents become single spaces.
+    std::string text = QString::fromStdString(line).simplified().toStdString();
+    if (!text.empty() && text.front() == '[') {
+        const auto end = text.find("] ");
+        if (end != std::string::npos) text.erase(0, end + 2);
+    }
+    if (text.empty()) return;
+    if (!text_.empty()) text_ += "; ";
+    text_ += text;
 }
 
 void FfmpegLogRoute::deliver(const QString& line) {

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <mutex>
+#include <string>
 
 namespace tarnwick {
 
@@ -28,6 +29,24 @@ private:
 
     FfmpegLogRoute* previous_ = nullptr;
     QString last_;  // the same line again is not repeated
+};
+
+// While one lives, FFmpeg's error lines from its own thread are kept in it instead of going to
+// the route in force: a step that fails can give FFmpeg's own words as its reason, told once.
+class FfmpegLogCapture {
+public:
+    FfmpegLogCapture();
+    ~FfmpegLogCapture();
+    FfmpegLogCapture(const FfmpegLogCapture&) = delete;
+    FfmpegLogCapture& operator=(const FfmpegLogCapture&) = delete;
+
+    // The lines kept, without FFmpeg's "[codec @ 0x...]" prefixes, joined by "; ".
+    const std::string& text() const { return text_; }
+    void add(const std::string& line);
+
+private:
+    FfmpegLogCapture* outer_;
+    std::string text_;
 };
 
 }  // namespace tarnwick

@@ -69,6 +69,15 @@ SequenceResult SequenceRecorder::run(const CAPTUREPARMS& parms, const std::strin
             h_.error(e.number(), QString::fromStdString(e.description()));
         }
     };
+    // A write that failed ends the recording; it is told once the file is closed, with what the
+    // file kept.
+    int writeFailure = 0;
+    QString writeFailureText;
+    auto writeFailed = [&](const AppError& e) {
+        writeFailure = e.number();
+        writeFailureText = QString::fromStdString(e.description());
+        res.ok = false;
+    };
     try {
         file_->setAudio(withAudio ? &*h_.audio : nullptr);
         file_->open(path, format, fpsNum, fpsDen, compression);
@@ -89,8 +98,7 @@ SequenceResult SequenceRecorder::run(const CAPTUREPARMS& parms, const std::strin
             try {
                 file_->write(earlier);
             } catch (const AppError& e) {
-                h_.error(e.number(), QString::fromStdString(e.description()));
-                res.ok = false;
+                writeFailed(e);
                 break;
             }
             ++res.frames;
@@ -138,8 +146,7 @@ SequenceResult SequenceRecorder::run(const CAPTUREPARMS& parms, const std::strin
         try {
             file_->write(f.data);
         } catch (const AppError& e) {
-            h_.error(e.number(), QString::fromStdString(e.description()));
-            res.ok = false;
+            writeFailed(e);
             break;
         }
         writeSound();
@@ -179,7 +186,14 @@ SequenceResult SequenceRecorder::run(const CAPTUREPARMS& parms, const std::strin
         }
     }
     const std::string closeError = file_->close();
-    if (!closeError.empty()) {
+    if (writeFailure != 0) {
+        // The file ends with its last whole frame, at the rate it was recorded with.
+        const double seconds = static_cast<double>(res.frames) * fpsDen / fpsNum;
+        h_.error(writeFailure, QStringLiteral("%1. The file keeps %2 frames (%3 s).")
+                                   .arg(writeFailureText)
+                                   .arg(res.frames)
+                                   .arg(seconds, 0, 'f', 1));
+    } else if (!closeError.empty()) {
         h_.error(IDS_CAP_FILE_WRITE_ERROR, QString::fromStdString(closeError));
         res.ok = false;
     }

@@ -137,6 +137,8 @@ TEST(SequenceSound, WithoutASoundServerTheVideoIsRecordedAloneAndTheMissingSound
     ASSERT_EQ(cam.errors.size(), 1u);
     EXPECT_EQ(cam.errors[0].first, IDS_CAP_WAVE_OPEN_ERROR);
     EXPECT_TRUE(cam.errors[0].second.contains(cam.File())) << cam.errors[0].second.toStdString();
+    EXPECT_TRUE(cam.errors[0].second.contains(QStringLiteral("video recorded without sound")))
+        << cam.errors[0].second.toStdString();
     const auto s = ProbeStreams(cam.File());
     EXPECT_FALSE(s.contains("a.codec_name"));
     EXPECT_GT(s.value("v.nb_frames").toInt(), 0);
@@ -146,9 +148,11 @@ TEST(SequenceSound, WithoutASoundServerTheVideoIsRecordedAloneAndTheMissingSound
     EXPECT_FALSE(input->available(&why));
     EXPECT_FALSE(why.isEmpty());
     DWORD size = 0;
-    EXPECT_NE(desktopAudioCompressionManager(*input)->acmMetrics(nullptr,
-                                                                 ACM_METRIC_MAX_SIZE_FORMAT, &size),
-              MMSYSERR_NOERROR);
+    const auto acm = desktopAudioCompressionManager(*input);
+    EXPECT_NE(acm->acmMetrics(nullptr, ACM_METRIC_MAX_SIZE_FORMAT, &size), MMSYSERR_NOERROR);
+    // ... with the sound server's own reason for the message.
+    EXPECT_TRUE(acm->lastErrorText().contains(QStringLiteral("Connection refused")))
+        << acm->lastErrorText().toStdString();
 }
 
 TEST(PcmFormat, OnlyRecordableFormatsAreTaken) {
