@@ -10,13 +10,16 @@ namespace tarnwick {
 
 void ChooseAudioFormat(QWidget* owner, CapHwnd capwnd, AudioCompressionManager& acm,
                        MessageBoxes& messages) {
-    auto inform = [&](const char* text) {
-        messages.show(QString::fromLatin1(text), kAppTitle, MsgIcon::Information, MsgButtons::Ok);
+    auto inform = [&](const QString& text) {
+        messages.show(text, kAppTitle, MsgIcon::Information, MsgButtons::Ok);
     };
-    // 1.
+    // 1. On Linux the manager is the desktop's sound server: its own reason says what went wrong
+    // (no server, no input), where a bare "returned an error" would tell the user nothing.
     DWORD maxSize = 0;
     if (acm.acmMetrics(nullptr, ACM_METRIC_MAX_SIZE_FORMAT, &maxSize) != MMSYSERR_NOERROR) {
-        inform("Windows ACM returned an error");
+        const QString reason = acm.lastErrorText();
+        inform(reason.isEmpty() ? QStringLiteral("The sound server returned an error")
+                                : QStringLiteral("The sound server returned an error: ") + reason);
         return;
     }
     // 2. Never smaller than one format record, whatever the metric said.
@@ -38,7 +41,7 @@ void ChooseAudioFormat(QWidget* owner, CapHwnd capwnd, AudioCompressionManager& 
     if (acm.acmFormatChooseA(&choose) == MMSYSERR_NOERROR) {
         const int chosenSize = static_cast<int>(sizeof(WAVEFORMATEX)) + format->cbSize;
         if (!capSetAudioFormat(capwnd, format, chosenSize))
-            inform("Could not set new audio format");
+            inform(QStringLiteral("Could not set new audio format"));
     }
     // 6. The block goes with this scope.
 }

@@ -12,8 +12,8 @@ class AudioCompressionManager;
 class MessageBoxes;
 
 // Shows the chooser owned by `owner`, starting on the capture window's current format, and sets
-// the confirmed format; its failures are shown here ("Windows ACM returned an error", "Could not
-// set new audio format"); a cancelled chooser shows nothing.
+// the confirmed format; its failures are shown here ("The sound server returned an error: " and
+// the server's reason, "Could not set new audio format"); a cancelled chooser shows nothing.
 void ChooseAudioFormat(QWidget* owner, CapHwnd capwnd, AudioCompressionManager& acm,
                        MessageBoxes& messages);
 

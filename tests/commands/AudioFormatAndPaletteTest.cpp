@@ -28,6 +28,7 @@ using testing::RecordingMessageBoxes;
 class RecordingAcm : public AudioCompressionManager {
 public:
     MMRESULT metrics = MMSYSERR_NOERROR;
+    QString reason;  // what the sound server said when metrics fail
     std::optional<WAVEFORMATEX> confirm;
     std::vector<ACMFORMATCHOOSE> chooses;
     WAVEFORMATEX startedOn;
@@ -38,6 +39,7 @@ public:
         *value = sizeof(WAVEFORMATEX);
         return metrics;
     }
+    QString lastErrorText() const override { return reason; }
     MMRESULT acmFormatChooseA(ACMFORMATCHOOSE* c) override {
         chooses.push_back(*c);
         std::memcpy(&startedOn, c->pwfx, sizeof startedOn);
@@ -81,15 +83,19 @@ TEST(ChooseAudioFormat, FailuresShowTheirMessagesACancelShowsNothing) {
     struct Case {
         const char* what;
         MMRESULT metrics;
+        const char* reason;
         std::optional<WAVEFORMATEX> confirm;
         const char* message;  // nullptr: none
         std::size_t chooses;
     };
     const Case cases[] = {
-        {"no sound input", MMSYSERR_NODRIVER, PcmFormat(8000, 8, 1),
-         "Windows ACM returned an error", 0},
-        {"cancelled", MMSYSERR_NOERROR, std::nullopt, nullptr, 1},
-        {"a format the window refuses", MMSYSERR_NOERROR, PcmFormat(22050, 12, 1),
+        {"no sound server", MMSYSERR_NODRIVER, "No sound input: Connection refused",
+         PcmFormat(8000, 8, 1),
+         "The sound server returned an error: No sound input: Connection refused", 0},
+        {"no reason given", MMSYSERR_ERROR, "", PcmFormat(8000, 8, 1),
+         "The sound server returned an error", 0},
+        {"cancelled", MMSYSERR_NOERROR, "", std::nullopt, nullptr, 1},
+        {"a format the window refuses", MMSYSERR_NOERROR, "", PcmFormat(22050, 12, 1),
          "Could not set new audio format", 1},
     };
     for (const Case& c : cases) {
@@ -97,6 +103,7 @@ TEST(ChooseAudioFormat, FailuresShowTheirMessagesACancelShowsNothing) {
         AcmWorld w;
         const WAVEFORMATEX before = w.window.audioFormat();
         w.acm.metrics = c.metrics;
+        w.acm.reason = QString::fromUtf8(c.reason);
         w.acm.confirm = c.confirm;
         ChooseAudioFormat(&w.owner, &w.window, w.acm, w.boxes);
         EXPECT_EQ(w.acm.chooses.size(), c.chooses);
