@@ -1,10 +1,12 @@
 #include "monitor/MonitorActivity.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <memory>
 
 #include "core/AppError.h"
+#include "monitor/ActivityFile.h"
 #include "monitor/mMonitor.h"
 #include "platform/SettingsStore.h"
 
@@ -87,6 +89,44 @@ QString MonitorActivity::TakeDiskMessage() {
     QString message;
     message.swap(diskMessage_);
     return message;
+}
+
+bool MonitorActivity::Record(CapHwnd cap, bool fileOfItsOwn, DateTime start,
+                             const std::function<void()>& sequence) {
+    std::string captureFile;
+    {
+        char name[kCapFilePathSize] = {};
+        if (capFileGetCaptureFile(cap, name, sizeof name)) captureFile = name;
+    }
+    QString target = QString::fromStdString(captureFile);
+    // A disk short of its free space floor: the activity is watched but not recorded.
+    if (!MayRecord(target)) return false;
+    if (fileOfItsOwn) {
+        try {
+            target = CreateActivityFile(target, start);
+        } catch (const AppError& e) {
+            failure_ = QString::fromStdString(e.description());
+            return false;
+        }
+        capFileSetCaptureFile(cap, target.toUtf8().constData());
+    }
+    lastRecording_ = target;
+    RecordingBegins(cap, target, fileOfItsOwn);
+    if (sequence) sequence();
+    bool kept = true;
+    if (fileOfItsOwn) {
+        capFileSetCaptureFile(cap, captureFile.c_str());
+        // A recording that could not write a single byte leaves no empty file behind.
+        if (QFileInfo(target).size() == 0) kept = !QFile::remove(target);
+    }
+    RecordingEnded(cap, target, kept);
+    return true;
+}
+
+QString MonitorActivity::TakeFailure() {
+    QString failure;
+    failure.swap(failure_);
+    return failure;
 }
 
 void MonitorActivity::RecordingBegins(CapHwnd cap, const QString& path, bool fileOfItsOwn) {

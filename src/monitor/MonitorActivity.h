@@ -1,13 +1,15 @@
-// The program's side of what is kept around an activity recording (section "Recording"): the
-// frames before the activity, the activity log and snapshot. MotionMonitor owns one and calls
-// it at the few points of a run where these happen; everything else stays in the tracker and
-// the ring, which tarnwick-detect uses too.
+// Activity recording, the program's side (section "Recording"): where each activity is recorded
+// (the capture file, or a file of its own named after it), the disk guard, the frames before the
+// activity, the activity log and snapshot, and what is said about them. MotionMonitor owns one
+// and calls it at the few points of a run where these happen; everything else stays in the
+// tracker and the ring, which tarnwick-detect uses too.
 #pragma once
 
 #include <QLocale>
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "capture/mVFW.h"
 #include "monitor/ActivityNotices.h"
@@ -53,6 +55,18 @@ public:
     // The disk guard's free space query (statvfs unless replaced; tests hand in their own).
     void SetFreeSpaceQuery(DiskGuard::FreeSpace query) { guard_ = DiskGuard(std::move(query)); }
 
+    // The recording of the activity that is on: picks its file (the capture file of `cap`, or
+    // with `fileOfItsOwn` a new one named after it and `start`), lets the disk guard make room,
+    // then runs `sequence` (the capture sequence, which returns when the recording has ended).
+    // False when nothing was recorded: the disk guard refused (RecordingRefused) or the file
+    // could not be made (TakeFailure says why).
+    bool Record(CapHwnd cap, bool fileOfItsOwn, DateTime start,
+                const std::function<void()>& sequence);
+    // Why the last Record could not make its file, once (empty when it could).
+    QString TakeFailure();
+    // The file of the last activity recording (empty before the first).
+    const QString& LastRecording() const { return lastRecording_; }
+
     // Around the recording's capture sequence: the file is made (`path`; the snapshot goes
     // beside it when it is a file of its own), the frames before the activity are handed to
     // the capture window, then the sequence has returned (`kept`: the file holds frames).
@@ -82,6 +96,8 @@ private:
     bool refused_ = false;
     QString diskMessage_;
     QString recording_;  // the file being recorded
+    QString lastRecording_;
+    QString failure_;
 };
 
 }  // namespace tarnwick

@@ -7,14 +7,11 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QTimer>
 #include <QWidget>
-#include <chrono>
 #include <cstdlib>
 
 #include "core/AppError.h"
 #include "core/Rounding.h"
-#include "monitor/ActivityFile.h"
 #include "platform/CommandGuard.h"
 #include "platform/MessageBoxes.h"
 #include "platform/NumberRules.h"
@@ -27,8 +24,6 @@ namespace tarnwick {
 namespace {
 
 constexpr int kPreviewRateMs = 40;
-// How often the monitor loop looks at the camera when no frame wakes it.
-constexpr int kCameraCheckMs = 250;
 const char* const kMotionSource = "mMotion";
 
 std::string FormatError(const char* second) {
@@ -156,32 +151,18 @@ MotionMonitor::MotionMonitor(MonitorModule& state, MonitorServices services, Mon
               window_.mainWindow->setWindowTitle(kAppTitle + QStringLiteral(": ") + problem);
           }
       }),
-      watchdog_([]() -> std::int64_t {
-          return std::chrono::duration_cast<std::chrono::milliseconds>(
-                     std::chrono::steady_clock::now().time_since_epoch())
-              .count();
-      }),
-      cameraTimer_(std::make_unique<QTimer>()) {
-    cameraTimer_->setInterval(kCameraCheckMs);
-    // A recording holds the monitor loop until it returns, and a camera that falls silent sends
-    // no frame that could end it: the timer looks at the camera meanwhile, and a lost camera
-    // ends the recording (complete) so that the loop can reconnect it. At other times it puts
-    // back the caption of a camera still lost or frozen, where the end of a recording or the
-    // driver's own report replaced it.
-    QObject::connect(cameraTimer_.get(), &QTimer::timeout, [this] {
-        if (s_.MonitorState == kMonitorStopped) return;
-        try {
-            if (s_.RecordingRuns) {
-                WatchCamera();
-                if (watchdog_.Health() == CameraHealth::Lost) capCaptureStop(Cap());
-            } else {
-                ShowCameraCaption();
-            }
-        } catch (...) {
-        }
-    });
+      format_([this](const BITMAPINFOHEADER& f) { RestartOnFormat(f); }),
+      camera_(CameraSupervisor::Hooks{
+          [this] { return Cap(); },
+          window_.mainWindow,
+          [this](const QString& state) {
+              activity_.LogCamera(services_.clock ? services_.clock() : 0, state);
+          },
+          [this] { step_.SoundAlarm(); },
+          [this] { return s_.RecordingRuns; },
+      }) {
     step_.SetAfterDecision([this] {
-        if (watchdog_.Enabled()) watchdog_.OnFrame(SamePictureAsBefore(step_.Engine()));
+        if (camera_.Watchdog().Enabled()) camera_.OnFrame(SamePictureAsBefore(step_.Engine()));
         if (activity_.AfterDecision(step_.Engine(), frame_, services_.clock ? services_.clock() : 0,
                                     s_.MonitorState == kMonitorRecording,
                                     s_.Parameters.DoCapture)) {
@@ -200,7 +181,6 @@ MotionMonitor::MotionMonitor(MonitorModule& state, MonitorServices services, Mon
 }
 
 MotionMonitor::~MotionMonitor() {
-    QObject::disconnect(formatWatch_);
     if (keys_ && qApp != nullptr) qApp->removeEventFilter(keys_.get());
 }
 
@@ -292,7 +272,7 @@ int MotionMonitor::FrameProc(CapHwnd /*hwnd*/, VIDEOHDR* frame) {
     // The routine reports nothing; no exception may reach the capture service.
     try {
         frame_ = frame;
-        if (frame != nullptr && !formatChanged_) {
+        if (frame != nullptr && !format_.Changed()) {
             if (step_.Step(frame->lpData, frame->dwBytesUsed)) {
                 ++s_.FramesProcessed;
             } else if (shortFrameBytes_ < 0) {
@@ -324,125 +304,124 @@ bool MotionMonitor::Set_MonitorState(std::int32_t next) {
         return true;
     }
     const std::int32_t old = s_.MonitorState;
-    const MotionParameters& pars = s_.Parameters;
     if (old != next) {
-        if (old == kMonitorStopped) {
-            formatChanged_ = false;
-            shortFrameBytes_ = -1;
-            shortFrameReported_ = false;
-            QObject::disconnect(formatWatch_);
-            if (CapHwnd cap = Cap(); cap != nullptr) {
-                formatWatch_ = QObject::connect(cap, &CaptureWindow::formatChanged,
-                                                [this] { formatChanged_ = true; });
-            }
-            const BITMAPINFOHEADER& f = s_.VideoFormat;
-            step_.SetFormat(
-                VideoFrameFormat{f.biWidth, f.biHeight, static_cast<std::int16_t>(f.biBitCount)});
-            // SetWatchArea, and activity and alarm cleared.
-            step_.Start();
-            activity_.Start(
-                s_.VideoFormat, pars.FPS_Capture,
-                Cap() != nullptr && Cap()->driver() != nullptr ? Cap()->driver()->frameRate() : 0);
-            raised_ = false;
-            watchdog_.Start(activity_.Settings().CameraTimeoutSeconds);
-            if (watchdog_.Enabled()) cameraTimer_->start();
-            if (pars.CaptureRestorePreview) {
-                capOverlay(Cap(), true);
-                ProcessMessagesOnce();
-            }
-            capPreviewRate(Cap(), kPreviewRateMs);
-            capPreview(Cap(), true);
-            SetMenusVisible(false);
-        } else if (old == kMonitorWatching) {
-            capSetCallbackOnFrame(Cap(), {});
-        } else if (old == kMonitorRecording) {
-            capCaptureStop(Cap());
-            do {
-                ProcessMessagesOnce();
-                s_.CaptureStatus = CAPSTATUS{};
-                s_.CaptureStatusOk =
-                    capGetStatus(Cap(), &s_.CaptureStatus, sizeof s_.CaptureStatus);
-            } while (s_.CaptureStatusOk && s_.CaptureStatus.fCapturingNow != 0);
-            capSetCallbackOnVideoStream(Cap(), {});
-            if (!s_.CaptureStatusOk) {
-                ShowError(
-                    QStringLiteral("Ошибка вызова capGetStatus при ожидании завершения Capture"),
-                    kAppTitle);
-            }
-            if (pars.CaptureRestorePreview) {
-                capOverlay(Cap(), true);
-                ProcessMessagesOnce();
-            }
-            capPreviewRate(Cap(), kPreviewRateMs);
-            capPreview(Cap(), true);
-            ProcessMessagesOnce();
-            // No frame callback is installed now: these only refresh the picture.
-            capGrabFrameNoStop(Cap());
-            capGrabFrameNoStop(Cap());
-        }
+        if (old == kMonitorStopped) LeaveStopped();
+        if (old == kMonitorWatching) LeaveWatching();
+        if (old == kMonitorRecording) LeaveRecording();
     }
     ProcessMessagesOnce();
     s_.MonitorState = next;
-    auto frameProc = [this](CaptureWindow* hwnd, VIDEOHDR* frame) {
-        return FrameProc(hwnd, frame);
-    };
-    if (next == kMonitorStopped) {
-        QObject::disconnect(formatWatch_);
-        cameraTimer_->stop();
-        if (watchdog_.Health() != CameraHealth::Delivering && window_.mainWindow != nullptr) {
-            window_.mainWindow->setWindowTitle(kAppTitle);
-        }
-        watchdog_.Stop();
-        SetBox(true, kBoxRed);
-        activity_.Stop();
-        step_.Alarm.SoundOn = false;
-        services_.messages.show(QStringLiteral("Датчик движения остановлен"), kAppTitle,
-                                MsgIcon::Warning, MsgButtons::Ok);
-        SetMonitorChecked(false);
-        SetMenusVisible(true);
-    } else if (next == kMonitorWatching) {
-        SetBox(false, kBoxYellow);
-        capSetCallbackOnFrame(Cap(), frameProc);
-    } else if (next == kMonitorRecording) {
-        SetBox(false, kBoxGreen);
-        capSetCallbackOnVideoStream(Cap(), frameProc);
-        StartRecording();
-    }
+    if (next == kMonitorStopped) EnterStopped();
+    if (next == kMonitorWatching) EnterWatching();
+    if (next == kMonitorRecording) EnterRecording();
     ProcessMessagesOnce();
     return true;
 }
 
+// Leaving 0, the detector starts (with our own set-up between the watch area and the preview:
+// the frame format, the format following, the activity recording and the camera supervision).
+void MotionMonitor::LeaveStopped() {
+    const MotionParameters& pars = s_.Parameters;
+    shortFrameBytes_ = -1;
+    shortFrameReported_ = false;
+    format_.Start(Cap());
+    const BITMAPINFOHEADER& f = s_.VideoFormat;
+    step_.SetFormat(
+        VideoFrameFormat{f.biWidth, f.biHeight, static_cast<std::int16_t>(f.biBitCount)});
+    // 1. - 2. SetWatchArea, and activity and alarm cleared.
+    step_.Start();
+    activity_.Start(
+        s_.VideoFormat, pars.FPS_Capture,
+        Cap() != nullptr && Cap()->driver() != nullptr ? Cap()->driver()->frameRate() : 0);
+    raised_ = false;
+    camera_.Start(activity_.Settings().CameraTimeoutSeconds, pars.DoSound);
+    // 3.
+    if (pars.CaptureRestorePreview) {
+        capOverlay(Cap(), true);
+        ProcessMessagesOnce();
+    }
+    // 4.
+    capPreviewRate(Cap(), kPreviewRateMs);
+    capPreview(Cap(), true);
+    // 5.
+    SetMenusVisible(false);
+}
+
+void MotionMonitor::LeaveWatching() {
+    capSetCallbackOnFrame(Cap(), {});
+}
+
+// Leaving 2, the recording ends.
+void MotionMonitor::LeaveRecording() {
+    // 1. - 2.
+    capCaptureStop(Cap());
+    do {
+        ProcessMessagesOnce();
+        s_.CaptureStatus = CAPSTATUS{};
+        s_.CaptureStatusOk = capGetStatus(Cap(), &s_.CaptureStatus, sizeof s_.CaptureStatus);
+    } while (s_.CaptureStatusOk && s_.CaptureStatus.fCapturingNow != 0);
+    // 3.
+    capSetCallbackOnVideoStream(Cap(), {});
+    // 4.
+    if (!s_.CaptureStatusOk) {
+        ShowError(QStringLiteral("Ошибка вызова capGetStatus при ожидании завершения Capture"),
+                  kAppTitle);
+    }
+    // 5.
+    if (s_.Parameters.CaptureRestorePreview) {
+        capOverlay(Cap(), true);
+        ProcessMessagesOnce();
+    }
+    // 6.
+    capPreviewRate(Cap(), kPreviewRateMs);
+    capPreview(Cap(), true);
+    ProcessMessagesOnce();
+    // 7. No frame callback is installed now: these only refresh the picture.
+    capGrabFrameNoStop(Cap());
+    capGrabFrameNoStop(Cap());
+}
+
+void MotionMonitor::EnterStopped() {
+    format_.Stop();
+    camera_.Stop();
+    SetBox(true, kBoxRed);
+    activity_.Stop();
+    step_.Alarm.SoundOn = false;
+    ShowStopped();
+    SetMonitorChecked(false);
+    SetMenusVisible(true);
+}
+
+void MotionMonitor::EnterWatching() {
+    SetBox(false, kBoxYellow);
+    capSetCallbackOnFrame(
+        Cap(), [this](CaptureWindow* hwnd, VIDEOHDR* frame) { return FrameProc(hwnd, frame); });
+}
+
+void MotionMonitor::EnterRecording() {
+    SetBox(false, kBoxGreen);
+    capSetCallbackOnVideoStream(
+        Cap(), [this](CaptureWindow* hwnd, VIDEOHDR* frame) { return FrameProc(hwnd, frame); });
+    StartRecording();
+}
+
+void MotionMonitor::ShowStopped() {
+    services_.messages.show(QStringLiteral("Датчик движения остановлен"), kAppTitle,
+                            MsgIcon::Warning, MsgButtons::Ok);
+}
+
 void MotionMonitor::StartRecording() {
-    std::string captureFile;
-    {
-        char name[kCapFilePathSize] = {};
-        if (capFileGetCaptureFile(Cap(), name, sizeof name)) captureFile = name;
+    const bool recorded = activity_.Record(Cap(), s_.FilePerActivity,
+                                           services_.clock ? services_.clock() : 0, [this] {
+                                               s_.RecordingRuns = true;
+                                               capCaptureSequence(Cap());
+                                               s_.RecordingRuns = false;
+                                           });
+    if (!recorded) {
+        // Nothing is recorded; the monitor loop finds no recording running and stops.
+        const QString failure = activity_.TakeFailure();
+        if (!failure.isEmpty()) ShowError(failure, kAppTitle);
     }
-    QString target = QString::fromStdString(captureFile);
-    // A disk short of its free space floor: the activity is watched but not recorded.
-    if (!activity_.MayRecord(target)) return;
-    if (s_.FilePerActivity) {
-        try {
-            target = CreateActivityFile(target, services_.clock ? services_.clock() : 0);
-        } catch (const AppError& e) {
-            // Nothing is recorded; the monitor loop finds no recording running and stops.
-            ShowError(QString::fromStdString(e.description()), kAppTitle);
-            return;
-        }
-        capFileSetCaptureFile(Cap(), target.toUtf8().constData());
-    }
-    lastRecording_ = target;
-    activity_.RecordingBegins(Cap(), target, s_.FilePerActivity);
-    s_.RecordingRuns = true;
-    capCaptureSequence(Cap());
-    s_.RecordingRuns = false;
-    bool kept = true;
-    if (s_.FilePerActivity) {
-        capFileSetCaptureFile(Cap(), captureFile.c_str());
-        // A recording that could not write a single byte leaves no empty file behind.
-        if (QFileInfo(target).size() == 0) kept = !QFile::remove(target);
-    }
-    activity_.RecordingEnded(Cap(), target, kept);
 }
 
 void MotionMonitor::Monitor_Loop() {
@@ -451,7 +430,7 @@ void MotionMonitor::Monitor_Loop() {
             s_.StopIsAsked = false;
             if (s_.MonitorState != kMonitorStopped) Set_MonitorState(kMonitorStopped);
         }
-        if (formatChanged_ && s_.MonitorState == kMonitorWatching) FollowVideoFormat();
+        if (format_.Changed() && s_.MonitorState == kMonitorWatching) FollowVideoFormat();
         ReportShortFrame();
         if (s_.MonitorState == kMonitorStopped || s_.AppUnloadIsAsked) {
             if (s_.AppUnloadIsAsked && window_.mainWindow != nullptr) window_.mainWindow->close();
@@ -465,7 +444,7 @@ void MotionMonitor::Monitor_Loop() {
                 // A lost camera is not recorded: its activity is the one it had when it fell
                 // silent, and the recording would only wait for frames.
                 if (s_.Parameters.DoCapture && !activity_.RecordingRefused() &&
-                    watchdog_.Health() != CameraHealth::Lost) {
+                    camera_.Health() != CameraHealth::Lost) {
                     Set_MonitorState(kMonitorRecording);
                 } else {
                     SetBox(false, kBoxBlue);
@@ -491,7 +470,9 @@ void MotionMonitor::Monitor_Loop() {
                 Set_MonitorState(kMonitorWatching);
             }
         }
-        if (s_.MonitorState != kMonitorStopped) WatchCamera();
+        if (s_.MonitorState != kMonitorStopped) {
+            camera_.Watch(s_.MonitorState == kMonitorWatching);
+        }
         if (s_.MonitorState == kMonitorWatching) {
             const QString disk = activity_.TakeDiskMessage();
             if (!disk.isEmpty()) {
@@ -521,38 +502,11 @@ void MotionMonitor::ReportShortFrame() {
               QString::fromLatin1(kMotionSource));
 }
 
-void MotionMonitor::WatchCamera() {
-    const CameraEvent event = watchdog_.Check();
-    if (event != CameraEvent::None) {
-        const QString state = event == CameraEvent::Back
-                                  ? QString::fromLatin1(kCameraBackText)
-                                  : QString::fromLatin1(CameraHealthText(watchdog_.Health()));
-        activity_.LogCamera(services_.clock ? services_.clock() : 0, state);
-        if (window_.mainWindow != nullptr) {
-            window_.mainWindow->setWindowTitle(
-                event == CameraEvent::Back ? kAppTitle : kAppTitle + QStringLiteral(": ") + state);
-        }
-        if (event != CameraEvent::Back && s_.Parameters.DoSound) step_.SoundAlarm();
-    }
-    // A recording holds the driver; it is reconnected once the detector watches again.
-    if (s_.MonitorState == kMonitorWatching && watchdog_.ReconnectDue()) {
-        if (CapHwnd cap = Cap(); cap != nullptr && cap->driverIndex() >= 0) {
-            capDriverConnect(cap, cap->driverIndex());
-        }
-    }
-}
-
-void MotionMonitor::ShowCameraCaption() {
-    if (window_.mainWindow == nullptr || watchdog_.Health() == CameraHealth::Delivering) return;
-    const QString title = kAppTitle + QStringLiteral(": ") +
-                          QString::fromLatin1(CameraHealthText(watchdog_.Health()));
-    if (window_.mainWindow->windowTitle() != title) window_.mainWindow->setWindowTitle(title);
-}
-
 bool MotionMonitor::SourceStalled() const {
-    if (!watchdog_.Enabled()) return false;
+    if (!camera_.Watchdog().Enabled()) return false;
     const CapHwnd cap = Cap();
-    return watchdog_.SilentMs() >= 1000 || (cap != nullptr && !cap->noPictureReason().isEmpty());
+    return camera_.Watchdog().SilentMs() >= 1000 ||
+           (cap != nullptr && !cap->noPictureReason().isEmpty());
 }
 
 void MotionMonitor::mnuMonitor_Click() {
@@ -588,24 +542,24 @@ void MotionMonitor::mnuMonitor_Click() {
 
 void MotionMonitor::FollowVideoFormat() {
     try {
-        Get_VideoFormatFrameProperties(Cap(), s_.VideoFormat);
-        const BITMAPINFOHEADER& f = s_.VideoFormat;
-        step_.SetFormat(
-            VideoFrameFormat{f.biWidth, f.biHeight, static_cast<std::int16_t>(f.biBitCount)});
-        // SetWatchArea on the box as it is now, and activity and alarm cleared.
-        step_.Start();
-        activity_.Stop();
-        activity_.Start(
-            s_.VideoFormat, s_.Parameters.FPS_Capture,
-            Cap() != nullptr && Cap()->driver() != nullptr ? Cap()->driver()->frameRate() : 0);
-        formatChanged_ = false;
-        if (views_.ResizeDetectorViews) views_.ResizeDetectorViews();
+        format_.Follow(Cap(), s_.VideoFormat);
     } catch (const AppError& e) {
-        // Frames stay unread (formatChanged_ is still set) while the reason is shown and the
-        // detector stops.
+        // Frames stay unread while the reason is shown and the detector stops.
         ShowError(QString::fromStdString(e.description()), QString::fromStdString(e.source()));
         Set_MonitorState(kMonitorStopped);
     }
+}
+
+void MotionMonitor::RestartOnFormat(const BITMAPINFOHEADER& f) {
+    step_.SetFormat(
+        VideoFrameFormat{f.biWidth, f.biHeight, static_cast<std::int16_t>(f.biBitCount)});
+    // SetWatchArea on the box as it is now, and activity and alarm cleared.
+    step_.Start();
+    activity_.Stop();
+    activity_.Start(
+        f, s_.Parameters.FPS_Capture,
+        Cap() != nullptr && Cap()->driver() != nullptr ? Cap()->driver()->frameRate() : 0);
+    if (views_.ResizeDetectorViews) views_.ResizeDetectorViews();
 }
 
 void MotionMonitor::StopDetector() {

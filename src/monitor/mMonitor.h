@@ -1,9 +1,11 @@
 // The motion monitor: the frame callback, the alarm, the three run states and the switch between
 // them, the monitor loop, the start command, the keys, the video format check and the capture
-// parameters of an activity recording. Its state is one object (MonitorModule) created by the
-// program; the operations (MotionMonitor) are made by the main window, which hands them what
-// they need of it (its widget, the capture window, the watch box, its menus, the views and the
-// parameters dialog). The capture window's status and error callbacks live here too.
+// parameters of an activity recording. Camera supervision, activity recording and format
+// following are rooms of their own that MotionMonitor calls at a few points of a run. Its state
+// is one object (MonitorModule) created by the program; the operations (MotionMonitor) are made
+// by the main window, which hands them what they need of it (its widget, the capture window, the
+// watch box, its menus, the views and the parameters dialog). The capture window's status and
+// error callbacks live here too.
 #pragma once
 
 #include <QLocale>
@@ -17,13 +19,13 @@
 
 #include "capture/mVFW.h"
 #include "engine/MotionParameters.h"
-#include "monitor/CameraWatchdog.h"
+#include "monitor/CameraSupervisor.h"
 #include "monitor/DetectorStep.h"
+#include "monitor/FormatFollower.h"
 #include "monitor/MonitorActivity.h"
 
 class QAction;
 class QMenu;
-class QTimer;
 class QWidget;
 
 namespace tarnwick {
@@ -180,16 +182,11 @@ public:
 
     DetectorStep& Step() noexcept { return step_; }
     MonitorActivity& Activity() noexcept { return activity_; }
-    const CameraWatchdog& Watchdog() const noexcept { return watchdog_; }
-    // The camera watchdog's clock, milliseconds of a steady clock (the system's unless
-    // replaced; set it while the detector is stopped).
-    void SetCameraClock(std::function<std::int64_t()> steadyMs) {
-        watchdog_ = CameraWatchdog(std::move(steadyMs));
-    }
+    CameraSupervisor& Camera() noexcept { return camera_; }
     MotionEngine& Engine() noexcept { return step_.Engine(); }
     MonitorModule& State() noexcept { return s_; }
     // The file of the last activity recording (empty before the first).
-    const QString& LastRecording() const { return lastRecording_; }
+    const QString& LastRecording() const { return activity_.LastRecording(); }
 
 private:
     CapHwnd Cap() const;
@@ -199,15 +196,21 @@ private:
     void ProcessMessagesOnce();
     void WaitForEvents();
     void RestoreAndShowMainWindow(bool raise);
+    // The leave and enter actions of Set_MonitorState, state by state.
+    void LeaveStopped();
+    void LeaveWatching();
+    void LeaveRecording();
+    void EnterStopped();
+    void EnterWatching();
+    void EnterRecording();
+    // The message of state 0.
+    void ShowStopped();
     void EndRecordingIfDue();
     void StartRecording();
     void ReportShortFrame();
     void ShowError(const QString& text, const QString& title);
-    // The camera watchdog's pass of the monitor loop: raises and ends "camera lost" and
-    // "camera frozen", reconnects the driver while watching.
-    void WatchCamera();
-    // The caption of a camera that is lost or frozen, put back where something else replaced it.
-    void ShowCameraCaption();
+    // The detector set up afresh on a new frame format (the format following's restart).
+    void RestartOnFormat(const BITMAPINFOHEADER& format);
     // The recording's sequence ended because its source stopped or failed.
     bool SourceStalled() const;
 
@@ -222,17 +225,13 @@ private:
     std::unique_ptr<MonitorKeyFilter> keys_;
     // The activity has raised the main window already.
     bool raised_ = false;
-    // The capture window's format changed since the run's format was read.
-    bool formatChanged_ = false;
-    QMetaObject::Connection formatWatch_;
-    QString lastRecording_;
+    FormatFollower format_;
     // The byte count of the run's first frame that was too short for its format (none: -1),
     // and whether the monitor loop has reported it (once per run).
     std::int64_t shortFrameBytes_ = -1;
     bool shortFrameReported_ = false;
-    // Whether the source delivers; its timer wakes the monitor loop while frames are missing.
-    CameraWatchdog watchdog_;
-    std::unique_ptr<QTimer> cameraTimer_;
+    // Whether the source delivers, and its reconnection.
+    CameraSupervisor camera_;
 };
 
 }  // namespace tarnwick

@@ -53,8 +53,11 @@ public:
         const FrameWait r = TestCameraDriver::nextFrame(out, timeout);
         if (r == FrameWait::Frame) last_ = out.number;
         if (r == FrameWait::Frame && shorten_) out.bytes /= 2;
+        if (r == FrameWait::Frame && silent_) return FrameWait::Timeout;
         return r;
     }
+    // From now on no frame comes (a camera that fell silent), or frames come again.
+    void Silence(bool on) { silent_ = on; }
     // From now on frames come with half the bytes of their format (a faulty driver), or again
     // whole.
     void ShortenFrames(bool on) { shorten_ = on; }
@@ -70,6 +73,7 @@ public:
 private:
     std::atomic<std::uint64_t> last_{0};
     std::atomic<bool> shorten_{false};
+    std::atomic<bool> silent_{false};
 };
 
 // The object's centre column in each frame of a recording (-1 where it is not seen), read at
@@ -116,18 +120,24 @@ protected:
     void Start() {
         service = std::make_unique<CaptureService>(
             &settings, &boxes,
-            std::vector<DriverEntry>{
-                {TestCameraDriver::driverName(), TestCameraDriver::driverVersion(), [this] {
-                     auto cam = std::make_unique<CrossingCamera>(cameraScene);
-                     camera = cam.get();
-                     ++camerasMade;
-                     return cam;
-                 }}});
+            std::vector<DriverEntry>{{TestCameraDriver::driverName(),
+                                      TestCameraDriver::driverVersion(),
+                                      [this]() -> std::unique_ptr<CaptureDriver> {
+                                          if (camerasMade > 0 && reconnectDriver) {
+                                              ++camerasMade;
+                                              return reconnectDriver();
+                                          }
+                                          auto cam = std::make_unique<CrossingCamera>(cameraScene);
+                                          camera = cam.get();
+                                          ++camerasMade;
+                                          return cam;
+                                      }}});
         DetectorDeps detector;
         detector.alarmSound = [this] { sound.Bell(); };
         if (!realDialog) {
             detector.parametersDialog = [this] {
                 ++dialogs;
+                if (onDialog) onDialog();
                 return dialogAnswer;
             };
         }
@@ -153,6 +163,11 @@ protected:
     void Key(int key) {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         QApplication::sendEvent(form.get(), &press);
+    }
+    // A key press queued for the main window, handled at the next pass of messages.
+    void QueueKey(int key) {
+        QCoreApplication::postEvent(form.get(),
+                                    new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
     }
     bool TopMenusShown() const {
         for (QMenu* m :
@@ -251,9 +266,13 @@ protected:
     // makes a new one).
     TestCameraScene cameraScene = CrossingCamera::Quiet();
     int camerasMade = 0;
+    // What a reconnection makes instead of a new test camera (none: a test camera).
+    std::function<std::unique_ptr<CaptureDriver>()> reconnectDriver;
     RecordingSoundSink sound;
     int dialogs = 0;
     bool dialogAnswer = true;
+    // Called by the dialog's stand-in before it answers.
+    std::function<void()> onDialog;
     // The program's own parameters dialog instead of the stand-in; PressOkInDialog answers it.
     bool realDialog = false;
 };

@@ -208,29 +208,47 @@ bool CaptureWindow::driverConnect(int index) {
     try {
         drv = list[index].create();
         if (!drv) return false;
-        drv->open();
-        drv->setPacing(Pacing::RealTime);
-        // Started before the old driver goes: a driver whose stream does not start is not
-        // connected, and the one connected before stays as it was.
-        drv->start();
-        if (drv->state() == DriverState::Failed && !drv->needsSource()) {
-            DriverFrame none;
-            drv->nextFrame(none, std::chrono::milliseconds(0));
-            failure = drv->lastError();
-        }
     } catch (const std::exception& e) {
         failure = failureText(std::current_exception());
     }
+    // Started before the old driver goes: a driver whose stream does not start is not
+    // connected, and the one connected before stays as it was.
+    if (failure.isEmpty()) failure = startDriver(*drv);
     if (!failure.isEmpty()) {
         if (drv) drv->close();
         lastError_ = IDS_CAP_VIDEO_OPEN_ERROR;
         reportError(IDS_CAP_VIDEO_OPEN_ERROR, failure);
         return false;
     }
+    return driverConnect(index, std::move(drv));
+}
+
+QString CaptureWindow::startDriver(CaptureDriver& drv) {
+    try {
+        drv.open();
+        drv.setPacing(Pacing::RealTime);
+        drv.start();
+        if (drv.state() == DriverState::Failed && !drv.needsSource()) {
+            DriverFrame none;
+            drv.nextFrame(none, std::chrono::milliseconds(0));
+            return drv.lastError();
+        }
+    } catch (const std::exception& e) {
+        return failureText(std::current_exception());
+    }
+    return QString();
+}
+
+bool CaptureWindow::driverConnect(int index, std::unique_ptr<CaptureDriver> started) {
+    const auto& list = service_.drivers();
+    if (!started || capturing_ || busy_ > 0 || index < 0 ||
+        index >= static_cast<int>(list.size())) {
+        return false;
+    }
     const BITMAPINFOHEADER before = videoFormat();
     const bool wasPreview = preview_;
     stopDriverQuietly();
-    driver_ = std::move(drv);
+    driver_ = std::move(started);
     driverIndex_ = index;
     sourceFailed_ = false;
     noPicture_.clear();
