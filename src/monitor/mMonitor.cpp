@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/AppError.h"
@@ -280,6 +281,11 @@ int MotionMonitor::FrameProc(CapHwnd /*hwnd*/, VIDEOHDR* frame) {
                 shortFrameBytes_ = frame->lpData != nullptr ? frame->dwBytesUsed : 0;
             }
         }
+        // A close or stop asked for ends the recording also when this frame was not looked at
+        // (short frames, a format change): it must not wait for one that is.
+        if (s_.MonitorState == kMonitorRecording && (s_.AppUnloadIsAsked || s_.StopIsAsked)) {
+            capCaptureStop(Cap());
+        }
         // While recording, the one point at which the user interface reacts.
         if (s_.MonitorState != kMonitorWatching) ProcessMessagesOnce();
     } catch (...) {
@@ -295,14 +301,23 @@ void MotionMonitor::EndRecordingIfDue() {
 }
 
 bool MotionMonitor::Set_MonitorState(std::int32_t next) {
-    if (next == kMonitorStopped && s_.RecordingRuns) {
+    if (next == kMonitorStopped && (s_.RecordingRuns || switching_)) {
         // The recording ends only after the running callback returns, so a stop asked for now
         // cannot wait for it: the recording is told to end and the monitor loop switches to
-        // state 0 once it has returned.
-        capCaptureStop(Cap());
+        // state 0 once it has returned. A stop asked for while another switch is under way
+        // (from its message passes) is taken up by that switch once its passes are done.
+        if (s_.RecordingRuns) capCaptureStop(Cap());
         s_.StopIsAsked = true;
         return true;
     }
+    // A switch under way ignores a second one: the passes of messages inside it would
+    // otherwise start or record the detector again inside itself.
+    if (switching_) return true;
+    switching_ = true;
+    struct Done {
+        bool& switching;
+        ~Done() { switching = false; }
+    } done{switching_};
     const std::int32_t old = s_.MonitorState;
     if (old != next) {
         if (old == kMonitorStopped) LeaveStopped();
@@ -310,10 +325,15 @@ bool MotionMonitor::Set_MonitorState(std::int32_t next) {
         if (old == kMonitorRecording) LeaveRecording();
     }
     ProcessMessagesOnce();
+    // A stop asked for during the passes above wins over the state this switch was for.
+    if (s_.StopIsAsked && next != kMonitorStopped) next = kMonitorStopped;
     s_.MonitorState = next;
     if (next == kMonitorStopped) EnterStopped();
     if (next == kMonitorWatching) EnterWatching();
-    if (next == kMonitorRecording) EnterRecording();
+    if (next == kMonitorRecording) {
+        switching_ = false;  // the recording runs inside this switch; a stop reaches it above
+        EnterRecording();
+    }
     ProcessMessagesOnce();
     return true;
 }
@@ -382,6 +402,7 @@ void MotionMonitor::LeaveRecording() {
 }
 
 void MotionMonitor::EnterStopped() {
+    s_.StopIsAsked = false;
     format_.Stop();
     camera_.Stop();
     SetBox(true, kBoxRed);
@@ -408,6 +429,30 @@ void MotionMonitor::EnterRecording() {
 void MotionMonitor::ShowStopped() {
     services_.messages.show(QStringLiteral("Датчик движения остановлен"), kAppTitle,
                             MsgIcon::Warning, MsgButtons::Ok);
+}
+
+void MotionMonitor::Abandon() {
+    // Whatever part of the start or of the run was done is undone: no callback stays
+    // installed, the menus come back and the box can be moved again. The reason is shown by
+    // the caller (the start command's box), so this stop shows none of its own.
+    try {
+        capSetCallbackOnFrame(Cap(), {});
+        capSetCallbackOnVideoStream(Cap(), {});
+    } catch (...) {
+    }
+    switching_ = false;
+    s_.MonitorState = kMonitorStopped;
+    s_.StopIsAsked = false;
+    format_.Stop();
+    camera_.Stop();
+    SetBox(true, kBoxRed);
+    try {
+        activity_.Stop();
+    } catch (...) {
+    }
+    step_.Alarm.SoundOn = false;
+    SetMonitorChecked(false);
+    SetMenusVisible(true);
 }
 
 void MotionMonitor::StartRecording() {
@@ -510,6 +555,9 @@ bool MotionMonitor::SourceStalled() const {
 }
 
 void MotionMonitor::mnuMonitor_Click() {
+    // A start under way (its dialog, its switch to state 1) ignores a second one: ENTER keys
+    // queued meanwhile would otherwise start the detector inside itself.
+    if (starting_) return;
     try {
         if (window_.mnuMonitor != nullptr && window_.mnuMonitor->isChecked()) {
             Set_MonitorState(kMonitorStopped);
@@ -517,6 +565,12 @@ void MotionMonitor::mnuMonitor_Click() {
             if (!s_.StopIsAsked) SetMonitorChecked(false);
             return;
         }
+        s_.StopIsAsked = false;
+        starting_ = true;
+        struct Started {
+            bool& starting;
+            ~Started() { starting = false; }
+        } started{starting_};
         Get_VideoFormatFrameProperties(Cap(), s_.VideoFormat);
         const bool ok = services_.showParameters && services_.showParameters();
         if (window_.mainWindow != nullptr) window_.mainWindow->repaint();
@@ -530,12 +584,19 @@ void MotionMonitor::mnuMonitor_Click() {
         if (views_.SaveDetectorViewPositions) views_.SaveDetectorViewPositions();
         if (views_.ResizeDetectorViews) views_.ResizeDetectorViews();
         Set_MonitorState(kMonitorWatching);
+        starting_ = false;
+        ++loopDepth_;
+        maxLoopDepth_ = std::max(maxLoopDepth_, loopDepth_);
+        struct Level {
+            int& depth;
+            ~Level() { --depth; }
+        } level{loopDepth_};
         Monitor_Loop();
     } catch (const AppError& e) {
-        if (s_.MonitorState == kMonitorStopped) SetMonitorChecked(false);
+        Abandon();
         ShowError(QString::fromStdString(e.description()), QString::fromStdString(e.source()));
     } catch (const std::exception& e) {
-        if (s_.MonitorState == kMonitorStopped) SetMonitorChecked(false);
+        Abandon();
         ShowError(QString::fromUtf8(e.what()), kAppTitle);
     }
 }
@@ -569,6 +630,11 @@ void MotionMonitor::StopDetector() {
 bool MotionMonitor::KeyPress(int key) {
     switch (key) {
         case 27:
+            // ESC during a start (its passes of messages) stops what is being started.
+            if (starting_ && s_.MonitorState == kMonitorStopped) {
+                s_.StopIsAsked = true;
+                return true;
+            }
             if (s_.MonitorState == kMonitorWatching) {
                 Set_MonitorState(kMonitorStopped);
                 return true;

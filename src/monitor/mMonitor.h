@@ -177,6 +177,8 @@ public:
     void FollowVideoFormat();
     // The key handler: ESC, space and ENTER by state. True when the key was acted on.
     bool KeyPress(int key);
+    // The most monitor loops that ever ran inside each other (one start: 1).
+    int MaxLoopDepth() const { return maxLoopDepth_; }
     // Sounds the alarm once (SoundType 0 only); also the parameters dialog's test button.
     void SoundAlarm() { step_.SoundAlarm(); }
 
@@ -205,6 +207,9 @@ private:
     void EnterRecording();
     // The message of state 0.
     void ShowStopped();
+    // A start or a run that failed: back to state 0 as it stands, menus back, nothing left
+    // installed; the caller shows why.
+    void Abandon();
     void EndRecordingIfDue();
     void StartRecording();
     void ReportShortFrame();
@@ -225,6 +230,13 @@ private:
     std::unique_ptr<MonitorKeyFilter> keys_;
     // The activity has raised the main window already.
     bool raised_ = false;
+    // A start command runs (up to its monitor loop), a switch of state runs; a second one that
+    // their passes of messages would begin is ignored.
+    bool starting_ = false;
+    bool switching_ = false;
+    // Monitor loops running inside each other now, and the most there ever were.
+    int loopDepth_ = 0;
+    int maxLoopDepth_ = 0;
     FormatFollower format_;
     // The byte count of the run's first frame that was too short for its format (none: -1),
     // and whether the monitor loop has reported it (once per run).
