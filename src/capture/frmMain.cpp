@@ -616,8 +616,10 @@ void frmMain::closeEvent(QCloseEvent* event) {
             event->ignore();
             return;
         }
-        deps_.messages.show(QStringLiteral("Loop while unload"), QStringLiteral("Error"),
-                            MsgIcon::Critical, MsgButtons::Ok);
+        if (!monitor_->Unattended()) {
+            deps_.messages.show(QStringLiteral("Loop while unload"), QStringLiteral("Error"),
+                                MsgIcon::Critical, MsgButtons::Ok);
+        }
         // Nothing is torn down under a running activity recording: it is told to end, and the
         // monitor loop closes the window once it has returned.
         if (mon.RecordingRuns) {
@@ -668,6 +670,19 @@ void frmMain::closeEvent(QCloseEvent* event) {
     box_.reset();
     // 10.
     event->accept();
+}
+
+void frmMain::CloseUnattended() {
+    monitor_->SetUnattended();
+    // A modal dialog open now (the parameters dialog, a question) would hold the close.
+    for (int i = 0; i < 8; ++i) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr) break;
+        modal->close();
+        if (QApplication::activeModalWidget() == modal) break;
+    }
+    if (deps_.monitor.AppUnloadIsAsked) return;
+    close();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -427,6 +427,8 @@ void MotionMonitor::EnterRecording() {
 }
 
 void MotionMonitor::ShowStopped() {
+    // A close that no person asked for (a signal, the session's end) waits for no click.
+    if (unattended_) return;
     services_.messages.show(QStringLiteral("Датчик движения остановлен"), kAppTitle,
                             MsgIcon::Warning, MsgButtons::Ok);
 }

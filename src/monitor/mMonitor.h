@@ -177,6 +177,10 @@ public:
     void FollowVideoFormat();
     // The key handler: ESC, space and ENTER by state. True when the key was acted on.
     bool KeyPress(int key);
+    // A close that no person asked for (a termination signal, the session's end): from now on
+    // nothing waits for a click, the stop's message box included.
+    void SetUnattended() { unattended_ = true; }
+    bool Unattended() const { return unattended_; }
     // The most monitor loops that ever ran inside each other (one start: 1).
     int MaxLoopDepth() const { return maxLoopDepth_; }
     // Sounds the alarm once (SoundType 0 only); also the parameters dialog's test button.
@@ -237,6 +241,8 @@ private:
     // Monitor loops running inside each other now, and the most there ever were.
     int loopDepth_ = 0;
     int maxLoopDepth_ = 0;
+    // No message box waits for a click any more: a close no person asked for is under way.
+    bool unattended_ = false;
     FormatFollower format_;
     // The byte count of the run's first frame that was too short for its format (none: -1),
     // and whether the monitor loop has reported it (once per run).
