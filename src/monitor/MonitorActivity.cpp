@@ -12,11 +12,18 @@
 
 namespace tarnwick {
 
-MonitorActivity::MonitorActivity(std::function<void(const QString&)> problem)
-    : problem_(std::move(problem)),
+namespace {
+
+// The caption of a disk short of its floor, held while it lasts.
+const QString kDiskCaption = QStringLiteral("мало места на диске, запись не ведётся");
+
+}  // namespace
+
+MonitorActivity::MonitorActivity(std::function<void(const QString&)> caption)
+    : caption_(std::move(caption)),
       settings_(DefaultRecordingSettings(RecordingReader::Program)),
       tracker_(QString(), [this](const std::string& text) {
-          if (problem_) problem_(QString::fromStdString(text));
+          Report(QString::fromStdString(text), QString::fromStdString(text));
       }) {}
 
 void MonitorActivity::Load(const SettingsStore& store, const QLocale& locale) {
@@ -24,7 +31,7 @@ void MonitorActivity::Load(const SettingsStore& store, const QLocale& locale) {
     const QString log =
         settings_.ActivityLog.isEmpty() ? DefaultActivityLogPath() : settings_.ActivityLog;
     tracker_ = ActivityTracker(log, [this](const std::string& text) {
-        if (problem_) problem_(QString::fromStdString(text));
+        Report(QString::fromStdString(text), QString::fromStdString(text));
     });
     notices_.SetOn(settings_.Notify != 0);
     tracker_.AddListener(notices_.Listener());
@@ -34,6 +41,10 @@ void MonitorActivity::Start(const BITMAPINFOHEADER& format, std::int16_t fps, do
     const DibFormat dib{format.biWidth, format.biHeight < 0 ? -format.biHeight : format.biHeight,
                         format.biBitCount};
     tracker_.Start(dib);
+    // A new run: its own box, and nothing held from the last one.
+    boxText_.clear();
+    boxTaken_ = false;
+    Release();
     const double rate = fps > 0 ? fps : sourceFps;
     ring_.Reset(PreActivityFrames::CapacityFor(settings_.PreSeconds, rate), dib,
                 MicroSecPerFrame(fps));
@@ -42,6 +53,7 @@ void MonitorActivity::Start(const BITMAPINFOHEADER& format, std::int16_t fps, do
 bool MonitorActivity::AfterDecision(const MotionEngine& engine, const VIDEOHDR* frame, DateTime now,
                                     bool recording, bool willRecord) {
     const std::uint8_t* data = frame != nullptr ? frame->lpData : nullptr;
+    now_ = now;
     attention_ = engine.AttentionOn;
     if (attention_) {
         if (tracker_.OnActiveFrame(engine, data, now) && !willRecord) tracker_.Announce();
@@ -65,7 +77,10 @@ bool MonitorActivity::AfterDecision(const MotionEngine& engine, const VIDEOHDR* 
 bool MonitorActivity::MayRecord(const QString& captureFile) {
     const QFileInfo info(captureFile);
     guard_.Configure(info.absolutePath(), info.completeBaseName(), settings_.KeepFreeMBytes);
-    if (guard_.MakeRoom(captureFile)) return true;
+    if (guard_.MakeRoom(captureFile)) {
+        if (held_ == kDiskCaption) Release();
+        return true;
+    }
     Refuse(false);
     // The activity goes unrecorded, and is announced as such: no recording will announce it.
     tracker_.Announce();
@@ -75,24 +90,50 @@ bool MonitorActivity::MayRecord(const QString& captureFile) {
 void MonitorActivity::Refuse(bool running) {
     refused_ = true;
     ring_.Clear();
-    diskMessage_ = (running ? QStringLiteral("Запись активности остановлена")
-                            : QStringLiteral("Активность не записана")) +
-                   QStringLiteral(
-                       ": на диске с папкой %1 свободно меньше %2 МБ, а старых записей Tarnwick "
-                       "для удаления там не осталось.\r\nНаблюдение продолжается.")
-                       .arg(QDir::toNativeSeparators(guard_.Folder()))
-                       .arg(guard_.FloorMBytes());
-    if (problem_) problem_(QStringLiteral("мало места на диске, запись не ведётся"));
+    Report(kDiskCaption,
+           (running ? QStringLiteral("Запись активности остановлена")
+                    : QStringLiteral("Активность не записана")) +
+               QStringLiteral(
+                   ": на диске с папкой %1 свободно меньше %2 МБ, а старых записей Tarnwick "
+                   "для удаления там не осталось.\r\nНаблюдение продолжается.")
+                   .arg(QDir::toNativeSeparators(guard_.Folder()))
+                   .arg(guard_.FloorMBytes()));
 }
 
-QString MonitorActivity::TakeDiskMessage() {
-    QString message;
-    message.swap(diskMessage_);
-    return message;
+void MonitorActivity::Report(const QString& caption, const QString& text) {
+    // Told once while it lasts: the next activity that meets the same cause adds nothing.
+    if (caption == held_) return;
+    held_ = caption;
+    recordingFailed_ = false;
+    if (caption_) caption_(held_);
+    if (!tracker_.LogPath().isEmpty()) {
+        try {
+            AppendCameraLog(tracker_.LogPath(), now_, QStringLiteral("not recorded: ") + caption);
+        } catch (const AppError&) {
+            // The log that cannot be written is the failure being told.
+        }
+    }
+    notices_.Tell(QStringLiteral("Not recorded"), text);
+    if (!boxTaken_ && boxText_.isEmpty()) boxText_ = text;
+}
+
+void MonitorActivity::Release() {
+    recordingFailed_ = false;
+    if (held_.isEmpty()) return;
+    held_.clear();
+    if (caption_) caption_(held_);
+}
+
+QString MonitorActivity::TakeBoxText() {
+    if (boxText_.isEmpty()) return QString();
+    boxTaken_ = true;
+    QString text;
+    text.swap(boxText_);
+    return text;
 }
 
 bool MonitorActivity::Record(CapHwnd cap, bool fileOfItsOwn, DateTime start,
-                             const std::function<void()>& sequence) {
+                             const std::function<QString()>& sequence) {
     std::string captureFile;
     {
         char name[kCapFilePathSize] = {};
@@ -106,20 +147,31 @@ bool MonitorActivity::Record(CapHwnd cap, bool fileOfItsOwn, DateTime start,
             target = CreateActivityFile(target, start);
         } catch (const AppError& e) {
             failure_ = QString::fromStdString(e.description());
+            // No recording will announce the activity: it is announced as not recorded.
+            tracker_.Announce();
+            Report(failure_, failure_);
+            recordingFailed_ = true;
             return false;
         }
         capFileSetCaptureFile(cap, target.toUtf8().constData());
     }
     lastRecording_ = target;
     RecordingBegins(cap, target, fileOfItsOwn);
-    if (sequence) sequence();
-    bool kept = true;
-    if (fileOfItsOwn) {
-        capFileSetCaptureFile(cap, captureFile.c_str());
-        // A recording that could not write a single byte leaves no empty file behind.
-        if (QFileInfo(target).size() == 0) kept = !QFile::remove(target);
-    }
+    const QString error = sequence ? sequence() : QString();
+    if (fileOfItsOwn) capFileSetCaptureFile(cap, captureFile.c_str());
+    // A file that holds nothing (a folder missing or read-only, a full disk) is no recording:
+    // the log does not name it, and one of our own is not left behind empty.
+    const QFileInfo made(target);
+    bool kept = made.exists() && made.size() > 0;
+    if (fileOfItsOwn && made.exists() && made.size() == 0) kept = !QFile::remove(target);
     RecordingEnded(cap, target, kept);
+    if (!error.isEmpty()) {
+        failure_ = error;
+        Report(error, error);
+        recordingFailed_ = true;
+    } else if (kept && recordingFailed_) {
+        Release();
+    }
     return true;
 }
 
@@ -161,7 +213,7 @@ void MonitorActivity::LogCamera(DateTime at, const QString& state) {
     try {
         AppendCameraLog(tracker_.LogPath(), at, state);
     } catch (const AppError& e) {
-        if (problem_) problem_(QString::fromStdString(e.description()));
+        Report(QString::fromStdString(e.description()), QString::fromStdString(e.description()));
     }
 }
 

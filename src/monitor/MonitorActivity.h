@@ -9,7 +9,6 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
-#include <string>
 
 #include "capture/mVFW.h"
 #include "monitor/ActivityNotices.h"
@@ -24,8 +23,8 @@ class SettingsStore;
 
 class MonitorActivity {
 public:
-    // `problem` shows a failure that does not stop the detector (the main window's caption).
-    explicit MonitorActivity(std::function<void(const QString&)> problem);
+    // `caption` is told the caption held for a failure (empty: none held any more).
+    explicit MonitorActivity(std::function<void(const QString&)> caption);
 
     // At every detector start, after the detector keys: reads section "Recording". Throws
     // AppError (source "Recording") naming a bad key.
@@ -50,19 +49,31 @@ public:
     // The disk ran short during this activity: it is not recorded again until it ends, and the
     // detector watches on.
     bool RecordingRefused() const { return refused_; }
-    // The message about the disk for the user, once (empty when there is none).
-    QString TakeDiskMessage();
+
+    // A failure of the recording features (the disk guard, the recording's file, the log, the
+    // snapshot), told once while it lasts: its caption is held (not replaced by the capture's
+    // status) until the cause ends, a line of the activity log says that the activity was not
+    // recorded and why, a desktop notice says it, and the first one of a run waits for the
+    // run's one message box.
+    void Report(const QString& caption, const QString& text);
+    // The cause of the held caption has ended (space came back, a recording was made).
+    void Release();
+    const QString& HeldCaption() const { return held_; }
+    // The text for the run's one message box, once per run (empty when there is none, or when
+    // the run had its box).
+    QString TakeBoxText();
     // The disk guard's free space query (statvfs unless replaced; tests hand in their own).
     void SetFreeSpaceQuery(DiskGuard::FreeSpace query) { guard_ = DiskGuard(std::move(query)); }
 
     // The recording of the activity that is on: picks its file (the capture file of `cap`, or
     // with `fileOfItsOwn` a new one named after it and `start`), lets the disk guard make room,
-    // then runs `sequence` (the capture sequence, which returns when the recording has ended).
-    // False when nothing was recorded: the disk guard refused (RecordingRefused) or the file
-    // could not be made (TakeFailure says why).
+    // then runs `sequence` (the capture sequence, which returns when the recording has ended,
+    // with the capture's error when it failed). False when nothing was recorded: the disk guard
+    // refused (RecordingRefused) or the file could not be made; TakeFailure then says why, as
+    // it does for a capture that failed.
     bool Record(CapHwnd cap, bool fileOfItsOwn, DateTime start,
-                const std::function<void()>& sequence);
-    // Why the last Record could not make its file, once (empty when it could).
+                const std::function<QString()>& sequence);
+    // Why the last Record made no recording or its capture failed, once (empty: it did not).
     QString TakeFailure();
     // The file of the last activity recording (empty before the first).
     const QString& LastRecording() const { return lastRecording_; }
@@ -86,7 +97,7 @@ public:
 private:
     void Refuse(bool running);
 
-    std::function<void(const QString&)> problem_;
+    std::function<void(const QString&)> caption_;
     RecordingSettings settings_;
     ActivityNotices notices_;  // before the tracker, whose listener it is
     ActivityTracker tracker_;
@@ -94,8 +105,12 @@ private:
     DiskGuard guard_;
     bool attention_ = false;
     bool refused_ = false;
-    QString diskMessage_;
-    QString recording_;  // the file being recorded
+    QString held_;     // the caption held for a failure
+    QString boxText_;  // the first failure's text of the run, for its box
+    bool boxTaken_ = false;
+    bool recordingFailed_ = false;  // the held caption is a recording's failure
+    DateTime now_ = 0;              // the time of the last frame
+    QString recording_;             // the file being recorded
     QString lastRecording_;
     QString failure_;
 };

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <cstdlib>
@@ -26,6 +27,10 @@ namespace {
 
 constexpr int kPreviewRateMs = 40;
 const char* const kMotionSource = "mMotion";
+// The main window's property that holds a failure's caption (StatusProc leaves it).
+const char* const kHeldCaptionProperty = "tarnwickHeldCaption";
+// How often the detector's passes run while a message box waits for its click.
+constexpr int kPumpMs = 20;
 
 std::string FormatError(const char* second) {
     return std::string("Get_VideoFormatFrameProperties:\r\n") + second;
@@ -121,6 +126,8 @@ int StatusProc(CaptureWindow* hwnd, int nID, const QString& text) {
     if (nID == 0 || hwnd == nullptr) return 1;
     // The capture window's top-level window is the main window.
     QWidget* main = hwnd->window();
+    // A failure's caption is held while its cause lasts.
+    if (!main->property(kHeldCaptionProperty).toString().isEmpty()) return 1;
     main->setWindowTitle(nID == IDS_CAP_END ? kAppTitle : text);
     return 1;
 }
@@ -147,11 +154,7 @@ MotionMonitor::MotionMonitor(MonitorModule& state, MonitorServices services, Mon
           [this] {
               if (services_.beep) services_.beep();
           }),
-      activity_([this](const QString& problem) {
-          if (window_.mainWindow != nullptr) {
-              window_.mainWindow->setWindowTitle(kAppTitle + QStringLiteral(": ") + problem);
-          }
-      }),
+      activity_([this](const QString& held) { HoldCaption(held); }),
       format_([this](const BITMAPINFOHEADER& f) { RestartOnFormat(f); }),
       camera_(CameraSupervisor::Hooks{
           [this] { return Cap(); },
@@ -175,6 +178,8 @@ MotionMonitor::MotionMonitor(MonitorModule& state, MonitorServices services, Mon
     step_.SetBeforeSwap([this] {
         if (views_.RefreshDetectorViews) views_.RefreshDetectorViews();
     });
+    pump_.setInterval(kPumpMs);
+    QObject::connect(&pump_, &QTimer::timeout, context_.get(), [this] { Pump(); });
     if (window_.mainWindow != nullptr && qApp != nullptr) {
         keys_ = std::make_unique<MonitorKeyFilter>(*this, window_.mainWindow, services_.messages);
         qApp->installEventFilter(keys_.get());
@@ -344,6 +349,8 @@ void MotionMonitor::LeaveStopped() {
     const MotionParameters& pars = s_.Parameters;
     shortFrameBytes_ = -1;
     shortFrameReported_ = false;
+    stopReason_.clear();
+    if (window_.mainWindow != nullptr) window_.mainWindow->setProperty(kHeldCaptionProperty, {});
     format_.Start(Cap());
     const BITMAPINFOHEADER& f = s_.VideoFormat;
     step_.SetFormat(
@@ -403,6 +410,8 @@ void MotionMonitor::LeaveRecording() {
 
 void MotionMonitor::EnterStopped() {
     s_.StopIsAsked = false;
+    // The capture's status shows in the caption again; a failure's caption stays until then.
+    if (window_.mainWindow != nullptr) window_.mainWindow->setProperty(kHeldCaptionProperty, {});
     format_.Stop();
     camera_.Stop();
     SetBox(true, kBoxRed);
@@ -429,8 +438,10 @@ void MotionMonitor::EnterRecording() {
 void MotionMonitor::ShowStopped() {
     // A close that no person asked for (a signal, the session's end) waits for no click.
     if (unattended_) return;
-    services_.messages.show(QStringLiteral("Датчик движения остановлен"), kAppTitle,
-                            MsgIcon::Warning, MsgButtons::Ok);
+    QString text = QStringLiteral("Датчик движения остановлен");
+    if (!stopReason_.isEmpty()) text += QStringLiteral("\r\n") + stopReason_;
+    stopReason_.clear();
+    services_.messages.show(text, kAppTitle, MsgIcon::Warning, MsgButtons::Ok);
 }
 
 void MotionMonitor::Abandon() {
@@ -458,80 +469,137 @@ void MotionMonitor::Abandon() {
 }
 
 void MotionMonitor::StartRecording() {
-    const bool recorded = activity_.Record(Cap(), s_.FilePerActivity,
-                                           services_.clock ? services_.clock() : 0, [this] {
-                                               s_.RecordingRuns = true;
-                                               capCaptureSequence(Cap());
-                                               s_.RecordingRuns = false;
-                                           });
-    if (!recorded) {
-        // Nothing is recorded; the monitor loop finds no recording running and stops.
-        const QString failure = activity_.TakeFailure();
-        if (!failure.isEmpty()) ShowError(failure, kAppTitle);
-    }
+    const bool recorded = activity_.Record(
+        Cap(), s_.FilePerActivity, services_.clock ? services_.clock() : 0, [this] {
+            // The capture's own report of a failure (the file, the disk) for the reason; the
+            // window's error callback is the main window's again afterwards.
+            QString error;
+            capSetCallbackOnError(Cap(), [&error](CaptureWindow*, int id, const QString& text) {
+                if (id != 0 && error.isEmpty()) error = text;
+                return 1;
+            });
+            s_.RecordingRuns = true;
+            const bool ok = capCaptureSequence(Cap());
+            s_.RecordingRuns = false;
+            capSetCallbackOnError(Cap(), ErrorProc);
+            return ok ? QString() : error;
+        });
+    // The monitor loop finds no recording running: a failure stops the detector with its
+    // reason; a disk short of its floor lets it watch on.
+    const QString failure = activity_.TakeFailure();
+    if (!failure.isEmpty()) stopReason_ = failure;
+    (void)recorded;
 }
 
 void MotionMonitor::Monitor_Loop() {
-    for (;;) {
-        if (s_.StopIsAsked && !s_.RecordingRuns) {
-            s_.StopIsAsked = false;
-            if (s_.MonitorState != kMonitorStopped) Set_MonitorState(kMonitorStopped);
-        }
-        if (format_.Changed() && s_.MonitorState == kMonitorWatching) FollowVideoFormat();
-        ReportShortFrame();
-        if (s_.MonitorState == kMonitorStopped || s_.AppUnloadIsAsked) {
-            if (s_.AppUnloadIsAsked && window_.mainWindow != nullptr) window_.mainWindow->close();
-            return;
-        }
-        bool grabbed = false;
-        if (s_.MonitorState == kMonitorWatching) {
-            if (step_.Engine().AttentionOn) {
-                RestoreAndShowMainWindow(!raised_);
-                raised_ = true;
-                // A lost camera is not recorded: its activity is the one it had when it fell
-                // silent, and the recording would only wait for frames.
-                if (s_.Parameters.DoCapture && !activity_.RecordingRefused() &&
-                    camera_.Health() != CameraHealth::Lost) {
-                    Set_MonitorState(kMonitorRecording);
-                } else {
-                    SetBox(false, kBoxBlue);
-                }
+    while (LoopPass(true)) {
+    }
+}
+
+bool MotionMonitor::LoopPass(bool mayWait) {
+    if (s_.StopIsAsked && !s_.RecordingRuns) {
+        s_.StopIsAsked = false;
+        if (s_.MonitorState != kMonitorStopped) Set_MonitorState(kMonitorStopped);
+    }
+    if (format_.Changed() && s_.MonitorState == kMonitorWatching) FollowVideoFormat();
+    ReportShortFrame();
+    if (s_.MonitorState == kMonitorStopped || s_.AppUnloadIsAsked) {
+        // A pass run from inside a message box leaves the close to the loop itself.
+        if (!mayWait) return false;
+        if (s_.AppUnloadIsAsked && window_.mainWindow != nullptr) window_.mainWindow->close();
+        return false;
+    }
+    bool grabbed = false;
+    if (s_.MonitorState == kMonitorWatching) {
+        if (step_.Engine().AttentionOn) {
+            RestoreAndShowMainWindow(!raised_);
+            raised_ = true;
+            // A lost camera is not recorded: its activity is the one it had when it fell
+            // silent, and the recording would only wait for frames.
+            if (s_.Parameters.DoCapture && !activity_.RecordingRefused() &&
+                camera_.Health() != CameraHealth::Lost) {
+                Set_MonitorState(kMonitorRecording);
             } else {
-                raised_ = false;
-                SetBox(false, kBoxYellow);
-                grabbed = capGrabFrameNoStop(Cap());
+                SetBox(false, kBoxBlue);
             }
-        } else if (s_.MonitorState == kMonitorRecording) {
-            if (step_.Engine().AttentionOn) {
-                s_.CaptureStatus = CAPSTATUS{};
-                s_.CaptureStatusOk =
-                    capGetStatus(Cap(), &s_.CaptureStatus, sizeof s_.CaptureStatus);
-                if (!s_.CaptureStatusOk || s_.CaptureStatus.fCapturingNow == 0) {
-                    // Ended for want of disk space, or because the camera stopped while the
-                    // watchdog looks after it: the detector watches on.
-                    Set_MonitorState(activity_.RecordingRefused() || SourceStalled()
-                                         ? kMonitorWatching
-                                         : kMonitorStopped);
-                }
-            } else {
-                Set_MonitorState(kMonitorWatching);
-            }
-        }
-        if (s_.MonitorState != kMonitorStopped) {
-            camera_.Watch(s_.MonitorState == kMonitorWatching);
-        }
-        if (s_.MonitorState == kMonitorWatching) {
-            const QString disk = activity_.TakeDiskMessage();
-            if (!disk.isEmpty()) {
-                services_.messages.show(disk, kAppTitle, MsgIcon::Warning, MsgButtons::Ok);
-            }
-        }
-        if (s_.MonitorState == kMonitorWatching && !grabbed) {
-            WaitForEvents();
         } else {
-            ProcessMessagesOnce();
+            raised_ = false;
+            SetBox(false, kBoxYellow);
+            grabbed = capGrabFrameNoStop(Cap());
+        }
+    } else if (s_.MonitorState == kMonitorRecording) {
+        if (step_.Engine().AttentionOn) {
+            s_.CaptureStatus = CAPSTATUS{};
+            s_.CaptureStatusOk = capGetStatus(Cap(), &s_.CaptureStatus, sizeof s_.CaptureStatus);
+            if (!s_.CaptureStatusOk || s_.CaptureStatus.fCapturingNow == 0) {
+                // Ended for want of disk space, or because the camera stopped while the
+                // watchdog looks after it: the detector watches on. A failure of the recording
+                // stops it with its reason.
+                const bool watchOn =
+                    stopReason_.isEmpty() && (activity_.RecordingRefused() || SourceStalled());
+                Set_MonitorState(watchOn ? kMonitorWatching : kMonitorStopped);
+            }
+        } else {
+            Set_MonitorState(kMonitorWatching);
         }
     }
+    if (s_.MonitorState != kMonitorStopped) {
+        camera_.Watch(s_.MonitorState == kMonitorWatching);
+        ShowHeldCaption();
+        const QString box = activity_.TakeBoxText();
+        if (!box.isEmpty()) QueueBox(box, MsgIcon::Warning, kAppTitle);
+    }
+    if (!mayWait) return true;
+    if (s_.MonitorState == kMonitorWatching && !grabbed) {
+        WaitForEvents();
+    } else {
+        ProcessMessagesOnce();
+    }
+    return true;
+}
+
+void MotionMonitor::QueueBox(const QString& text, MsgIcon icon, const QString& title) {
+    // Shown from the event loop, never from inside a pass: while it waits for its click the
+    // pump runs the passes, so that the detector records and watches on meanwhile.
+    QTimer::singleShot(0, context_.get(), [this, text, icon, title] {
+        ++boxesOpen_;
+        pump_.start();
+        services_.messages.show(text, title, icon, MsgButtons::Ok);
+        if (--boxesOpen_ == 0) pump_.stop();
+    });
+}
+
+void MotionMonitor::Pump() {
+    if (pumping_ || s_.RecordingRuns || switching_ || starting_ ||
+        s_.MonitorState == kMonitorStopped) {
+        return;
+    }
+    pumping_ = true;
+    struct Done {
+        bool& pumping;
+        ~Done() { pumping = false; }
+    } done{pumping_};
+    try {
+        LoopPass(false);
+    } catch (...) {
+        // The loop's own pass meets the same failure and ends the run with it.
+    }
+}
+
+void MotionMonitor::HoldCaption(const QString& held) {
+    QWidget* main = window_.mainWindow;
+    if (main == nullptr) return;
+    main->setProperty(kHeldCaptionProperty, held);
+    main->setWindowTitle(held.isEmpty() ? kAppTitle : kAppTitle + QStringLiteral(": ") + held);
+}
+
+void MotionMonitor::ShowHeldCaption() {
+    QWidget* main = window_.mainWindow;
+    const QString& held = activity_.HeldCaption();
+    // A camera lost or frozen has the caption while it lasts.
+    if (main == nullptr || held.isEmpty() || camera_.Health() != CameraHealth::Delivering) return;
+    const QString title = kAppTitle + QStringLiteral(": ") + held;
+    if (main->windowTitle() != title) main->setWindowTitle(title);
 }
 
 void MotionMonitor::ReportShortFrame() {
@@ -539,20 +607,22 @@ void MotionMonitor::ReportShortFrame() {
     shortFrameReported_ = true;
     const VideoFrameFormat& f = step_.Format();
     // The detector goes on with the whole frames; the message comes once per run.
-    ShowError(QStringLiteral("A frame of %1 bytes came from the capture driver where the video "
-                             "format (%2x%3, %4 bits) needs %5 bytes.\r\nSuch frames are skipped.")
-                  .arg(shortFrameBytes_)
-                  .arg(f.biWidth)
-                  .arg(std::abs(f.biHeight))
-                  .arg(f.biBitCount)
-                  .arg(step_.FrameBytes()),
-              QString::fromLatin1(kMotionSource));
+    QueueBox(QStringLiteral("A frame of %1 bytes came from the capture driver where the video "
+                            "format (%2x%3, %4 bits) needs %5 bytes.\r\nSuch frames are skipped.")
+                 .arg(shortFrameBytes_)
+                 .arg(f.biWidth)
+                 .arg(std::abs(f.biHeight))
+                 .arg(f.biBitCount)
+                 .arg(step_.FrameBytes()),
+             MsgIcon::Critical, QString::fromLatin1(kMotionSource));
 }
 
 bool MotionMonitor::SourceStalled() const {
+    // What the camera's state says, not how long ago its last frame came: the time a message
+    // box stayed open must not decide.
     if (!camera_.Watchdog().Enabled()) return false;
     const CapHwnd cap = Cap();
-    return camera_.Watchdog().SilentMs() >= 1000 ||
+    return camera_.Health() != CameraHealth::Delivering ||
            (cap != nullptr && !cap->noPictureReason().isEmpty());
 }
 

@@ -12,6 +12,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "monitor/DetectorStep.h"
 #include "monitor/FormatFollower.h"
 #include "monitor/MonitorActivity.h"
+#include "platform/MessageBoxes.h"
 
 class QAction;
 class QMenu;
@@ -31,7 +33,6 @@ class QWidget;
 namespace tarnwick {
 
 class ClipBox;
-class MessageBoxes;
 class SettingsStore;
 
 // The run states.
@@ -209,8 +210,20 @@ private:
     void EnterStopped();
     void EnterWatching();
     void EnterRecording();
-    // The message of state 0.
+    // The message of state 0, with the reason of a stop that a failure caused.
     void ShowStopped();
+    // One pass of the monitor loop; false when the loop is to end. `mayWait`: the loop's own
+    // pass, which closes the window when asked and then waits for or processes messages; a
+    // pass run while a message box is open does neither.
+    bool LoopPass(bool mayWait);
+    // A message box for the user, shown from the event loop; while it waits for its click, the
+    // detector's passes go on.
+    void QueueBox(const QString& text, MsgIcon icon, const QString& title);
+    void Pump();
+    // The caption held for a failure of the recording features (empty: none), and put back
+    // where something else replaced it.
+    void HoldCaption(const QString& held);
+    void ShowHeldCaption();
     // A start or a run that failed: back to state 0 as it stands, menus back, nothing left
     // installed; the caller shows why.
     void Abandon();
@@ -250,6 +263,14 @@ private:
     bool shortFrameReported_ = false;
     // Whether the source delivers, and its reconnection.
     CameraSupervisor camera_;
+    // Queued message boxes come back to this object; while one is open the pump runs the
+    // detector's passes.
+    std::unique_ptr<QObject> context_ = std::make_unique<QObject>();
+    QTimer pump_;
+    int boxesOpen_ = 0;
+    bool pumping_ = false;
+    // Why a failure stopped the detector (empty: a stop the user asked for).
+    QString stopReason_;
 };
 
 }  // namespace tarnwick

@@ -141,8 +141,10 @@ protected:
                 return dialogAnswer;
             };
         }
-        form = std::make_unique<frmMain>(MainWindowDeps{settings, boxes, *service, monitor, capApp},
-                                         std::move(detector));
+        form = std::make_unique<frmMain>(
+            MainWindowDeps{settings, messageFacade != nullptr ? *messageFacade : boxes, *service,
+                           monitor, capApp},
+            std::move(detector));
         form->Start();
         // Up once the window is shown and the camera's picture is in it.
         ASSERT_TRUE(QTest::qWaitFor(
@@ -273,6 +275,8 @@ protected:
     bool dialogAnswer = true;
     // Called by the dialog's stand-in before it answers.
     std::function<void()> onDialog;
+    // The message boxes the main window gets instead of `boxes` (set before Start).
+    MessageBoxes* messageFacade = nullptr;
     // The program's own parameters dialog instead of the stand-in; PressOkInDialog answers it.
     bool realDialog = false;
 };
