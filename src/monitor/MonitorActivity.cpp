@@ -14,8 +14,10 @@ namespace tarnwick {
 
 namespace {
 
-// The caption of a disk short of its floor, held while it lasts.
+// The captions of a disk short of its floor, held while it lasts: nothing is recorded, or
+// recordings go on below the floor.
 const QString kDiskCaption = QStringLiteral("мало места на диске, запись не ведётся");
+const QString kDiskLowCaption = QStringLiteral("мало места на диске");
 
 }  // namespace
 
@@ -44,6 +46,7 @@ void MonitorActivity::Start(const BITMAPINFOHEADER& format, std::int16_t fps, do
     // A new run: its own box, and nothing held from the last one.
     boxText_.clear();
     boxTaken_ = false;
+    belowFloorTold_ = false;
     Release();
     const double rate = fps > 0 ? fps : sourceFps;
     ring_.Reset(PreActivityFrames::CapacityFor(settings_.PreSeconds, rate), dib,
@@ -63,9 +66,18 @@ bool MonitorActivity::AfterDecision(const MotionEngine& engine, const VIDEOHDR* 
     }
     // Checked on every recorded frame: a frame takes far more time than one statvfs.
     bool endRecording = false;
-    if (recording && !refused_ && !guard_.MakeRoom(recording_)) {
-        Refuse(true);
-        endRecording = true;
+    if (recording && !refused_) {
+        switch (guard_.RoomToRecord(recording_)) {
+            case DiskGuard::Room::Floor:
+                break;
+            case DiskGuard::Room::BelowFloor:
+                TellBelowFloor();
+                break;
+            case DiskGuard::Room::None:
+                Refuse(true);
+                endRecording = true;
+                break;
+        }
     }
     // Frames that are not recorded wait in the ring for the next recording.
     if (!recording && data != nullptr && frame->dwBytesUsed >= ring_.FrameBytes()) {
@@ -77,9 +89,16 @@ bool MonitorActivity::AfterDecision(const MotionEngine& engine, const VIDEOHDR* 
 bool MonitorActivity::MayRecord(const QString& captureFile) {
     const QFileInfo info(captureFile);
     guard_.Configure(info.absolutePath(), info.completeBaseName(), settings_.KeepFreeMBytes);
-    if (guard_.MakeRoom(captureFile)) {
-        if (held_ == kDiskCaption) Release();
-        return true;
+    switch (guard_.RoomToRecord(captureFile)) {
+        case DiskGuard::Room::Floor:
+            if (held_ == kDiskCaption || held_ == kDiskLowCaption) Release();
+            return true;
+        case DiskGuard::Room::BelowFloor:
+            if (held_ == kDiskCaption) Release();
+            TellBelowFloor();
+            return true;
+        case DiskGuard::Room::None:
+            break;
     }
     Refuse(false);
     // The activity goes unrecorded, and is announced as such: no recording will announce it.
@@ -94,13 +113,27 @@ void MonitorActivity::Refuse(bool running) {
            (running ? QStringLiteral("Запись активности остановлена")
                     : QStringLiteral("Активность не записана")) +
                QStringLiteral(
-                   ": на диске с папкой %1 свободно меньше %2 МБ, а старых записей Tarnwick "
-                   "для удаления там не осталось.\r\nНаблюдение продолжается.")
+                   ": на диске с папкой %1 свободно меньше %2 МБ, а удаление старых записей "
+                   "Tarnwick столько места не освободит.\r\nНаблюдение продолжается.")
                    .arg(QDir::toNativeSeparators(guard_.Folder()))
-                   .arg(guard_.FloorMBytes()));
+                   .arg(guard_.FloorMBytes() / 10.0, 0, 'g', 3));
 }
 
-void MonitorActivity::Report(const QString& caption, const QString& text) {
+void MonitorActivity::TellBelowFloor() {
+    // Once per run: every recorded frame asks.
+    if (belowFloorTold_) return;
+    belowFloorTold_ = true;
+    Report(kDiskLowCaption,
+           QStringLiteral("На диске с папкой %1 свободно меньше %2 МБ, а удаление старых записей "
+                          "Tarnwick столько места не освободит.\r\nЗапись ведётся, пока "
+                          "свободно не меньше %3 МБ.")
+               .arg(QDir::toNativeSeparators(guard_.Folder()))
+               .arg(guard_.FloorMBytes())
+               .arg(guard_.FloorMBytes() / 10.0, 0, 'g', 3),
+           false);
+}
+
+void MonitorActivity::Report(const QString& caption, const QString& text, bool notRecorded) {
     // Told once while it lasts: the next activity that meets the same cause adds nothing.
     if (caption == held_) return;
     held_ = caption;
@@ -108,12 +141,14 @@ void MonitorActivity::Report(const QString& caption, const QString& text) {
     if (caption_) caption_(held_);
     if (!tracker_.LogPath().isEmpty()) {
         try {
-            AppendCameraLog(tracker_.LogPath(), now_, QStringLiteral("not recorded: ") + caption);
+            AppendCameraLog(tracker_.LogPath(), now_,
+                            (notRecorded ? QStringLiteral("not recorded: ") : QString()) + caption);
         } catch (const AppError&) {
             // The log that cannot be written is the failure being told.
         }
     }
-    notices_.Tell(QStringLiteral("Not recorded"), text);
+    notices_.Tell(notRecorded ? QStringLiteral("Not recorded") : QStringLiteral("Low disk space"),
+                  text);
     if (!boxTaken_ && boxText_.isEmpty()) boxText_ = text;
 }
 

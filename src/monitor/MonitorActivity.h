@@ -55,7 +55,8 @@ public:
     // status) until the cause ends, a line of the activity log says that the activity was not
     // recorded and why, a desktop notice says it, and the first one of a run waits for the
     // run's one message box.
-    void Report(const QString& caption, const QString& text);
+    // `notRecorded`: the failure leaves the activity unrecorded (the log line says so).
+    void Report(const QString& caption, const QString& text, bool notRecorded = true);
     // The cause of the held caption has ended (space came back, a recording was made).
     void Release();
     const QString& HeldCaption() const { return held_; }
@@ -96,6 +97,8 @@ public:
 
 private:
     void Refuse(bool running);
+    // Deleting cannot keep the disk's floor, and recordings go on below it: said once per run.
+    void TellBelowFloor();
 
     std::function<void(const QString&)> caption_;
     RecordingSettings settings_;
@@ -109,8 +112,9 @@ private:
     QString boxText_;  // the first failure's text of the run, for its box
     bool boxTaken_ = false;
     bool recordingFailed_ = false;  // the held caption is a recording's failure
-    DateTime now_ = 0;              // the time of the last frame
-    QString recording_;             // the file being recorded
+    bool belowFloorTold_ = false;
+    DateTime now_ = 0;   // the time of the last frame
+    QString recording_;  // the file being recorded
     QString lastRecording_;
     QString failure_;
 };

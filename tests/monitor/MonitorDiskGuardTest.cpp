@@ -26,7 +26,7 @@ TEST_P(MonitorDiskGuard, TellsTheUserAndWatchesOn) {
     bool diskShort = GetParam().shortFromTheStart;
     form->Monitor().Activity().SetFreeSpaceQuery([&](const QString& folder) -> std::int64_t {
         EXPECT_EQ(folder, dir.path());
-        return diskShort ? 10 * DiskGuard::kMByte : 100000 * DiskGuard::kMByte;
+        return diskShort ? 5 * DiskGuard::kMByte : 100000 * DiskGuard::kMByte;
     });
     std::vector<int> states;
     int phase = 0;
@@ -95,7 +95,7 @@ TEST_F(MonitorRig, AnActivityLeftUnrecordedForWantOfDiskIsStillNotified) {
     Start();
     ASSERT_TRUE(capFileSetCaptureFile(form->capwnd, captureFile.toUtf8().constData()));
     form->Monitor().Activity().SetFreeSpaceQuery(
-        [](const QString&) -> std::int64_t { return 10 * DiskGuard::kMByte; });
+        [](const QString&) -> std::int64_t { return 5 * DiskGuard::kMByte; });
     int phase = 0;
     RunWithScript([&] { Key(Qt::Key_Return); },
                   [&] {
@@ -125,6 +125,44 @@ TEST_F(MonitorRig, AnActivityLeftUnrecordedForWantOfDiskIsStillNotified) {
     }
     EXPECT_EQ(activity, 1);
     EXPECT_EQ(disk, 1);
+}
+
+// A floor that deleting cannot reach (no recording of ours to delete): the activities are
+// recorded all the same while the disk has room, and the run says so once.
+TEST_F(MonitorRig, AFloorThatDeletingCannotReachRecordsAllTheSameAndSaysSoOnce) {
+    Put("Recording", "KeepFreeMBytes", "100");
+    ASSERT_NO_FATAL_FAILURE(StartWithAFilePerActivity());
+    form->Monitor().Activity().SetFreeSpaceQuery(
+        [](const QString&) -> std::int64_t { return 50 * DiskGuard::kMByte; });
+    const auto recordings = [&] {
+        return QDir(dir.path()).entryList({QStringLiteral("MONITOR-*.avi")}, QDir::Files);
+    };
+    int phase = 0;
+    RunWithScript([&] { Key(Qt::Key_Return); },
+                  [&] {
+                      const int st = monitor.MonitorState;
+                      if (phase == 0 && st == kMonitorWatching) {
+                          camera->Cross();
+                          phase = 1;
+                      } else if (phase == 1 && st == kMonitorWatching && !Attention() &&
+                                 recordings().size() == 1) {
+                          camera->Cross();
+                          phase = 2;
+                      } else if (phase == 2 && st == kMonitorWatching && !Attention() &&
+                                 recordings().size() == 2) {
+                          Key(Qt::Key_Escape);
+                          phase = 3;
+                      }
+                  });
+    ASSERT_EQ(phase, 3);
+    int told = 0;
+    for (const RecordedBox& b : boxes.boxes) {
+        told += b.text.contains(QStringLiteral("Запись ведётся, пока свободно не меньше 10 МБ"));
+        EXPECT_FALSE(b.text.contains(QStringLiteral("не записана")) ||
+                     b.text.contains(QStringLiteral("остановлена:")))
+            << b.text.toStdString();
+    }
+    EXPECT_EQ(told, 1);
 }
 
 // A message box that stays open (its event loop running) until the test lets it go, as a
@@ -164,7 +202,7 @@ TEST_F(MonitorRig, ADiskBoxLeftOpenDoesNotStopTheRecordingOfTheNextActivity) {
     ASSERT_NO_FATAL_FAILURE(StartWithAFilePerActivity());
     bool diskShort = true;
     form->Monitor().Activity().SetFreeSpaceQuery([&](const QString&) -> std::int64_t {
-        return diskShort ? 10 * DiskGuard::kMByte : 100000 * DiskGuard::kMByte;
+        return diskShort ? 5 * DiskGuard::kMByte : 100000 * DiskGuard::kMByte;
     });
     const auto recordings = [&] {
         return QDir(dir.path()).entryList({QStringLiteral("MONITOR-*.avi")}, QDir::Files);
