@@ -462,10 +462,9 @@ void frmMain::Form_Load() {
         if (ConnectDriver(*this, capwnd, DriverIndex)) {
             capSetCallbackOnStatus(capwnd, StatusProc);
             capSetCallbackOnError(capwnd, ErrorProc);
-            // The leading number as it stands: "0.4" is not 0.
-            if (LeadingNumber(deps_.settings.GetSetting(kAppTitle, QStringLiteral("Motion Monitor"),
-                                                        QStringLiteral("CaptureType"),
-                                                        QStringLiteral("0"))) == 0) {
+            // The capture file in both capture types: with "CaptureType" 1 it is the base of
+            // every activity's own file name, so it is restored as well.
+            {
                 const QString fallback = DefaultCaptureFile();
                 QString target =
                     deps_.settings.GetSetting(kAppTitle, QStringLiteral("Motion Monitor"),
