@@ -226,14 +226,14 @@ void MotionMonitor::WaitForEvents() {
 void MotionMonitor::RestoreAndShowMainWindow(bool raise) {
     QWidget* main = window_.mainWindow;
     if (main == nullptr) return;
-    if (main->isMinimized()) {
-        main->setWindowState((main->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    }
+    // Above the others, but the keyboard focus stays where the user has it: keys typed into
+    // another program must not reach the detector (space silences the alarm, ESC stops it).
+    const bool quiet = main->testAttribute(Qt::WA_ShowWithoutActivating);
+    main->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    if (main->isMinimized()) main->setWindowState(main->windowState() & ~Qt::WindowMinimized);
     main->show();
-    if (raise) {
-        main->raise();
-        main->activateWindow();
-    }
+    if (raise) main->raise();
+    main->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
 }
 
 void MotionMonitor::SetMenusVisible(bool visible) {
