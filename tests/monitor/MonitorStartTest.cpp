@@ -88,3 +88,25 @@ TEST_F(MonitorRig, AStartWhoseRingFailsLeavesTheDetectorStoppedWithTheReasonShow
 
 }  // namespace
 }  // namespace tarnwick::testing
+
+namespace tarnwick::testing {
+namespace {
+
+// A close asked for while a recording runs on frames that are all skipped (too short for their
+// format): the recording ends at the next frame, looked at or not, and the window closes; the
+// close is not put off until a second one.
+TEST_F(MonitorRig, ACloseDuringARecordingOfSkippedFramesIsNotPutOff) {
+    Put("Recording", "CameraTimeoutSeconds", "0");
+    Put("Motion Monitor", "Seconds_KeepAttention", "60");
+    Start();
+    const int phase = RunToRecording([&] {
+        camera->ShortenFrames(true);
+        form->close();
+    });
+    EXPECT_EQ(phase, 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 30000));
+    EXPECT_EQ(monitor.MonitorState, kMonitorStopped);
+}
+
+}  // namespace
+}  // namespace tarnwick::testing
