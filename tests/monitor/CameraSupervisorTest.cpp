@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 #include "monitor/MonitorRig.h"
 #include "platform/capture/FileDriver.h"
@@ -69,8 +70,7 @@ TEST_F(MonitorRig, ASilentNetworkSourceIsReconnectedWhileTheWindowAnswers) {
                       if (phase == 0 && monitor.MonitorState == kMonitorWatching) {
                           camera->Silence(true);
                           phase = 1;
-                      } else if (phase == 1 && supervisor.ReconnectsBegun() >= 4 &&
-                                 supervisor.Reconnecting()) {
+                      } else if (phase == 1 && begun.size() >= 4 && supervisor.Reconnecting()) {
                           // A stop while an open waits cancels it.
                           Key(Qt::Key_Escape);
                           phase = 2;
@@ -90,6 +90,13 @@ TEST_F(MonitorRig, ASilentNetworkSourceIsReconnectedWhileTheWindowAnswers) {
         widest = std::max(widest, ticks[i] - ticks[i - 1]);
     }
     EXPECT_LT(widest, kOpenMs / 2) << ticks.size() << " ticks";
+    std::printf(
+        "silent source: %zu reconnections began %lld ms apart at least, %zu ticks of "
+        "100 ms, widest gap %lld ms\n",
+        begun.size(),
+        static_cast<long long>(
+            std::min({begun[1] - begun[0], begun[2] - begun[1], begun[3] - begun[2]})),
+        ticks.size(), static_cast<long long>(widest));
 }
 
 }  // namespace

@@ -128,7 +128,6 @@ protected:
                                               return reconnectDriver();
                                           }
                                           auto cam = std::make_unique<CrossingCamera>(cameraScene);
-                                          camera = cam.get();
                                           ++camerasMade;
                                           return cam;
                                       }}});
@@ -263,7 +262,17 @@ protected:
 
     QTemporaryDir dir;
     QString captureFile;
-    CrossingCamera* camera = nullptr;
+    // The test camera that the capture window holds now. A reconnection makes a new one, and
+    // one that it made but did not put in place (a recording began meanwhile) is gone.
+    struct CameraRef {
+        MonitorRig* rig;
+        CrossingCamera* get() const {
+            return rig->form && rig->form->capwnd
+                       ? dynamic_cast<CrossingCamera*>(rig->form->capwnd->driver())
+                       : nullptr;
+        }
+        CrossingCamera* operator->() const { return get(); }
+    } camera{this};
     // The scene of every camera the driver list makes, and how many it has made (a reconnection
     // makes a new one).
     TestCameraScene cameraScene = CrossingCamera::Quiet();
