@@ -64,8 +64,9 @@ int main(int argc, char** argv) {
     // Lets a Wayland desktop match the window with the menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tarnwick.Tarnwick"));
 
-    // From here on SIGTERM, SIGINT and SIGHUP close the window in order instead of ending the
-    // program; they are acted on once the main window has loaded.
+    // From here on SIGTERM, SIGINT and SIGHUP close the window in order, with no message box
+    // and status 0, instead of ending the program; they are acted on once the main window has
+    // loaded.
     tarnwick::TerminationSignals termination;
 
     tarnwick::IniSettingsStore settings;
@@ -89,7 +90,11 @@ int main(int argc, char** argv) {
     messages.setParentWindow(&form);
     form.Start();
     QObject::connect(&termination, &tarnwick::TerminationSignals::requested, &form,
-                     &QWidget::close);
+                     [&form] { form.CloseUnattended(); });
+    // The session ends (logout, shutdown): closed in order before the forced kill that follows.
+    QObject::connect(
+        &app, &QGuiApplication::commitDataRequest, &form, [&form] { form.CloseUnattended(); },
+        Qt::DirectConnection);
     termination.Listen();
     // The same close as the window's close box, once the event loop runs.
     if (options.quitAfterStart) QTimer::singleShot(0, &form, &QWidget::close);

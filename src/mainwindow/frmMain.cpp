@@ -433,10 +433,9 @@ void frmMain::Form_Load() {
         // 9.
         if (ConnectDriver(*this, capwnd, DriverIndex)) {
             InstallCaptureCallbacks();
-            // The leading number as it stands: "0.4" is not 0.
-            if (LeadingNumber(deps_.settings.GetSetting(kAppTitle, QStringLiteral("Motion Monitor"),
-                                                        QStringLiteral("CaptureType"),
-                                                        QStringLiteral("0"))) == 0) {
+            // The capture file in both capture types: with "CaptureType" 1 it is the base of
+            // every activity's own file name, so it is restored as well.
+            {
                 const QString fallback = DefaultCaptureFile();
                 QString target =
                     deps_.settings.GetSetting(kAppTitle, QStringLiteral("Motion Monitor"),
@@ -636,8 +635,10 @@ void frmMain::closeEvent(QCloseEvent* event) {
             event->ignore();
             return;
         }
-        deps_.messages.show(QStringLiteral("Loop while unload"), QStringLiteral("Error"),
-                            MsgIcon::Critical, MsgButtons::Ok);
+        if (!monitor_->Unattended()) {
+            deps_.messages.show(QStringLiteral("Loop while unload"), QStringLiteral("Error"),
+                                MsgIcon::Critical, MsgButtons::Ok);
+        }
         // Nothing is torn down under a running activity recording: it is told to end, and the
         // monitor loop closes the window once it has returned.
         if (mon.RecordingRuns) {
@@ -690,6 +691,19 @@ void frmMain::closeEvent(QCloseEvent* event) {
     box_.reset();
     // 10.
     event->accept();
+}
+
+void frmMain::CloseUnattended() {
+    monitor_->SetUnattended();
+    // A modal dialog open now (the parameters dialog, a question) would hold the close.
+    for (int i = 0; i < 8; ++i) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr) break;
+        modal->close();
+        if (QApplication::activeModalWidget() == modal) break;
+    }
+    if (deps_.monitor.AppUnloadIsAsked) return;
+    close();
 }
 
 // ---------------------------------------------------------------------------------------------

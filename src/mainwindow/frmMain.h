@@ -100,6 +100,10 @@ public:
     // Hooks that the detector and its views install: switching the detector to state 0 and
     // closing the detector views, both run by the close handler.
     std::function<void()> StopDetector;
+    // A close that no person asked for (a termination signal, the session's end): the same
+    // close as the close box's, but nothing waits for a click (no message box, open dialogs
+    // dismissed). A close already put off for a recording is not asked again.
+    void CloseUnattended();
     // The motion monitor, made with the window.
     MotionMonitor& Monitor() { return *monitor_; }
     std::function<void()> UnloadDetectorViews;

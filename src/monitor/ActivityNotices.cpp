@@ -32,6 +32,10 @@ ActivityListener ActivityNotices::Listener() {
                             nullptr};
 }
 
+void ActivityNotices::Tell(const QString& summary, const QString& body) {
+    if (on_ && notifier_) notifier_->Notify(DesktopNotice{summary, body, QString()});
+}
+
 void ActivityNotices::Flush() {
     if (notifier_) notifier_->Flush();
 }

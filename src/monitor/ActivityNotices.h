@@ -26,6 +26,9 @@ public:
     // The listener to add to the tracker; `this` must outlive the tracker.
     ActivityListener Listener();
 
+    // A notice of its own (a failure of the recording features), when notices are on.
+    void Tell(const QString& summary, const QString& body);
+
     // Waits for the notices sent to be answered (see DesktopNotifier::Flush).
     void Flush();
 

@@ -27,6 +27,7 @@ void DiskGuard::Configure(const QString& folder, const QString& stem, std::int64
     encodedFolder_ = QFile::encodeName(folder);
     stem_ = stem;
     floorBytes_ = floorMBytes > 0 ? floorMBytes * kMByte : 0;
+    unreachable_ = false;
 }
 
 std::int64_t DiskGuard::AvailableBytes(const QString& folder) {
@@ -73,11 +74,41 @@ bool DiskGuard::HasRoom() const {
     return available < 0 || available >= floorBytes_;
 }
 
+bool DiskGuard::HasHardRoom() const {
+    if (!Enabled()) return true;
+    const std::int64_t available =
+        freeSpace_ ? freeSpace_(folder_) : AvailableBytes(encodedFolder_.constData());
+    return available < 0 || available >= floorBytes_ / 10;
+}
+
+DiskGuard::Room DiskGuard::RoomToRecord(const QString& keep, QStringList* deleted) {
+    if (HasRoom()) {
+        unreachable_ = false;
+        return Room::Floor;
+    }
+    if (!unreachable_ && MakeRoom(keep, deleted)) return Room::Floor;
+    return HasHardRoom() ? Room::BelowFloor : Room::None;
+}
+
 bool DiskGuard::MakeRoom(const QString& keep, QStringList* deleted) {
     if (HasRoom()) return true;
     const QString kept = keep.isEmpty() ? QString() : QFileInfo(keep).absoluteFilePath();
+    QStringList candidates;
+    std::int64_t freeable = 0;
     for (const QString& path : OwnRecordings()) {
         if (QFileInfo(path).absoluteFilePath() == kept) continue;
+        candidates << path;
+        freeable += QFileInfo(path).size();
+    }
+    // All of ours would not bring the free space to the floor: deleting them would only lose
+    // recordings, so none goes.
+    const std::int64_t available =
+        freeSpace_ ? freeSpace_(folder_) : AvailableBytes(encodedFolder_.constData());
+    if (available + freeable < floorBytes_) {
+        unreachable_ = true;
+        return false;
+    }
+    for (const QString& path : candidates) {
         if (!QFile::remove(path)) continue;
         if (deleted != nullptr) *deleted << path;
         const QFileInfo info(path);
@@ -87,6 +118,7 @@ bool DiskGuard::MakeRoom(const QString& keep, QStringList* deleted) {
         }
         if (HasRoom()) return true;
     }
+    unreachable_ = true;
     return false;
 }
 

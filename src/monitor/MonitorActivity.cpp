@@ -2,21 +2,32 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <memory>
 
 #include "core/AppError.h"
+#include "monitor/ActivityFile.h"
 #include "monitor/CameraWatchdog.h"
 #include "monitor/mMonitor.h"
 #include "platform/SettingsStore.h"
 
 namespace tarnwick {
 
-MonitorActivity::MonitorActivity(std::function<void(const QString&)> problem)
-    : problem_(std::move(problem)),
+namespace {
+
+// The captions of a disk short of its floor, held while it lasts: nothing is recorded, or
+// recordings go on below the floor.
+const QString kDiskCaption = QStringLiteral("мало места на диске, запись не ведётся");
+const QString kDiskLowCaption = QStringLiteral("мало места на диске");
+
+}  // namespace
+
+MonitorActivity::MonitorActivity(std::function<void(const QString&)> caption)
+    : caption_(std::move(caption)),
       settings_(DefaultRecordingSettings(RecordingReader::Program)),
       tracker_(QString(), [this](const std::string& text) {
-          if (problem_) problem_(QString::fromStdString(text));
+          Report(QString::fromStdString(text), QString::fromStdString(text));
       }) {}
 
 void MonitorActivity::Load(const SettingsStore& store, const QLocale& locale) {
@@ -24,7 +35,7 @@ void MonitorActivity::Load(const SettingsStore& store, const QLocale& locale) {
     const QString log =
         settings_.ActivityLog.isEmpty() ? DefaultActivityLogPath() : settings_.ActivityLog;
     tracker_ = ActivityTracker(log, [this](const std::string& text) {
-        if (problem_) problem_(QString::fromStdString(text));
+        Report(QString::fromStdString(text), QString::fromStdString(text));
     });
     notices_.SetOn(settings_.Notify != 0);
     tracker_.AddListener(notices_.Listener());
@@ -68,21 +79,21 @@ void MonitorActivity::LoadMqtt(const SettingsStore& store) {
         QObject* context = mqttContext_.get();
         const QString broker =
             QString::fromStdString(config.host) + QLatin1Char(':') + QString::number(config.port);
-        mqtt_ = std::make_unique<MqttPublisher>(
-            std::move(config),
-            [this, context, broker](MqttPublisher::Note note, const std::string&) {
-                const QString text =
-                    note == MqttPublisher::Note::Outage
-                        ? QStringLiteral("нет связи с брокером MQTT %1, наблюдение продолжается")
-                              .arg(broker)
-                        : QStringLiteral("связь с брокером MQTT %1 восстановлена").arg(broker);
-                QMetaObject::invokeMethod(
-                    context,
-                    [this, text] {
-                        if (problem_) problem_(text);
-                    },
-                    Qt::QueuedConnection);
-            });
+        mqtt_ = std::make_unique<MqttPublisher>(std::move(config), [this, context, broker](
+                                                                       MqttPublisher::Note note,
+                                                                       const std::string&) {
+            // An outage holds the caption while it lasts; once the broker answers again
+            // the caption is whatever the recording holds (or the program's own).
+            const bool outage = note == MqttPublisher::Note::Outage;
+            const QString text =
+                QStringLiteral("нет связи с брокером MQTT %1, наблюдение продолжается").arg(broker);
+            QMetaObject::invokeMethod(
+                context,
+                [this, text, outage] {
+                    if (caption_) caption_(outage ? text : held_);
+                },
+                Qt::QueuedConnection);
+        });
     }
     tracker_.AddListener(ActivityListener{[this](const ActivityRecord& r, const QString& snapshot) {
                                               if (mqtt_)
@@ -99,6 +110,11 @@ void MonitorActivity::Start(const BITMAPINFOHEADER& format, std::int16_t fps, do
     const DibFormat dib{format.biWidth, format.biHeight < 0 ? -format.biHeight : format.biHeight,
                         format.biBitCount};
     tracker_.Start(dib);
+    // A new run: its own box, and nothing held from the last one.
+    boxText_.clear();
+    boxTaken_ = false;
+    belowFloorTold_ = false;
+    Release();
     const double rate = fps > 0 ? fps : sourceFps;
     ring_.Reset(PreActivityFrames::CapacityFor(settings_.PreSeconds, rate), dib,
                 MicroSecPerFrame(fps));
@@ -107,6 +123,7 @@ void MonitorActivity::Start(const BITMAPINFOHEADER& format, std::int16_t fps, do
 bool MonitorActivity::AfterDecision(const MotionEngine& engine, const VIDEOHDR* frame, DateTime now,
                                     bool recording, bool willRecord) {
     const std::uint8_t* data = frame != nullptr ? frame->lpData : nullptr;
+    now_ = now;
     attention_ = engine.AttentionOn;
     if (attention_) {
         if (tracker_.OnActiveFrame(engine, data, now) && !willRecord) tracker_.Announce();
@@ -116,9 +133,18 @@ bool MonitorActivity::AfterDecision(const MotionEngine& engine, const VIDEOHDR* 
     }
     // Checked on every recorded frame: a frame takes far more time than one statvfs.
     bool endRecording = false;
-    if (recording && !refused_ && !guard_.MakeRoom(recording_)) {
-        Refuse(true);
-        endRecording = true;
+    if (recording && !refused_) {
+        switch (guard_.RoomToRecord(recording_)) {
+            case DiskGuard::Room::Floor:
+                break;
+            case DiskGuard::Room::BelowFloor:
+                TellBelowFloor();
+                break;
+            case DiskGuard::Room::None:
+                Refuse(true);
+                endRecording = true;
+                break;
+        }
     }
     // Frames that are not recorded wait in the ring for the next recording.
     if (!recording && data != nullptr && frame->dwBytesUsed >= ring_.FrameBytes()) {
@@ -130,7 +156,17 @@ bool MonitorActivity::AfterDecision(const MotionEngine& engine, const VIDEOHDR* 
 bool MonitorActivity::MayRecord(const QString& captureFile) {
     const QFileInfo info(captureFile);
     guard_.Configure(info.absolutePath(), info.completeBaseName(), settings_.KeepFreeMBytes);
-    if (guard_.MakeRoom(captureFile)) return true;
+    switch (guard_.RoomToRecord(captureFile)) {
+        case DiskGuard::Room::Floor:
+            if (held_ == kDiskCaption || held_ == kDiskLowCaption) Release();
+            return true;
+        case DiskGuard::Room::BelowFloor:
+            if (held_ == kDiskCaption) Release();
+            TellBelowFloor();
+            return true;
+        case DiskGuard::Room::None:
+            break;
+    }
     Refuse(false);
     // The activity goes unrecorded, and is announced as such: no recording will announce it.
     tracker_.Announce();
@@ -140,20 +176,111 @@ bool MonitorActivity::MayRecord(const QString& captureFile) {
 void MonitorActivity::Refuse(bool running) {
     refused_ = true;
     ring_.Clear();
-    diskMessage_ = (running ? QStringLiteral("Запись активности остановлена")
-                            : QStringLiteral("Активность не записана")) +
-                   QStringLiteral(
-                       ": на диске с папкой %1 свободно меньше %2 МБ, а старых записей Tarnwick "
-                       "для удаления там не осталось.\r\nНаблюдение продолжается.")
-                       .arg(QDir::toNativeSeparators(guard_.Folder()))
-                       .arg(guard_.FloorMBytes());
-    if (problem_) problem_(QStringLiteral("мало места на диске, запись не ведётся"));
+    Report(kDiskCaption,
+           (running ? QStringLiteral("Запись активности остановлена")
+                    : QStringLiteral("Активность не записана")) +
+               QStringLiteral(
+                   ": на диске с папкой %1 свободно меньше %2 МБ, а удаление старых записей "
+                   "Tarnwick столько места не освободит.\r\nНаблюдение продолжается.")
+                   .arg(QDir::toNativeSeparators(guard_.Folder()))
+                   .arg(guard_.FloorMBytes() / 10.0, 0, 'g', 3));
 }
 
-QString MonitorActivity::TakeDiskMessage() {
-    QString message;
-    message.swap(diskMessage_);
-    return message;
+void MonitorActivity::TellBelowFloor() {
+    // Once per run: every recorded frame asks.
+    if (belowFloorTold_) return;
+    belowFloorTold_ = true;
+    Report(kDiskLowCaption,
+           QStringLiteral("На диске с папкой %1 свободно меньше %2 МБ, а удаление старых записей "
+                          "Tarnwick столько места не освободит.\r\nЗапись ведётся, пока "
+                          "свободно не меньше %3 МБ.")
+               .arg(QDir::toNativeSeparators(guard_.Folder()))
+               .arg(guard_.FloorMBytes())
+               .arg(guard_.FloorMBytes() / 10.0, 0, 'g', 3),
+           false);
+}
+
+void MonitorActivity::Report(const QString& caption, const QString& text, bool notRecorded) {
+    // Told once while it lasts: the next activity that meets the same cause adds nothing.
+    if (caption == held_) return;
+    held_ = caption;
+    recordingFailed_ = false;
+    if (caption_) caption_(held_);
+    if (!tracker_.LogPath().isEmpty()) {
+        try {
+            AppendCameraLog(tracker_.LogPath(), now_,
+                            (notRecorded ? QStringLiteral("not recorded: ") : QString()) + caption);
+        } catch (const AppError&) {
+            // The log that cannot be written is the failure being told.
+        }
+    }
+    notices_.Tell(notRecorded ? QStringLiteral("Not recorded") : QStringLiteral("Low disk space"),
+                  text);
+    if (!boxTaken_ && boxText_.isEmpty()) boxText_ = text;
+}
+
+void MonitorActivity::Release() {
+    recordingFailed_ = false;
+    if (held_.isEmpty()) return;
+    held_.clear();
+    if (caption_) caption_(held_);
+}
+
+QString MonitorActivity::TakeBoxText() {
+    if (boxText_.isEmpty()) return QString();
+    boxTaken_ = true;
+    QString text;
+    text.swap(boxText_);
+    return text;
+}
+
+bool MonitorActivity::Record(CapHwnd cap, bool fileOfItsOwn, DateTime start,
+                             const std::function<QString()>& sequence) {
+    std::string captureFile;
+    {
+        char name[kCapFilePathSize] = {};
+        if (capFileGetCaptureFile(cap, name, sizeof name)) captureFile = name;
+    }
+    QString target = QString::fromStdString(captureFile);
+    // A disk short of its free space floor: the activity is watched but not recorded.
+    if (!MayRecord(target)) return false;
+    if (fileOfItsOwn) {
+        try {
+            target = CreateActivityFile(target, start);
+        } catch (const AppError& e) {
+            failure_ = QString::fromStdString(e.description());
+            // No recording will announce the activity: it is announced as not recorded.
+            tracker_.Announce();
+            Report(failure_, failure_);
+            recordingFailed_ = true;
+            return false;
+        }
+        capFileSetCaptureFile(cap, target.toUtf8().constData());
+    }
+    lastRecording_ = target;
+    RecordingBegins(cap, target, fileOfItsOwn);
+    const QString error = sequence ? sequence() : QString();
+    if (fileOfItsOwn) capFileSetCaptureFile(cap, captureFile.c_str());
+    // A file that holds nothing (a folder missing or read-only, a full disk) is no recording:
+    // the log does not name it, and one of our own is not left behind empty.
+    const QFileInfo made(target);
+    bool kept = made.exists() && made.size() > 0;
+    if (fileOfItsOwn && made.exists() && made.size() == 0) kept = !QFile::remove(target);
+    RecordingEnded(cap, target, kept);
+    if (!error.isEmpty()) {
+        failure_ = error;
+        Report(error, error);
+        recordingFailed_ = true;
+    } else if (kept && recordingFailed_) {
+        Release();
+    }
+    return true;
+}
+
+QString MonitorActivity::TakeFailure() {
+    QString failure;
+    failure.swap(failure_);
+    return failure;
 }
 
 void MonitorActivity::RecordingBegins(CapHwnd cap, const QString& path, bool fileOfItsOwn) {
@@ -195,7 +322,7 @@ void MonitorActivity::LogCamera(DateTime at, const QString& state) {
     try {
         AppendCameraLog(tracker_.LogPath(), at, state);
     } catch (const AppError& e) {
-        if (problem_) problem_(QString::fromStdString(e.description()));
+        Report(QString::fromStdString(e.description()), QString::fromStdString(e.description()));
     }
 }
 

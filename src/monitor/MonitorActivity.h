@@ -1,7 +1,8 @@
-// The program's side of what is kept around an activity recording (section "Recording"): the
-// frames before the activity, the activity log and snapshot. MotionMonitor owns one and calls
-// it at the few points of a run where these happen; everything else stays in the tracker and
-// the ring, which tarnwick-detect uses too.
+// Activity recording, the program's side (section "Recording"): where each activity is recorded
+// (the capture file, or a file of its own named after it), the disk guard, the frames before the
+// activity, the activity log and snapshot, and what is said about them. MotionMonitor owns one
+// and calls it at the few points of a run where these happen; everything else stays in the
+// tracker and the ring, which tarnwick-detect uses too.
 #pragma once
 
 #include <QLocale>
@@ -25,8 +26,8 @@ class SettingsStore;
 
 class MonitorActivity {
 public:
-    // `problem` shows a failure that does not stop the detector (the main window's caption).
-    explicit MonitorActivity(std::function<void(const QString&)> problem);
+    // `caption` is told the caption held for a failure (empty: none held any more).
+    explicit MonitorActivity(std::function<void(const QString&)> caption);
 
     // At every detector start, after the detector keys: reads sections "Recording" and "MQTT"
     // (a broker named there gets the activities and the camera's state; the connection is kept
@@ -53,10 +54,35 @@ public:
     // The disk ran short during this activity: it is not recorded again until it ends, and the
     // detector watches on.
     bool RecordingRefused() const { return refused_; }
-    // The message about the disk for the user, once (empty when there is none).
-    QString TakeDiskMessage();
+
+    // A failure of the recording features (the disk guard, the recording's file, the log, the
+    // snapshot), told once while it lasts: its caption is held (not replaced by the capture's
+    // status) until the cause ends, a line of the activity log says that the activity was not
+    // recorded and why, a desktop notice says it, and the first one of a run waits for the
+    // run's one message box.
+    // `notRecorded`: the failure leaves the activity unrecorded (the log line says so).
+    void Report(const QString& caption, const QString& text, bool notRecorded = true);
+    // The cause of the held caption has ended (space came back, a recording was made).
+    void Release();
+    const QString& HeldCaption() const { return held_; }
+    // The text for the run's one message box, once per run (empty when there is none, or when
+    // the run had its box).
+    QString TakeBoxText();
     // The disk guard's free space query (statvfs unless replaced; tests hand in their own).
     void SetFreeSpaceQuery(DiskGuard::FreeSpace query) { guard_ = DiskGuard(std::move(query)); }
+
+    // The recording of the activity that is on: picks its file (the capture file of `cap`, or
+    // with `fileOfItsOwn` a new one named after it and `start`), lets the disk guard make room,
+    // then runs `sequence` (the capture sequence, which returns when the recording has ended,
+    // with the capture's error when it failed). False when nothing was recorded: the disk guard
+    // refused (RecordingRefused) or the file could not be made; TakeFailure then says why, as
+    // it does for a capture that failed.
+    bool Record(CapHwnd cap, bool fileOfItsOwn, DateTime start,
+                const std::function<QString()>& sequence);
+    // Why the last Record made no recording or its capture failed, once (empty: it did not).
+    QString TakeFailure();
+    // The file of the last activity recording (empty before the first).
+    const QString& LastRecording() const { return lastRecording_; }
 
     // Around the recording's capture sequence: the file is made (`path`; the snapshot goes
     // beside it when it is a file of its own), the frames before the activity are handed to
@@ -76,12 +102,14 @@ public:
 
 private:
     void Refuse(bool running);
+    // Deleting cannot keep the disk's floor, and recordings go on below it: said once per run.
+    void TellBelowFloor();
 
     void LoadMqtt(const SettingsStore& store);
 
-    std::function<void(const QString&)> problem_;
+    std::function<void(const QString&)> caption_;
     RecordingSettings settings_;
-    // The publisher's notes come on its network thread: they reach `problem_` through the
+    // The publisher's notes come on its network thread: they reach `caption_` through the
     // event loop, and are dropped once this context has gone.
     std::unique_ptr<QObject> mqttContext_;
     std::unique_ptr<MqttPublisher> mqtt_;
@@ -91,8 +119,15 @@ private:
     DiskGuard guard_;
     bool attention_ = false;
     bool refused_ = false;
-    QString diskMessage_;
+    QString held_;     // the caption held for a failure
+    QString boxText_;  // the first failure's text of the run, for its box
+    bool boxTaken_ = false;
+    bool recordingFailed_ = false;  // the held caption is a recording's failure
+    bool belowFloorTold_ = false;
+    DateTime now_ = 0;   // the time of the last frame
     QString recording_;  // the file being recorded
+    QString lastRecording_;
+    QString failure_;
 };
 
 }  // namespace tarnwick

@@ -9,12 +9,11 @@
 #include <QMenu>
 #include <QTimer>
 #include <QWidget>
-#include <chrono>
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/AppError.h"
 #include "core/Rounding.h"
-#include "monitor/ActivityFile.h"
 #include "platform/CommandGuard.h"
 #include "platform/MessageBoxes.h"
 #include "platform/NumberRules.h"
@@ -27,9 +26,11 @@ namespace tarnwick {
 namespace {
 
 constexpr int kPreviewRateMs = 40;
-// How often the monitor loop looks at the camera when no frame wakes it.
-constexpr int kCameraCheckMs = 250;
 const char* const kMotionSource = "mMotion";
+// The main window's property that holds a failure's caption (StatusProc leaves it).
+const char* const kHeldCaptionProperty = "tarnwickHeldCaption";
+// How often the detector's passes run while a message box waits for its click.
+constexpr int kPumpMs = 20;
 
 std::string FormatError(const char* second) {
     return std::string("Get_VideoFormatFrameProperties:\r\n") + second;
@@ -125,6 +126,8 @@ int StatusProc(CaptureWindow* hwnd, int nID, const QString& text) {
     if (nID == 0 || hwnd == nullptr) return 1;
     // The capture window's top-level window is the main window.
     QWidget* main = hwnd->window();
+    // A failure's caption is held while its cause lasts.
+    if (!main->property(kHeldCaptionProperty).toString().isEmpty()) return 1;
     main->setWindowTitle(nID == IDS_CAP_END ? kAppTitle : text);
     return 1;
 }
@@ -151,37 +154,19 @@ MotionMonitor::MotionMonitor(MonitorModule& state, MonitorServices services, Mon
           [this] {
               if (services_.beep) services_.beep();
           }),
-      activity_([this](const QString& problem) {
-          if (window_.mainWindow != nullptr) {
-              window_.mainWindow->setWindowTitle(kAppTitle + QStringLiteral(": ") + problem);
-          }
-      }),
-      watchdog_([]() -> std::int64_t {
-          return std::chrono::duration_cast<std::chrono::milliseconds>(
-                     std::chrono::steady_clock::now().time_since_epoch())
-              .count();
-      }),
-      cameraTimer_(std::make_unique<QTimer>()) {
-    cameraTimer_->setInterval(kCameraCheckMs);
-    // A recording holds the monitor loop until it returns, and a camera that falls silent sends
-    // no frame that could end it: the timer looks at the camera meanwhile, and a lost camera
-    // ends the recording (complete) so that the loop can reconnect it. At other times it puts
-    // back the caption of a camera still lost or frozen, where the end of a recording or the
-    // driver's own report replaced it.
-    QObject::connect(cameraTimer_.get(), &QTimer::timeout, [this] {
-        if (s_.MonitorState == kMonitorStopped) return;
-        try {
-            if (s_.RecordingRuns) {
-                WatchCamera();
-                if (watchdog_.Health() == CameraHealth::Lost) capCaptureStop(Cap());
-            } else {
-                ShowCameraCaption();
-            }
-        } catch (...) {
-        }
-    });
+      activity_([this](const QString& held) { HoldCaption(held); }),
+      format_([this](const BITMAPINFOHEADER& f) { RestartOnFormat(f); }),
+      camera_(CameraSupervisor::Hooks{
+          [this] { return Cap(); },
+          window_.mainWindow,
+          [this](const QString& state) {
+              activity_.LogCamera(services_.clock ? services_.clock() : 0, state);
+          },
+          [this] { step_.SoundAlarm(); },
+          [this] { return s_.RecordingRuns; },
+      }) {
     step_.SetAfterDecision([this] {
-        if (watchdog_.Enabled()) watchdog_.OnFrame(SamePictureAsBefore(step_.Engine()));
+        if (camera_.Watchdog().Enabled()) camera_.OnFrame(SamePictureAsBefore(step_.Engine()));
         if (activity_.AfterDecision(step_.Engine(), frame_, services_.clock ? services_.clock() : 0,
                                     s_.MonitorState == kMonitorRecording,
                                     s_.Parameters.DoCapture)) {
@@ -193,6 +178,8 @@ MotionMonitor::MotionMonitor(MonitorModule& state, MonitorServices services, Mon
     step_.SetBeforeSwap([this] {
         if (views_.RefreshDetectorViews) views_.RefreshDetectorViews();
     });
+    pump_.setInterval(kPumpMs);
+    QObject::connect(&pump_, &QTimer::timeout, context_.get(), [this] { Pump(); });
     if (window_.mainWindow != nullptr && qApp != nullptr) {
         keys_ = std::make_unique<MonitorKeyFilter>(*this, window_.mainWindow, services_.messages);
         qApp->installEventFilter(keys_.get());
@@ -200,7 +187,6 @@ MotionMonitor::MotionMonitor(MonitorModule& state, MonitorServices services, Mon
 }
 
 MotionMonitor::~MotionMonitor() {
-    QObject::disconnect(formatWatch_);
     if (keys_ && qApp != nullptr) qApp->removeEventFilter(keys_.get());
 }
 
@@ -240,14 +226,14 @@ void MotionMonitor::WaitForEvents() {
 void MotionMonitor::RestoreAndShowMainWindow(bool raise) {
     QWidget* main = window_.mainWindow;
     if (main == nullptr) return;
-    if (main->isMinimized()) {
-        main->setWindowState((main->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    }
+    // Above the others, but the keyboard focus stays where the user has it: keys typed into
+    // another program must not reach the detector (space silences the alarm, ESC stops it).
+    const bool quiet = main->testAttribute(Qt::WA_ShowWithoutActivating);
+    main->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    if (main->isMinimized()) main->setWindowState(main->windowState() & ~Qt::WindowMinimized);
     main->show();
-    if (raise) {
-        main->raise();
-        main->activateWindow();
-    }
+    if (raise) main->raise();
+    main->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
 }
 
 void MotionMonitor::SetMenusVisible(bool visible) {
@@ -292,13 +278,18 @@ int MotionMonitor::FrameProc(CapHwnd /*hwnd*/, VIDEOHDR* frame) {
     // The routine reports nothing; no exception may reach the capture service.
     try {
         frame_ = frame;
-        if (frame != nullptr && !formatChanged_) {
+        if (frame != nullptr && !format_.Changed()) {
             if (step_.Step(frame->lpData, frame->dwBytesUsed)) {
                 ++s_.FramesProcessed;
             } else if (shortFrameBytes_ < 0) {
                 // Reported by the monitor loop, never from inside the callback.
                 shortFrameBytes_ = frame->lpData != nullptr ? frame->dwBytesUsed : 0;
             }
+        }
+        // A close or stop asked for ends the recording also when this frame was not looked at
+        // (short frames, a format change): it must not wait for one that is.
+        if (s_.MonitorState == kMonitorRecording && (s_.AppUnloadIsAsked || s_.StopIsAsked)) {
+            capCaptureStop(Cap());
         }
         // While recording, the one point at which the user interface reacts.
         if (s_.MonitorState != kMonitorWatching) ProcessMessagesOnce();
@@ -315,195 +306,300 @@ void MotionMonitor::EndRecordingIfDue() {
 }
 
 bool MotionMonitor::Set_MonitorState(std::int32_t next) {
-    if (next == kMonitorStopped && s_.RecordingRuns) {
+    if (next == kMonitorStopped && (s_.RecordingRuns || switching_)) {
         // The recording ends only after the running callback returns, so a stop asked for now
         // cannot wait for it: the recording is told to end and the monitor loop switches to
-        // state 0 once it has returned.
-        capCaptureStop(Cap());
+        // state 0 once it has returned. A stop asked for while another switch is under way
+        // (from its message passes) is taken up by that switch once its passes are done.
+        if (s_.RecordingRuns) capCaptureStop(Cap());
         s_.StopIsAsked = true;
         return true;
     }
+    // A switch under way ignores a second one: the passes of messages inside it would
+    // otherwise start or record the detector again inside itself.
+    if (switching_) return true;
+    switching_ = true;
+    struct Done {
+        bool& switching;
+        ~Done() { switching = false; }
+    } done{switching_};
     const std::int32_t old = s_.MonitorState;
-    const MotionParameters& pars = s_.Parameters;
     if (old != next) {
-        if (old == kMonitorStopped) {
-            formatChanged_ = false;
-            shortFrameBytes_ = -1;
-            shortFrameReported_ = false;
-            QObject::disconnect(formatWatch_);
-            if (CapHwnd cap = Cap(); cap != nullptr) {
-                formatWatch_ = QObject::connect(cap, &CaptureWindow::formatChanged,
-                                                [this] { formatChanged_ = true; });
-            }
-            const BITMAPINFOHEADER& f = s_.VideoFormat;
-            step_.SetFormat(
-                VideoFrameFormat{f.biWidth, f.biHeight, static_cast<std::int16_t>(f.biBitCount)});
-            // SetWatchArea, and activity and alarm cleared.
-            step_.Start();
-            activity_.Start(
-                s_.VideoFormat, pars.FPS_Capture,
-                Cap() != nullptr && Cap()->driver() != nullptr ? Cap()->driver()->frameRate() : 0);
-            raised_ = false;
-            watchdog_.Start(activity_.Settings().CameraTimeoutSeconds);
-            if (watchdog_.Enabled()) cameraTimer_->start();
-            if (pars.CaptureRestorePreview) {
-                capOverlay(Cap(), true);
-                ProcessMessagesOnce();
-            }
-            capPreviewRate(Cap(), kPreviewRateMs);
-            capPreview(Cap(), true);
-            SetMenusVisible(false);
-        } else if (old == kMonitorWatching) {
-            capSetCallbackOnFrame(Cap(), {});
-        } else if (old == kMonitorRecording) {
-            capCaptureStop(Cap());
-            do {
-                ProcessMessagesOnce();
-                s_.CaptureStatus = CAPSTATUS{};
-                s_.CaptureStatusOk =
-                    capGetStatus(Cap(), &s_.CaptureStatus, sizeof s_.CaptureStatus);
-            } while (s_.CaptureStatusOk && s_.CaptureStatus.fCapturingNow != 0);
-            capSetCallbackOnVideoStream(Cap(), {});
-            if (!s_.CaptureStatusOk) {
-                ShowError(
-                    QStringLiteral("Ошибка вызова capGetStatus при ожидании завершения Capture"),
-                    kAppTitle);
-            }
-            if (pars.CaptureRestorePreview) {
-                capOverlay(Cap(), true);
-                ProcessMessagesOnce();
-            }
-            capPreviewRate(Cap(), kPreviewRateMs);
-            capPreview(Cap(), true);
-            ProcessMessagesOnce();
-            // No frame callback is installed now: these only refresh the picture.
-            capGrabFrameNoStop(Cap());
-            capGrabFrameNoStop(Cap());
-        }
+        if (old == kMonitorStopped) LeaveStopped();
+        if (old == kMonitorWatching) LeaveWatching();
+        if (old == kMonitorRecording) LeaveRecording();
     }
     ProcessMessagesOnce();
+    // A stop asked for during the passes above wins over the state this switch was for.
+    if (s_.StopIsAsked && next != kMonitorStopped) next = kMonitorStopped;
     s_.MonitorState = next;
-    auto frameProc = [this](CaptureWindow* hwnd, VIDEOHDR* frame) {
-        return FrameProc(hwnd, frame);
-    };
-    if (next == kMonitorStopped) {
-        QObject::disconnect(formatWatch_);
-        cameraTimer_->stop();
-        if (watchdog_.Health() != CameraHealth::Delivering && window_.mainWindow != nullptr) {
-            window_.mainWindow->setWindowTitle(kAppTitle);
-        }
-        watchdog_.Stop();
-        SetBox(true, kBoxRed);
-        activity_.Stop();
-        step_.Alarm.SoundOn = false;
-        services_.messages.show(QStringLiteral("Датчик движения остановлен"), kAppTitle,
-                                MsgIcon::Warning, MsgButtons::Ok);
-        SetMonitorChecked(false);
-        SetMenusVisible(true);
-    } else if (next == kMonitorWatching) {
-        SetBox(false, kBoxYellow);
-        capSetCallbackOnFrame(Cap(), frameProc);
-    } else if (next == kMonitorRecording) {
-        SetBox(false, kBoxGreen);
-        capSetCallbackOnVideoStream(Cap(), frameProc);
-        StartRecording();
+    if (next == kMonitorStopped) EnterStopped();
+    if (next == kMonitorWatching) EnterWatching();
+    if (next == kMonitorRecording) {
+        switching_ = false;  // the recording runs inside this switch; a stop reaches it above
+        EnterRecording();
     }
     ProcessMessagesOnce();
     return true;
 }
 
+// Leaving 0, the detector starts (with our own set-up between the watch area and the preview:
+// the frame format, the format following, the activity recording and the camera supervision).
+void MotionMonitor::LeaveStopped() {
+    const MotionParameters& pars = s_.Parameters;
+    shortFrameBytes_ = -1;
+    shortFrameReported_ = false;
+    stopReason_.clear();
+    if (window_.mainWindow != nullptr) window_.mainWindow->setProperty(kHeldCaptionProperty, {});
+    format_.Start(Cap());
+    const BITMAPINFOHEADER& f = s_.VideoFormat;
+    step_.SetFormat(
+        VideoFrameFormat{f.biWidth, f.biHeight, static_cast<std::int16_t>(f.biBitCount)});
+    // 1. - 2. SetWatchArea, and activity and alarm cleared.
+    step_.Start();
+    activity_.Start(
+        s_.VideoFormat, pars.FPS_Capture,
+        Cap() != nullptr && Cap()->driver() != nullptr ? Cap()->driver()->frameRate() : 0);
+    raised_ = false;
+    camera_.Start(activity_.Settings().CameraTimeoutSeconds, pars.DoSound);
+    // 3.
+    if (pars.CaptureRestorePreview) {
+        capOverlay(Cap(), true);
+        ProcessMessagesOnce();
+    }
+    // 4.
+    capPreviewRate(Cap(), kPreviewRateMs);
+    capPreview(Cap(), true);
+    // 5.
+    SetMenusVisible(false);
+}
+
+void MotionMonitor::LeaveWatching() {
+    capSetCallbackOnFrame(Cap(), {});
+}
+
+// Leaving 2, the recording ends.
+void MotionMonitor::LeaveRecording() {
+    // 1. - 2.
+    capCaptureStop(Cap());
+    do {
+        ProcessMessagesOnce();
+        s_.CaptureStatus = CAPSTATUS{};
+        s_.CaptureStatusOk = capGetStatus(Cap(), &s_.CaptureStatus, sizeof s_.CaptureStatus);
+    } while (s_.CaptureStatusOk && s_.CaptureStatus.fCapturingNow != 0);
+    // 3.
+    capSetCallbackOnVideoStream(Cap(), {});
+    // 4.
+    if (!s_.CaptureStatusOk) {
+        ShowError(QStringLiteral("Ошибка вызова capGetStatus при ожидании завершения Capture"),
+                  kAppTitle);
+    }
+    // 5.
+    if (s_.Parameters.CaptureRestorePreview) {
+        capOverlay(Cap(), true);
+        ProcessMessagesOnce();
+    }
+    // 6.
+    capPreviewRate(Cap(), kPreviewRateMs);
+    capPreview(Cap(), true);
+    ProcessMessagesOnce();
+    // 7. No frame callback is installed now: these only refresh the picture.
+    capGrabFrameNoStop(Cap());
+    capGrabFrameNoStop(Cap());
+}
+
+void MotionMonitor::EnterStopped() {
+    s_.StopIsAsked = false;
+    // The capture's status shows in the caption again; a failure's caption stays until then.
+    if (window_.mainWindow != nullptr) window_.mainWindow->setProperty(kHeldCaptionProperty, {});
+    format_.Stop();
+    camera_.Stop();
+    SetBox(true, kBoxRed);
+    activity_.Stop();
+    step_.Alarm.SoundOn = false;
+    ShowStopped();
+    SetMonitorChecked(false);
+    SetMenusVisible(true);
+}
+
+void MotionMonitor::EnterWatching() {
+    SetBox(false, kBoxYellow);
+    capSetCallbackOnFrame(
+        Cap(), [this](CaptureWindow* hwnd, VIDEOHDR* frame) { return FrameProc(hwnd, frame); });
+}
+
+void MotionMonitor::EnterRecording() {
+    SetBox(false, kBoxGreen);
+    capSetCallbackOnVideoStream(
+        Cap(), [this](CaptureWindow* hwnd, VIDEOHDR* frame) { return FrameProc(hwnd, frame); });
+    StartRecording();
+}
+
+void MotionMonitor::ShowStopped() {
+    // A close that no person asked for (a signal, the session's end) waits for no click.
+    if (unattended_) return;
+    QString text = QStringLiteral("Датчик движения остановлен");
+    if (!stopReason_.isEmpty()) text += QStringLiteral("\r\n") + stopReason_;
+    stopReason_.clear();
+    services_.messages.show(text, kAppTitle, MsgIcon::Warning, MsgButtons::Ok);
+}
+
+void MotionMonitor::Abandon() {
+    // Whatever part of the start or of the run was done is undone: no callback stays
+    // installed, the menus come back and the box can be moved again. The reason is shown by
+    // the caller (the start command's box), so this stop shows none of its own.
+    try {
+        capSetCallbackOnFrame(Cap(), {});
+        capSetCallbackOnVideoStream(Cap(), {});
+    } catch (...) {
+    }
+    switching_ = false;
+    s_.MonitorState = kMonitorStopped;
+    s_.StopIsAsked = false;
+    format_.Stop();
+    camera_.Stop();
+    SetBox(true, kBoxRed);
+    try {
+        activity_.Stop();
+    } catch (...) {
+    }
+    step_.Alarm.SoundOn = false;
+    SetMonitorChecked(false);
+    SetMenusVisible(true);
+}
+
 void MotionMonitor::StartRecording() {
-    std::string captureFile;
-    {
-        char name[kCapFilePathSize] = {};
-        if (capFileGetCaptureFile(Cap(), name, sizeof name)) captureFile = name;
-    }
-    QString target = QString::fromStdString(captureFile);
-    // A disk short of its free space floor: the activity is watched but not recorded.
-    if (!activity_.MayRecord(target)) return;
-    if (s_.FilePerActivity) {
-        try {
-            target = CreateActivityFile(target, services_.clock ? services_.clock() : 0);
-        } catch (const AppError& e) {
-            // Nothing is recorded; the monitor loop finds no recording running and stops.
-            ShowError(QString::fromStdString(e.description()), kAppTitle);
-            return;
-        }
-        capFileSetCaptureFile(Cap(), target.toUtf8().constData());
-    }
-    lastRecording_ = target;
-    activity_.RecordingBegins(Cap(), target, s_.FilePerActivity);
-    s_.RecordingRuns = true;
-    capCaptureSequence(Cap());
-    s_.RecordingRuns = false;
-    bool kept = true;
-    if (s_.FilePerActivity) {
-        capFileSetCaptureFile(Cap(), captureFile.c_str());
-        // A recording that could not write a single byte leaves no empty file behind.
-        if (QFileInfo(target).size() == 0) kept = !QFile::remove(target);
-    }
-    activity_.RecordingEnded(Cap(), target, kept);
+    const bool recorded = activity_.Record(
+        Cap(), s_.FilePerActivity, services_.clock ? services_.clock() : 0, [this] {
+            // The capture's own report of a failure (the file, the disk) for the reason; the
+            // window's error callback is the main window's again afterwards.
+            QString error;
+            capSetCallbackOnError(Cap(), [&error](CaptureWindow*, int id, const QString& text) {
+                if (id != 0 && error.isEmpty()) error = text;
+                return 1;
+            });
+            s_.RecordingRuns = true;
+            const bool ok = capCaptureSequence(Cap());
+            s_.RecordingRuns = false;
+            capSetCallbackOnError(Cap(), ErrorProc);
+            return ok ? QString() : error;
+        });
+    // The monitor loop finds no recording running: a failure stops the detector with its
+    // reason; a disk short of its floor lets it watch on.
+    const QString failure = activity_.TakeFailure();
+    if (!failure.isEmpty()) stopReason_ = failure;
+    (void)recorded;
 }
 
 void MotionMonitor::Monitor_Loop() {
-    for (;;) {
-        if (s_.StopIsAsked && !s_.RecordingRuns) {
-            s_.StopIsAsked = false;
-            if (s_.MonitorState != kMonitorStopped) Set_MonitorState(kMonitorStopped);
-        }
-        if (formatChanged_ && s_.MonitorState == kMonitorWatching) FollowVideoFormat();
-        ReportShortFrame();
-        if (s_.MonitorState == kMonitorStopped || s_.AppUnloadIsAsked) {
-            if (s_.AppUnloadIsAsked && window_.mainWindow != nullptr) window_.mainWindow->close();
-            return;
-        }
-        bool grabbed = false;
-        if (s_.MonitorState == kMonitorWatching) {
-            if (step_.Engine().AttentionOn) {
-                RestoreAndShowMainWindow(!raised_);
-                raised_ = true;
-                // A lost camera is not recorded: its activity is the one it had when it fell
-                // silent, and the recording would only wait for frames.
-                if (s_.Parameters.DoCapture && !activity_.RecordingRefused() &&
-                    watchdog_.Health() != CameraHealth::Lost) {
-                    Set_MonitorState(kMonitorRecording);
-                } else {
-                    SetBox(false, kBoxBlue);
-                }
+    while (LoopPass(true)) {
+    }
+}
+
+bool MotionMonitor::LoopPass(bool mayWait) {
+    if (s_.StopIsAsked && !s_.RecordingRuns) {
+        s_.StopIsAsked = false;
+        if (s_.MonitorState != kMonitorStopped) Set_MonitorState(kMonitorStopped);
+    }
+    if (format_.Changed() && s_.MonitorState == kMonitorWatching) FollowVideoFormat();
+    ReportShortFrame();
+    if (s_.MonitorState == kMonitorStopped || s_.AppUnloadIsAsked) {
+        // A pass run from inside a message box leaves the close to the loop itself.
+        if (!mayWait) return false;
+        if (s_.AppUnloadIsAsked && window_.mainWindow != nullptr) window_.mainWindow->close();
+        return false;
+    }
+    bool grabbed = false;
+    if (s_.MonitorState == kMonitorWatching) {
+        if (step_.Engine().AttentionOn) {
+            RestoreAndShowMainWindow(!raised_);
+            raised_ = true;
+            // A lost camera is not recorded: its activity is the one it had when it fell
+            // silent, and the recording would only wait for frames.
+            if (s_.Parameters.DoCapture && !activity_.RecordingRefused() &&
+                camera_.Health() != CameraHealth::Lost) {
+                Set_MonitorState(kMonitorRecording);
             } else {
-                raised_ = false;
-                SetBox(false, kBoxYellow);
-                grabbed = capGrabFrameNoStop(Cap());
+                SetBox(false, kBoxBlue);
             }
-        } else if (s_.MonitorState == kMonitorRecording) {
-            if (step_.Engine().AttentionOn) {
-                s_.CaptureStatus = CAPSTATUS{};
-                s_.CaptureStatusOk =
-                    capGetStatus(Cap(), &s_.CaptureStatus, sizeof s_.CaptureStatus);
-                if (!s_.CaptureStatusOk || s_.CaptureStatus.fCapturingNow == 0) {
-                    // Ended for want of disk space, or because the camera stopped while the
-                    // watchdog looks after it: the detector watches on.
-                    Set_MonitorState(activity_.RecordingRefused() || SourceStalled()
-                                         ? kMonitorWatching
-                                         : kMonitorStopped);
-                }
-            } else {
-                Set_MonitorState(kMonitorWatching);
-            }
-        }
-        if (s_.MonitorState != kMonitorStopped) WatchCamera();
-        if (s_.MonitorState == kMonitorWatching) {
-            const QString disk = activity_.TakeDiskMessage();
-            if (!disk.isEmpty()) {
-                services_.messages.show(disk, kAppTitle, MsgIcon::Warning, MsgButtons::Ok);
-            }
-        }
-        if (s_.MonitorState == kMonitorWatching && !grabbed) {
-            WaitForEvents();
         } else {
-            ProcessMessagesOnce();
+            raised_ = false;
+            SetBox(false, kBoxYellow);
+            grabbed = capGrabFrameNoStop(Cap());
+        }
+    } else if (s_.MonitorState == kMonitorRecording) {
+        if (step_.Engine().AttentionOn) {
+            s_.CaptureStatus = CAPSTATUS{};
+            s_.CaptureStatusOk = capGetStatus(Cap(), &s_.CaptureStatus, sizeof s_.CaptureStatus);
+            if (!s_.CaptureStatusOk || s_.CaptureStatus.fCapturingNow == 0) {
+                // Ended for want of disk space, or because the camera stopped while the
+                // watchdog looks after it: the detector watches on. A failure of the recording
+                // stops it with its reason.
+                const bool watchOn =
+                    stopReason_.isEmpty() && (activity_.RecordingRefused() || SourceStalled());
+                Set_MonitorState(watchOn ? kMonitorWatching : kMonitorStopped);
+            }
+        } else {
+            Set_MonitorState(kMonitorWatching);
         }
     }
+    if (s_.MonitorState != kMonitorStopped) {
+        camera_.Watch(s_.MonitorState == kMonitorWatching);
+        ShowHeldCaption();
+        const QString box = activity_.TakeBoxText();
+        if (!box.isEmpty()) QueueBox(box, MsgIcon::Warning, kAppTitle);
+    }
+    if (!mayWait) return true;
+    if (s_.MonitorState == kMonitorWatching && !grabbed) {
+        WaitForEvents();
+    } else {
+        ProcessMessagesOnce();
+    }
+    return true;
+}
+
+void MotionMonitor::QueueBox(const QString& text, MsgIcon icon, const QString& title) {
+    // Shown from the event loop, never from inside a pass: while it waits for its click the
+    // pump runs the passes, so that the detector records and watches on meanwhile.
+    QTimer::singleShot(0, context_.get(), [this, text, icon, title] {
+        ++boxesOpen_;
+        pump_.start();
+        services_.messages.show(text, title, icon, MsgButtons::Ok);
+        if (--boxesOpen_ == 0) pump_.stop();
+    });
+}
+
+void MotionMonitor::Pump() {
+    if (pumping_ || s_.RecordingRuns || switching_ || starting_ ||
+        s_.MonitorState == kMonitorStopped) {
+        return;
+    }
+    pumping_ = true;
+    struct Done {
+        bool& pumping;
+        ~Done() { pumping = false; }
+    } done{pumping_};
+    try {
+        LoopPass(false);
+    } catch (...) {
+        // The loop's own pass meets the same failure and ends the run with it.
+    }
+}
+
+void MotionMonitor::HoldCaption(const QString& held) {
+    QWidget* main = window_.mainWindow;
+    if (main == nullptr) return;
+    main->setProperty(kHeldCaptionProperty, held);
+    main->setWindowTitle(held.isEmpty() ? kAppTitle : kAppTitle + QStringLiteral(": ") + held);
+}
+
+void MotionMonitor::ShowHeldCaption() {
+    QWidget* main = window_.mainWindow;
+    const QString& held = activity_.HeldCaption();
+    // A camera lost or frozen has the caption while it lasts.
+    if (main == nullptr || held.isEmpty() || camera_.Health() != CameraHealth::Delivering) return;
+    const QString title = kAppTitle + QStringLiteral(": ") + held;
+    if (main->windowTitle() != title) main->setWindowTitle(title);
 }
 
 void MotionMonitor::ReportShortFrame() {
@@ -511,51 +607,29 @@ void MotionMonitor::ReportShortFrame() {
     shortFrameReported_ = true;
     const VideoFrameFormat& f = step_.Format();
     // The detector goes on with the whole frames; the message comes once per run.
-    ShowError(QStringLiteral("A frame of %1 bytes came from the capture driver where the video "
-                             "format (%2x%3, %4 bits) needs %5 bytes.\r\nSuch frames are skipped.")
-                  .arg(shortFrameBytes_)
-                  .arg(f.biWidth)
-                  .arg(std::abs(f.biHeight))
-                  .arg(f.biBitCount)
-                  .arg(step_.FrameBytes()),
-              QString::fromLatin1(kMotionSource));
-}
-
-void MotionMonitor::WatchCamera() {
-    const CameraEvent event = watchdog_.Check();
-    if (event != CameraEvent::None) {
-        const QString state = event == CameraEvent::Back
-                                  ? QString::fromLatin1(kCameraBackText)
-                                  : QString::fromLatin1(CameraHealthText(watchdog_.Health()));
-        activity_.LogCamera(services_.clock ? services_.clock() : 0, state);
-        if (window_.mainWindow != nullptr) {
-            window_.mainWindow->setWindowTitle(
-                event == CameraEvent::Back ? kAppTitle : kAppTitle + QStringLiteral(": ") + state);
-        }
-        if (event != CameraEvent::Back && s_.Parameters.DoSound) step_.SoundAlarm();
-    }
-    // A recording holds the driver; it is reconnected once the detector watches again.
-    if (s_.MonitorState == kMonitorWatching && watchdog_.ReconnectDue()) {
-        if (CapHwnd cap = Cap(); cap != nullptr && cap->driverIndex() >= 0) {
-            capDriverConnect(cap, cap->driverIndex());
-        }
-    }
-}
-
-void MotionMonitor::ShowCameraCaption() {
-    if (window_.mainWindow == nullptr || watchdog_.Health() == CameraHealth::Delivering) return;
-    const QString title = kAppTitle + QStringLiteral(": ") +
-                          QString::fromLatin1(CameraHealthText(watchdog_.Health()));
-    if (window_.mainWindow->windowTitle() != title) window_.mainWindow->setWindowTitle(title);
+    QueueBox(QStringLiteral("A frame of %1 bytes came from the capture driver where the video "
+                            "format (%2x%3, %4 bits) needs %5 bytes.\r\nSuch frames are skipped.")
+                 .arg(shortFrameBytes_)
+                 .arg(f.biWidth)
+                 .arg(std::abs(f.biHeight))
+                 .arg(f.biBitCount)
+                 .arg(step_.FrameBytes()),
+             MsgIcon::Critical, QString::fromLatin1(kMotionSource));
 }
 
 bool MotionMonitor::SourceStalled() const {
-    if (!watchdog_.Enabled()) return false;
+    // What the camera's state says, not how long ago its last frame came: the time a message
+    // box stayed open must not decide.
+    if (!camera_.Watchdog().Enabled()) return false;
     const CapHwnd cap = Cap();
-    return watchdog_.SilentMs() >= 1000 || (cap != nullptr && !cap->noPictureReason().isEmpty());
+    return camera_.Health() != CameraHealth::Delivering ||
+           (cap != nullptr && !cap->noPictureReason().isEmpty());
 }
 
 void MotionMonitor::mnuMonitor_Click() {
+    // A start under way (its dialog, its switch to state 1) ignores a second one: ENTER keys
+    // queued meanwhile would otherwise start the detector inside itself.
+    if (starting_) return;
     try {
         if (window_.mnuMonitor != nullptr && window_.mnuMonitor->isChecked()) {
             Set_MonitorState(kMonitorStopped);
@@ -563,6 +637,12 @@ void MotionMonitor::mnuMonitor_Click() {
             if (!s_.StopIsAsked) SetMonitorChecked(false);
             return;
         }
+        s_.StopIsAsked = false;
+        starting_ = true;
+        struct Started {
+            bool& starting;
+            ~Started() { starting = false; }
+        } started{starting_};
         Get_VideoFormatFrameProperties(Cap(), s_.VideoFormat);
         const bool ok = services_.showParameters && services_.showParameters();
         if (window_.mainWindow != nullptr) window_.mainWindow->repaint();
@@ -576,36 +656,43 @@ void MotionMonitor::mnuMonitor_Click() {
         if (views_.SaveDetectorViewPositions) views_.SaveDetectorViewPositions();
         if (views_.ResizeDetectorViews) views_.ResizeDetectorViews();
         Set_MonitorState(kMonitorWatching);
+        starting_ = false;
+        ++loopDepth_;
+        maxLoopDepth_ = std::max(maxLoopDepth_, loopDepth_);
+        struct Level {
+            int& depth;
+            ~Level() { --depth; }
+        } level{loopDepth_};
         Monitor_Loop();
     } catch (const AppError& e) {
-        if (s_.MonitorState == kMonitorStopped) SetMonitorChecked(false);
+        Abandon();
         ShowError(QString::fromStdString(e.description()), QString::fromStdString(e.source()));
     } catch (const std::exception& e) {
-        if (s_.MonitorState == kMonitorStopped) SetMonitorChecked(false);
+        Abandon();
         ShowError(QString::fromUtf8(e.what()), kAppTitle);
     }
 }
 
 void MotionMonitor::FollowVideoFormat() {
     try {
-        Get_VideoFormatFrameProperties(Cap(), s_.VideoFormat);
-        const BITMAPINFOHEADER& f = s_.VideoFormat;
-        step_.SetFormat(
-            VideoFrameFormat{f.biWidth, f.biHeight, static_cast<std::int16_t>(f.biBitCount)});
-        // SetWatchArea on the box as it is now, and activity and alarm cleared.
-        step_.Start();
-        activity_.Stop();
-        activity_.Start(
-            s_.VideoFormat, s_.Parameters.FPS_Capture,
-            Cap() != nullptr && Cap()->driver() != nullptr ? Cap()->driver()->frameRate() : 0);
-        formatChanged_ = false;
-        if (views_.ResizeDetectorViews) views_.ResizeDetectorViews();
+        format_.Follow(Cap(), s_.VideoFormat);
     } catch (const AppError& e) {
-        // Frames stay unread (formatChanged_ is still set) while the reason is shown and the
-        // detector stops.
+        // Frames stay unread while the reason is shown and the detector stops.
         ShowError(QString::fromStdString(e.description()), QString::fromStdString(e.source()));
         Set_MonitorState(kMonitorStopped);
     }
+}
+
+void MotionMonitor::RestartOnFormat(const BITMAPINFOHEADER& f) {
+    step_.SetFormat(
+        VideoFrameFormat{f.biWidth, f.biHeight, static_cast<std::int16_t>(f.biBitCount)});
+    // SetWatchArea on the box as it is now, and activity and alarm cleared.
+    step_.Start();
+    activity_.Stop();
+    activity_.Start(
+        f, s_.Parameters.FPS_Capture,
+        Cap() != nullptr && Cap()->driver() != nullptr ? Cap()->driver()->frameRate() : 0);
+    if (views_.ResizeDetectorViews) views_.ResizeDetectorViews();
 }
 
 void MotionMonitor::StopDetector() {
@@ -615,6 +702,11 @@ void MotionMonitor::StopDetector() {
 bool MotionMonitor::KeyPress(int key) {
     switch (key) {
         case 27:
+            // ESC during a start (its passes of messages) stops what is being started.
+            if (starting_ && s_.MonitorState == kMonitorStopped) {
+                s_.StopIsAsked = true;
+                return true;
+            }
             if (s_.MonitorState == kMonitorWatching) {
                 Set_MonitorState(kMonitorStopped);
                 return true;

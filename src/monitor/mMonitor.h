@@ -1,15 +1,18 @@
 // The motion monitor: the frame callback, the alarm, the three run states and the switch between
 // them, the monitor loop, the start command, the keys, the video format check and the capture
-// parameters of an activity recording. Its state is one object (MonitorModule) created by the
-// program; the operations (MotionMonitor) are made by the main window, which hands them what
-// they need of it (its widget, the capture window, the watch box, its menus, the views and the
-// parameters dialog). The capture window's status and error callbacks live here too.
+// parameters of an activity recording. Camera supervision, activity recording and format
+// following are rooms of their own that MotionMonitor calls at a few points of a run. Its state
+// is one object (MonitorModule) created by the program; the operations (MotionMonitor) are made
+// by the main window, which hands them what they need of it (its widget, the capture window, the
+// watch box, its menus, the views and the parameters dialog). The capture window's status and
+// error callbacks live here too.
 #pragma once
 
 #include <QLocale>
 #include <QMetaObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,19 +20,19 @@
 
 #include "capture/mVFW.h"
 #include "engine/MotionParameters.h"
-#include "monitor/CameraWatchdog.h"
+#include "monitor/CameraSupervisor.h"
 #include "monitor/DetectorStep.h"
+#include "monitor/FormatFollower.h"
 #include "monitor/MonitorActivity.h"
+#include "platform/MessageBoxes.h"
 
 class QAction;
 class QMenu;
-class QTimer;
 class QWidget;
 
 namespace tarnwick {
 
 class ClipBox;
-class MessageBoxes;
 class SettingsStore;
 
 // The run states.
@@ -175,21 +178,22 @@ public:
     void FollowVideoFormat();
     // The key handler: ESC, space and ENTER by state. True when the key was acted on.
     bool KeyPress(int key);
+    // A close that no person asked for (a termination signal, the session's end): from now on
+    // nothing waits for a click, the stop's message box included.
+    void SetUnattended() { unattended_ = true; }
+    bool Unattended() const { return unattended_; }
+    // The most monitor loops that ever ran inside each other (one start: 1).
+    int MaxLoopDepth() const { return maxLoopDepth_; }
     // Sounds the alarm once (SoundType 0 only); also the parameters dialog's test button.
     void SoundAlarm() { step_.SoundAlarm(); }
 
     DetectorStep& Step() noexcept { return step_; }
     MonitorActivity& Activity() noexcept { return activity_; }
-    const CameraWatchdog& Watchdog() const noexcept { return watchdog_; }
-    // The camera watchdog's clock, milliseconds of a steady clock (the system's unless
-    // replaced; set it while the detector is stopped).
-    void SetCameraClock(std::function<std::int64_t()> steadyMs) {
-        watchdog_ = CameraWatchdog(std::move(steadyMs));
-    }
+    CameraSupervisor& Camera() noexcept { return camera_; }
     MotionEngine& Engine() noexcept { return step_.Engine(); }
     MonitorModule& State() noexcept { return s_; }
     // The file of the last activity recording (empty before the first).
-    const QString& LastRecording() const { return lastRecording_; }
+    const QString& LastRecording() const { return activity_.LastRecording(); }
 
 private:
     CapHwnd Cap() const;
@@ -199,15 +203,36 @@ private:
     void ProcessMessagesOnce();
     void WaitForEvents();
     void RestoreAndShowMainWindow(bool raise);
+    // The leave and enter actions of Set_MonitorState, state by state.
+    void LeaveStopped();
+    void LeaveWatching();
+    void LeaveRecording();
+    void EnterStopped();
+    void EnterWatching();
+    void EnterRecording();
+    // The message of state 0, with the reason of a stop that a failure caused.
+    void ShowStopped();
+    // One pass of the monitor loop; false when the loop is to end. `mayWait`: the loop's own
+    // pass, which closes the window when asked and then waits for or processes messages; a
+    // pass run while a message box is open does neither.
+    bool LoopPass(bool mayWait);
+    // A message box for the user, shown from the event loop; while it waits for its click, the
+    // detector's passes go on.
+    void QueueBox(const QString& text, MsgIcon icon, const QString& title);
+    void Pump();
+    // The caption held for a failure of the recording features (empty: none), and put back
+    // where something else replaced it.
+    void HoldCaption(const QString& held);
+    void ShowHeldCaption();
+    // A start or a run that failed: back to state 0 as it stands, menus back, nothing left
+    // installed; the caller shows why.
+    void Abandon();
     void EndRecordingIfDue();
     void StartRecording();
     void ReportShortFrame();
     void ShowError(const QString& text, const QString& title);
-    // The camera watchdog's pass of the monitor loop: raises and ends "camera lost" and
-    // "camera frozen", reconnects the driver while watching.
-    void WatchCamera();
-    // The caption of a camera that is lost or frozen, put back where something else replaced it.
-    void ShowCameraCaption();
+    // The detector set up afresh on a new frame format (the format following's restart).
+    void RestartOnFormat(const BITMAPINFOHEADER& format);
     // The recording's sequence ended because its source stopped or failed.
     bool SourceStalled() const;
 
@@ -222,17 +247,30 @@ private:
     std::unique_ptr<MonitorKeyFilter> keys_;
     // The activity has raised the main window already.
     bool raised_ = false;
-    // The capture window's format changed since the run's format was read.
-    bool formatChanged_ = false;
-    QMetaObject::Connection formatWatch_;
-    QString lastRecording_;
+    // A start command runs (up to its monitor loop), a switch of state runs; a second one that
+    // their passes of messages would begin is ignored.
+    bool starting_ = false;
+    bool switching_ = false;
+    // Monitor loops running inside each other now, and the most there ever were.
+    int loopDepth_ = 0;
+    int maxLoopDepth_ = 0;
+    // No message box waits for a click any more: a close no person asked for is under way.
+    bool unattended_ = false;
+    FormatFollower format_;
     // The byte count of the run's first frame that was too short for its format (none: -1),
     // and whether the monitor loop has reported it (once per run).
     std::int64_t shortFrameBytes_ = -1;
     bool shortFrameReported_ = false;
-    // Whether the source delivers; its timer wakes the monitor loop while frames are missing.
-    CameraWatchdog watchdog_;
-    std::unique_ptr<QTimer> cameraTimer_;
+    // Whether the source delivers, and its reconnection.
+    CameraSupervisor camera_;
+    // Queued message boxes come back to this object; while one is open the pump runs the
+    // detector's passes.
+    std::unique_ptr<QObject> context_ = std::make_unique<QObject>();
+    QTimer pump_;
+    int boxesOpen_ = 0;
+    bool pumping_ = false;
+    // Why a failure stopped the detector (empty: a stop the user asked for).
+    QString stopReason_;
 };
 
 }  // namespace tarnwick

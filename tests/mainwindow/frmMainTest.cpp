@@ -180,21 +180,17 @@ TEST_F(MainWindowTest, TheVideosFolderIsMadeForTheDefaultCaptureFileOnly) {
     }
 }
 
-TEST_F(MainWindowTest, CaptureFileIsRestoredOnlyForCaptureTypeZero) {
-    struct Case {
-        const char* type;
-        bool set;
-    };
-    // The leading number itself is compared with 0, not its rounded value.
-    for (const Case& c : {Case{"0", true}, Case{"1", false}, Case{"abc", true}, Case{"", true},
-                          Case{"0.4", false}, Case{"0.5", false}, Case{"0x", true}}) {
-        SCOPED_TRACE(c.type);
-        Put("Motion Monitor", "CaptureType", c.type);
+// With "CaptureType" 1 the capture file is the base of every activity's own file name: it is
+// restored whatever the type.
+TEST_F(MainWindowTest, CaptureFileIsRestoredInEveryCaptureType) {
+    for (const char* type : {"0", "1", "abc", "", "0.4", "0x"}) {
+        SCOPED_TRACE(type);
+        Put("Motion Monitor", "CaptureType", type);
         Put("Motion Monitor", "CaptureTarget", "/tmp/tarnwick-test/ALARM.AVI");
         Start({FakeEntry("Cam", 320, 240)});
         char path[512] = {};
         capFileGetCaptureFile(form->capwnd, path, sizeof path);
-        EXPECT_EQ(QString::fromUtf8(path) == "/tmp/tarnwick-test/ALARM.AVI", c.set);
+        EXPECT_EQ(QString::fromUtf8(path), "/tmp/tarnwick-test/ALARM.AVI");
         form.reset();
     }
 }

@@ -20,10 +20,11 @@ constexpr std::int64_t kMB = DiskGuard::kMByte;
 class GuardedFolder : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    // A file of the given size, sparse: its size is what deleting it frees, as the guard reads.
     void Make(const QString& name, std::int64_t mbytes) {
         QFile f(dir.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("x");
+        ASSERT_TRUE(f.resize(mbytes * kMB));
         sizes[name] = mbytes;
     }
     DiskGuard Guard(std::int64_t floorMBytes, const QString& stem = QStringLiteral("MONITOR")) {
@@ -94,13 +95,48 @@ TEST_F(GuardedFolder, NeverAForeignFileNorTheRecordingInProgress) {
     Make("notes-20261214-230000.avi", 10);
     Make("MONITOR-20261214-230000.avi", 5);
     Make("MONITOR-20261215-100000.avi", 20);  // being recorded
-    DiskGuard guard = Guard(50);              // 5 MB free
+    DiskGuard guard = Guard(10);              // 5 MB free
     QStringList deleted;
-    EXPECT_FALSE(guard.MakeRoom(dir.filePath("MONITOR-20261215-100000.avi"), &deleted));
+    EXPECT_TRUE(guard.MakeRoom(dir.filePath("MONITOR-20261215-100000.avi"), &deleted));
     EXPECT_EQ(deleted, QStringList{dir.filePath("MONITOR-20261214-230000.avi")});
     for (const char* name : {"MONITOR.AVI", "holiday.avi", "notes-20261214-230000.avi",
                              "MONITOR-20261215-100000.avi"}) {
         EXPECT_TRUE(There(QString::fromLatin1(name))) << name;
+    }
+}
+
+// Deleting goes only as far as the floor, and only when it can reach it; when it cannot, the
+// recording goes on while a tenth of the floor is free.
+TEST_F(GuardedFolder, DeletesOnlyWhatReachesTheFloorElseRecordsDownToATenth) {
+    struct Case {
+        const char* name;
+        std::int64_t capacity;  // MB; our two recordings take 20 MB each, a foreign file 30
+        std::int64_t floor;     // MB
+        DiskGuard::Room room;
+        int deleted;
+    };
+    const Case cases[] = {
+        {"EnoughAlready", 200, 100, DiskGuard::Room::Floor, 0},                  // 130 free
+        {"OneIsEnough", 110, 50, DiskGuard::Room::Floor, 1},                     // 40 free, 60 then
+        {"BothAreNeeded", 110, 70, DiskGuard::Room::Floor, 2},                   // 40 free, 80 then
+        {"UnreachableDeletesNothing", 110, 90, DiskGuard::Room::BelowFloor, 0},  // 80 at most
+        {"BelowATenth", 75, 100, DiskGuard::Room::None, 0},  // 5 free, 45 at most
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sizes.clear();
+        for (const QString& f : QDir(dir.path()).entryList(QDir::Files)) QDir(dir.path()).remove(f);
+        Make("MONITOR-20261214-230000.avi", 20);
+        Make("MONITOR-20261215-090000.avi", 20);
+        Make("holiday.avi", 30);
+        capacityMBytes = c.capacity;
+        DiskGuard guard = Guard(c.floor);
+        QStringList deleted;
+        EXPECT_EQ(guard.RoomToRecord(QString(), &deleted), c.room);
+        EXPECT_EQ(deleted.size(), c.deleted) << deleted.join(u' ').toStdString();
+        EXPECT_TRUE(There("holiday.avi"));
+        // Asked again on the next frame: nothing more is deleted, the answer stays.
+        EXPECT_EQ(guard.RoomToRecord(), c.room);
     }
 }
 

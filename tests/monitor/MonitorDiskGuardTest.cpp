@@ -1,6 +1,8 @@
 // The disk guard in the program: a disk that runs short ends the recording cleanly, tells the
 // user, and the detector watches on; a disk short before the activity records nothing.
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 
 #include "monitor/MonitorRig.h"
@@ -24,7 +26,7 @@ TEST_P(MonitorDiskGuard, TellsTheUserAndWatchesOn) {
     bool diskShort = GetParam().shortFromTheStart;
     form->Monitor().Activity().SetFreeSpaceQuery([&](const QString& folder) -> std::int64_t {
         EXPECT_EQ(folder, dir.path());
-        return diskShort ? 10 * DiskGuard::kMByte : 100000 * DiskGuard::kMByte;
+        return diskShort ? 5 * DiskGuard::kMByte : 100000 * DiskGuard::kMByte;
     });
     std::vector<int> states;
     int phase = 0;
@@ -93,7 +95,7 @@ TEST_F(MonitorRig, AnActivityLeftUnrecordedForWantOfDiskIsStillNotified) {
     Start();
     ASSERT_TRUE(capFileSetCaptureFile(form->capwnd, captureFile.toUtf8().constData()));
     form->Monitor().Activity().SetFreeSpaceQuery(
-        [](const QString&) -> std::int64_t { return 10 * DiskGuard::kMByte; });
+        [](const QString&) -> std::int64_t { return 5 * DiskGuard::kMByte; });
     int phase = 0;
     RunWithScript([&] { Key(Qt::Key_Return); },
                   [&] {
@@ -111,10 +113,144 @@ TEST_F(MonitorRig, AnActivityLeftUnrecordedForWantOfDiskIsStillNotified) {
     form.reset();
     service.reset();
     qputenv("DBUS_SESSION_BUS_ADDRESS", before);
+    // The activity's notice, as one not recorded, and the disk's own.
     const auto notices = notifications.Notices();
-    ASSERT_EQ(notices.size(), 1u);
-    EXPECT_NE(notices[0].body.indexOf(QStringLiteral("Not recorded")), -1)
-        << notices[0].body.toStdString();
+    ASSERT_EQ(notices.size(), 2u);
+    int activity = 0;
+    int disk = 0;
+    for (const auto& notice : notices) {
+        activity += notice.body.contains(QStringLiteral("Began")) &&
+                    notice.body.contains(QStringLiteral("Not recorded"));
+        disk += notice.body.contains(QStringLiteral("на диске с папкой"));
+    }
+    EXPECT_EQ(activity, 1);
+    EXPECT_EQ(disk, 1);
+}
+
+// A floor that deleting cannot reach (no recording of ours to delete): the activities are
+// recorded all the same while the disk has room, and the run says so once.
+TEST_F(MonitorRig, AFloorThatDeletingCannotReachRecordsAllTheSameAndSaysSoOnce) {
+    Put("Recording", "KeepFreeMBytes", "100");
+    ASSERT_NO_FATAL_FAILURE(StartWithAFilePerActivity());
+    form->Monitor().Activity().SetFreeSpaceQuery(
+        [](const QString&) -> std::int64_t { return 50 * DiskGuard::kMByte; });
+    const auto recordings = [&] {
+        return QDir(dir.path()).entryList({QStringLiteral("MONITOR-*.avi")}, QDir::Files);
+    };
+    int phase = 0;
+    RunWithScript([&] { Key(Qt::Key_Return); },
+                  [&] {
+                      const int st = monitor.MonitorState;
+                      if (phase == 0 && st == kMonitorWatching) {
+                          camera->Cross();
+                          phase = 1;
+                      } else if (phase == 1 && st == kMonitorWatching && !Attention() &&
+                                 recordings().size() == 1) {
+                          camera->Cross();
+                          phase = 2;
+                      } else if (phase == 2 && st == kMonitorWatching && !Attention() &&
+                                 recordings().size() == 2) {
+                          Key(Qt::Key_Escape);
+                          phase = 3;
+                      }
+                  });
+    ASSERT_EQ(phase, 3);
+    int told = 0;
+    for (const RecordedBox& b : boxes.boxes) {
+        told += b.text.contains(QStringLiteral("Запись ведётся, пока свободно не меньше 10 МБ"));
+        EXPECT_FALSE(b.text.contains(QStringLiteral("не записана")) ||
+                     b.text.contains(QStringLiteral("остановлена:")))
+            << b.text.toStdString();
+    }
+    EXPECT_EQ(told, 1);
+}
+
+// A message box that stays open (its event loop running) until the test lets it go, as a
+// user who leaves it on the screen.
+class HeldOpenBoxes : public RecordingMessageBoxes {
+public:
+    MsgAnswer show(const QString& text, const QString& title, MsgIcon icon,
+                   MsgButtons buttons) override {
+        const MsgAnswer answer = RecordingMessageBoxes::show(text, title, icon, buttons);
+        if (!hold) return answer;
+        open = true;
+        QElapsedTimer clock;
+        clock.start();
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (release || clock.elapsed() > 90000) loop.quit();
+        });
+        poll.start(20);
+        loop.exec();
+        open = false;
+        return answer;
+    }
+    bool hold = true;
+    bool open = false;
+    bool release = false;
+};
+
+// The disk guard's box left open: the detector does not wait for it. Space comes back while
+// the box is open, and the next activity is recorded meanwhile; the run shows one box.
+TEST_F(MonitorRig, ADiskBoxLeftOpenDoesNotStopTheRecordingOfTheNextActivity) {
+    const QString logPath = dir.filePath(QStringLiteral("activity.log"));
+    Put("Recording", "ActivityLog", logPath);
+    Put("Recording", "KeepFreeMBytes", "100");
+    HeldOpenBoxes held;
+    messageFacade = &held;
+    ASSERT_NO_FATAL_FAILURE(StartWithAFilePerActivity());
+    bool diskShort = true;
+    form->Monitor().Activity().SetFreeSpaceQuery([&](const QString&) -> std::int64_t {
+        return diskShort ? 5 * DiskGuard::kMByte : 100000 * DiskGuard::kMByte;
+    });
+    const auto recordings = [&] {
+        return QDir(dir.path()).entryList({QStringLiteral("MONITOR-*.avi")}, QDir::Files);
+    };
+    int phase = 0;
+    bool recordedWhileOpen = false;
+    RunWithScript([&] { Key(Qt::Key_Return); },
+                  [&] {
+                      const int st = monitor.MonitorState;
+                      if (phase == 0 && st == kMonitorWatching) {
+                          camera->Cross();
+                          phase = 1;
+                      } else if (phase == 1 && held.open) {
+                          diskShort = false;  // space comes back while the box is open
+                          phase = 2;
+                      } else if (phase == 2 && st == kMonitorWatching && !Attention()) {
+                          camera->Cross();
+                          phase = 3;
+                      } else if (phase == 3 && st == kMonitorWatching && !monitor.RecordingRuns &&
+                                 !recordings().isEmpty()) {
+                          recordedWhileOpen = held.open;
+                          held.release = true;
+                          phase = 4;
+                      } else if (phase == 4 && !held.open) {
+                          Key(Qt::Key_Escape);
+                          phase = 5;
+                      }
+                  },
+                  120000);
+    ASSERT_EQ(phase, 5);
+    EXPECT_TRUE(recordedWhileOpen);
+    const QStringList made = recordings();
+    ASSERT_EQ(made.size(), 1);
+    const QMap<QString, QString> v = probeVideo(dir.filePath(made[0]));
+    EXPECT_GE(v.value("nb_read_frames").toInt(), 3);
+    // One box for the disk in the run, and the stop's own.
+    int diskBoxes = 0;
+    for (const RecordedBox& b : held.boxes)
+        diskBoxes += b.text.contains(QStringLiteral("на диске"));
+    EXPECT_EQ(diskBoxes, 1);
+    int stops = 0;
+    for (const RecordedBox& b : held.boxes) stops += b.text == "Датчик движения остановлен";
+    EXPECT_EQ(stops, 1);
+    // The log says the first activity was not recorded, and why.
+    QFile log(logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll())
+                    .contains(QStringLiteral("\tnot recorded: мало места на диске")));
 }
 
 }  // namespace

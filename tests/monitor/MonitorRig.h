@@ -53,8 +53,11 @@ public:
         const FrameWait r = TestCameraDriver::nextFrame(out, timeout);
         if (r == FrameWait::Frame) last_ = out.number;
         if (r == FrameWait::Frame && shorten_) out.bytes /= 2;
+        if (r == FrameWait::Frame && silent_) return FrameWait::Timeout;
         return r;
     }
+    // From now on no frame comes (a camera that fell silent), or frames come again.
+    void Silence(bool on) { silent_ = on; }
     // From now on frames come with half the bytes of their format (a faulty driver), or again
     // whole.
     void ShortenFrames(bool on) { shorten_ = on; }
@@ -70,6 +73,7 @@ public:
 private:
     std::atomic<std::uint64_t> last_{0};
     std::atomic<bool> shorten_{false};
+    std::atomic<bool> silent_{false};
 };
 
 // The object's centre column in each frame of a recording (-1 where it is not seen), read at
@@ -116,23 +120,30 @@ protected:
     void Start() {
         service = std::make_unique<CaptureService>(
             &settings, &boxes,
-            std::vector<DriverEntry>{
-                {TestCameraDriver::driverName(), TestCameraDriver::driverVersion(), [this] {
-                     auto cam = std::make_unique<CrossingCamera>(cameraScene);
-                     camera = cam.get();
-                     ++camerasMade;
-                     return cam;
-                 }}});
+            std::vector<DriverEntry>{{TestCameraDriver::driverName(),
+                                      TestCameraDriver::driverVersion(),
+                                      [this]() -> std::unique_ptr<CaptureDriver> {
+                                          if (camerasMade > 0 && reconnectDriver) {
+                                              ++camerasMade;
+                                              return reconnectDriver();
+                                          }
+                                          auto cam = std::make_unique<CrossingCamera>(cameraScene);
+                                          ++camerasMade;
+                                          return cam;
+                                      }}});
         DetectorDeps detector;
         detector.alarmSound = [this] { sound.Bell(); };
         if (!realDialog) {
             detector.parametersDialog = [this] {
                 ++dialogs;
+                if (onDialog) onDialog();
                 return dialogAnswer;
             };
         }
-        form = std::make_unique<frmMain>(MainWindowDeps{settings, boxes, *service, monitor, capApp},
-                                         std::move(detector));
+        form = std::make_unique<frmMain>(
+            MainWindowDeps{settings, messageFacade != nullptr ? *messageFacade : boxes, *service,
+                           monitor, capApp},
+            std::move(detector));
         form->Start();
         // Up once the window is shown and the camera's picture is in it.
         ASSERT_TRUE(QTest::qWaitFor(
@@ -153,6 +164,11 @@ protected:
     void Key(int key) {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         QApplication::sendEvent(form.get(), &press);
+    }
+    // A key press queued for the main window, handled at the next pass of messages.
+    void QueueKey(int key) {
+        QCoreApplication::postEvent(form.get(),
+                                    new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
     }
     bool TopMenusShown() const {
         for (QMenu* m : {form->Menu("mnuFile"), form->Menu("mnuEdit"), form->Menu("mnuOptions"),
@@ -246,14 +262,30 @@ protected:
 
     QTemporaryDir dir;
     QString captureFile;
-    CrossingCamera* camera = nullptr;
+    // The test camera that the capture window holds now. A reconnection makes a new one, and
+    // one that it made but did not put in place (a recording began meanwhile) is gone.
+    struct CameraRef {
+        MonitorRig* rig;
+        CrossingCamera* get() const {
+            return rig->form && rig->form->capwnd
+                       ? dynamic_cast<CrossingCamera*>(rig->form->capwnd->driver())
+                       : nullptr;
+        }
+        CrossingCamera* operator->() const { return get(); }
+    } camera{this};
     // The scene of every camera the driver list makes, and how many it has made (a reconnection
     // makes a new one).
     TestCameraScene cameraScene = CrossingCamera::Quiet();
     int camerasMade = 0;
+    // What a reconnection makes instead of a new test camera (none: a test camera).
+    std::function<std::unique_ptr<CaptureDriver>()> reconnectDriver;
     RecordingSoundSink sound;
     int dialogs = 0;
     bool dialogAnswer = true;
+    // Called by the dialog's stand-in before it answers.
+    std::function<void()> onDialog;
+    // The message boxes the main window gets instead of `boxes` (set before Start).
+    MessageBoxes* messageFacade = nullptr;
     // The program's own parameters dialog instead of the stand-in; PressOkInDialog answers it.
     bool realDialog = false;
 };

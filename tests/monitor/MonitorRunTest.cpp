@@ -32,7 +32,7 @@ void ExpectCrossing(const QString& file) {
 TEST_F(MonitorRig, WatchAlarmRecordWatchAgainAndStop) {
     realDialog = true;
     Start();
-    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(camera.get(), nullptr);
     std::vector<int> states;
     int phase = 0;
     RunWithScript([&] { Key(Qt::Key_Return); },
@@ -87,7 +87,7 @@ TEST_F(MonitorRig, WatchAlarmRecordWatchAgainAndStop) {
 // again.
 TEST_F(MonitorRig, ShortFramesAreReportedOncePerRun) {
     Start();
-    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(camera.get(), nullptr);
     const DibFormat format = form->capwnd->driver()->format();
     const std::string expected =
         "A frame of " + std::to_string(format.imageBytes() / 2) +

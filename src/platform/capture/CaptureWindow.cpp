@@ -276,25 +276,48 @@ std::unique_ptr<CaptureDriver> CaptureWindow::openDriver(int index, QString& fai
     std::unique_ptr<CaptureDriver> drv;
     try {
         drv = service_.drivers()[static_cast<std::size_t>(index)].create();
-        if (!drv) {
-            failure = QStringLiteral("The capture driver could not be made");
-            return nullptr;
-        }
-        drv->open();
-        drv->setPacing(Pacing::RealTime);
-        drv->start();
-        if (drv->state() == DriverState::Failed && !drv->needsSource()) {
-            DriverFrame none;
-            drv->nextFrame(none, std::chrono::milliseconds(0));
-            failure = drv->lastError();
-            if (failure.isEmpty()) failure = QStringLiteral("The video source did not start");
-        }
     } catch (const std::exception& e) {
         failure = failureText(std::current_exception());
+        return nullptr;
     }
+    if (!drv) {
+        failure = QStringLiteral("The capture driver could not be made");
+        return nullptr;
+    }
+    failure = startDriver(*drv);
     if (failure.isEmpty()) return drv;
-    if (drv) drv->close();
+    drv->close();
     return nullptr;
+}
+
+QString CaptureWindow::startDriver(CaptureDriver& drv) {
+    try {
+        drv.open();
+        drv.setPacing(Pacing::RealTime);
+        drv.start();
+        if (drv.state() == DriverState::Failed && !drv.needsSource()) {
+            DriverFrame none;
+            drv.nextFrame(none, std::chrono::milliseconds(0));
+            const QString failure = drv.lastError();
+            return failure.isEmpty() ? QStringLiteral("The video source did not start") : failure;
+        }
+    } catch (const std::exception& e) {
+        return failureText(std::current_exception());
+    }
+    return QString();
+}
+
+bool CaptureWindow::driverConnect(int index, std::unique_ptr<CaptureDriver> started) {
+    const auto& list = service_.drivers();
+    if (!started || isBusy() || index < 0 || index >= static_cast<int>(list.size())) {
+        return false;
+    }
+    const BITMAPINFOHEADER before = videoFormat();
+    const bool wasPreview = preview_;
+    stopDriverQuietly();
+    installDriver(std::move(started), index, wasPreview);
+    formatMayHaveChanged(before);
+    return true;
 }
 
 void CaptureWindow::installDriver(std::unique_ptr<CaptureDriver> drv, int index, bool preview) {

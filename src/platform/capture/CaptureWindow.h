@@ -110,6 +110,12 @@ public:
     // driver before is connected again), except a driver that still needs its source chosen:
     // it connects without a picture.
     bool driverConnect(int index);
+    // The two halves of driverConnect, for a caller that opens on a worker thread (a network
+    // stream may take seconds to open): startDriver opens and starts a driver made from entry
+    // `index` of the list (any thread; the driver is not shared yet) and returns why it failed
+    // (empty: started); driverConnect(index, started) then puts it in place on the UI thread.
+    static QString startDriver(CaptureDriver& driver);
+    bool driverConnect(int index, std::unique_ptr<CaptureDriver> started);
     bool driverDisconnect();
     bool isConnected() const { return driver_ != nullptr; }
     int driverIndex() const { return driverIndex_; }

@@ -372,24 +372,37 @@ private:
         }
     }
 
-    // The disk guard: our oldest recordings go while the free space is below its floor; false
-    // when that is not enough. Every file deleted is told.
+    // The disk guard: our oldest recordings go while the free space is below its floor, when
+    // deleting can reach it; when it cannot, recording goes on (said once per run) until free
+    // space falls below a tenth of the floor: false then. Every file deleted is told.
     bool MakeRoom(const std::string& keep) {
         if (guard_.HasRoom()) return true;  // every recorded frame: nothing allocated
         QStringList deleted;
-        const bool room = guard_.MakeRoom(QString::fromStdString(keep), &deleted);
+        const DiskGuard::Room room = guard_.RoomToRecord(QString::fromStdString(keep), &deleted);
         for (const QString& file : deleted) {
             std::fprintf(err_, "tarnwick-detect: deleted %s to keep %lld MB free\n",
                          file.toUtf8().constData(), static_cast<long long>(guard_.FloorMBytes()));
         }
         if (!deleted.isEmpty()) std::fflush(err_);
-        return room;
+        if (room == DiskGuard::Room::BelowFloor && !belowFloorTold_) {
+            belowFloorTold_ = true;
+            std::fprintf(err_,
+                         "tarnwick-detect: less than %lld MB free on the file system of %s, and "
+                         "deleting our older recordings cannot free that much: recording goes on "
+                         "while at least %s MB are free\n",
+                         static_cast<long long>(guard_.FloorMBytes()),
+                         guard_.Folder().toUtf8().constData(),
+                         QString::number(guard_.FloorMBytes() / 10.0, 'g', 3).toUtf8().constData());
+            std::fflush(err_);
+        }
+        return room != DiskGuard::Room::None;
     }
 
     std::string DiskShortText() const {
         return "less than " + std::to_string(guard_.FloorMBytes()) +
                " MB free on the file system of " + guard_.Folder().toStdString() +
-               ", and no older recording of ours is left there to delete";
+               ", deleting our older recordings cannot free that much, and less than " +
+               QString::number(guard_.FloorMBytes() / 10.0, 'g', 3).toStdString() + " MB is left";
     }
 
     void BeginRecording() {
@@ -571,6 +584,7 @@ private:
     CameraWatchdog watchdog_;
     PreActivityFrames preFrames_;
     DiskGuard guard_;
+    bool belowFloorTold_ = false;  // the guard's floor cannot be kept: said once per run
     std::optional<ActivityHook> hook_;
     bool active_ = false;
     std::int64_t lastActiveFrame_ = 0;

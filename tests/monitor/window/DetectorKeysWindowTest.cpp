@@ -86,8 +86,10 @@ TEST_F(DetectorKeysWindowTest, EnterStartsEscStopsAndTheCrossingIsRecorded) {
     ASSERT_TRUE(QFile::exists(program)) << program.toStdString();
     ASSERT_TRUE(display.Start()) << "Xvfb could not be started";
 
-    // The settings: the test camera with an object crossing every 5 s, a short activity hold,
-    // the capture file in the test's folder.
+    // The settings: the test camera with one object crossing 3 s after the start, a short
+    // activity hold, the capture file in the test's folder. One crossing only: ESC is not acted
+    // on while a recording runs, so a second crossing that began its recording between the end
+    // of the first and the key press (a loaded machine) would swallow the ESC.
     const QString config = dir.filePath("config");
     const QString captureFile = dir.filePath("MONITOR.AVI");
     {
@@ -110,7 +112,7 @@ TEST_F(DetectorKeysWindowTest, EnterStartsEscStopsAndTheCrossingIsRecorded) {
         // No further questions after OK: the keys are ENTER, Enter and ESC.
         store.SaveSetting("Tarnwick", "Motion Monitor", "VerifyMore", "0");
         TestCameraScene scene;
-        scene.crossingPeriodSeconds = 5;
+        scene.crossingPeriodSeconds = 100000;
         scene.firstCrossingSeconds = 3;
         scene.objectSpeed = 400;
         scene.save(store);
@@ -145,16 +147,19 @@ TEST_F(DetectorKeysWindowTest, EnterStartsEscStopsAndTheCrossingIsRecorded) {
         << "Enter did not confirm the dialog; windows: " << VisibleTitles();
 
     // A recording is made when the object crosses; the caption shows the capture's status while
-    // it runs and the application title again once it has ended.
+    // it runs and the application title again once it has ended. Ended: the title is back and
+    // the file has not grown over several polls (a recording at 5 frames a second grows every
+    // 200 ms).
     ASSERT_TRUE(WaitFor([&] { return QFileInfo(captureFile).size() > 0; }, 30000))
         << "nothing was recorded";
     qint64 size = -1;
+    int unchanged = 0;
     ASSERT_TRUE(WaitFor(
         [&] {
             const qint64 now = QFileInfo(captureFile).size();
-            const bool ended = now == size && Windows("^Tarnwick$").contains(main);
+            unchanged = now == size && Windows("^Tarnwick$").contains(main) ? unchanged + 1 : 0;
             size = now;
-            return ended;
+            return unchanged >= 5;
         },
         30000))
         << "the recording did not end; windows: " << VisibleTitles() << "; size " << size;

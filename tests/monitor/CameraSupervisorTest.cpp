@@ -1,0 +1,103 @@
+// Camera supervision with a network source that sends nothing: every reconnection's open waits
+// its whole limit on a worker thread while the window goes on answering, and a stop cancels the
+// open under way.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "monitor/MonitorRig.h"
+#include "platform/capture/FileDriver.h"
+
+namespace tarnwick::testing {
+namespace {
+
+// A UDP port of this machine that nobody uses now (0 when none could be found).
+int FreeUdpPort() {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0) return 0;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
+        port = ntohs(addr.sin_port);
+    }
+    ::close(fd);
+    return port;
+}
+
+TEST_F(MonitorRig, ASilentNetworkSourceIsReconnectedWhileTheWindowAnswers) {
+    const int port = FreeUdpPort();
+    if (port == 0) GTEST_SKIP() << "no free UDP port on the loopback";
+    Put("Recording", "CameraTimeoutSeconds", "1");
+    const QString url = QStringLiteral("udp://127.0.0.1:%1").arg(port);
+    // The camera falls silent, and every reconnection finds the silent stream instead.
+    reconnectDriver = [url]() -> std::unique_ptr<CaptureDriver> {
+        auto file = std::make_unique<FileDriver>(nullptr, true);
+        file->setSource(url);
+        return file;
+    };
+    Start();
+    constexpr std::int64_t kOpenMs = 4000;
+    CameraSupervisor& supervisor = form->Monitor().Camera();
+    supervisor.SetOpenLimit(std::chrono::milliseconds(kOpenMs));
+
+    QElapsedTimer clock;
+    clock.start();
+    // A 100 ms timer of the window's own event loop, and when each reconnection began.
+    std::vector<std::int64_t> ticks;
+    std::vector<std::int64_t> begun;
+    QTimer ticker;
+    ticker.setInterval(100);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (supervisor.ReconnectsBegun() == 0) return;
+        ticks.push_back(clock.elapsed());
+        if (static_cast<int>(begun.size()) < supervisor.ReconnectsBegun()) {
+            begun.push_back(clock.elapsed());
+        }
+    });
+    ticker.start();
+    int phase = 0;
+    RunWithScript([&] { Key(Qt::Key_Return); },
+                  [&] {
+                      if (phase == 0 && monitor.MonitorState == kMonitorWatching) {
+                          camera->Silence(true);
+                          phase = 1;
+                      } else if (phase == 1 && begun.size() >= 4 && supervisor.Reconnecting()) {
+                          // A stop while an open waits cancels it.
+                          Key(Qt::Key_Escape);
+                          phase = 2;
+                      }
+                  },
+                  180000);
+    ticker.stop();
+    ASSERT_EQ(phase, 2);
+    EXPECT_EQ(monitor.MonitorState, kMonitorStopped);
+    EXPECT_FALSE(supervisor.Reconnecting());
+    ASSERT_GE(begun.size(), 4u);
+    // One open at a time, each waiting its whole limit: the opens really blocked...
+    EXPECT_GE(begun[3] - begun[0], 3 * kOpenMs);
+    // ... and the timer never missed the length of one.
+    std::int64_t widest = 0;
+    for (std::size_t i = 1; i < ticks.size(); ++i) {
+        widest = std::max(widest, ticks[i] - ticks[i - 1]);
+    }
+    EXPECT_LT(widest, kOpenMs / 2) << ticks.size() << " ticks";
+    std::printf(
+        "silent source: %zu reconnections began %lld ms apart at least, %zu ticks of "
+        "100 ms, widest gap %lld ms\n",
+        begun.size(),
+        static_cast<long long>(
+            std::min({begun[1] - begun[0], begun[2] - begun[1], begun[3] - begun[2]})),
+        ticks.size(), static_cast<long long>(widest));
+}
+
+}  // namespace
+}  // namespace tarnwick::testing
