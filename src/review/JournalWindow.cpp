@@ -186,6 +186,8 @@ void JournalWindow::Build() {
     layout->addLayout(dayRow);
     layout->addWidget(timeline_);
     layout->addWidget(split, 1);
+    // The keys move through the activities from the start: that is what a returning user does.
+    list_->setFocus();
 
     connect(openLog, &QPushButton::clicked, this, [this] {
         const QString path =
