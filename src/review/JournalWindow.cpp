@@ -293,16 +293,19 @@ void JournalWindow::Build() {
     connect(savePng, &QPushButton::clicked, this, &JournalWindow::SaveFrame);
 
     // The player's keys: Space plays or pauses, "," and "." step a frame (the arrow keys stay
-    // the list's), Delete deletes after asking.
+    // the list's), Delete deletes after asking. Space only from the list: anywhere else it
+    // belongs to the button or box that has the keyboard.
     const struct {
         QKeySequence key;
         QPushButton* button;
-    } keys[] = {{QKeySequence(Qt::Key_Space), play_},
-                {QKeySequence(Qt::Key_Comma), back},
-                {QKeySequence(Qt::Key_Period), forward},
-                {QKeySequence(QKeySequence::Delete), delete_}};
+        QWidget* where;
+    } keys[] = {{QKeySequence(Qt::Key_Space), play_, list_},
+                {QKeySequence(Qt::Key_Comma), back, this},
+                {QKeySequence(Qt::Key_Period), forward, this},
+                {QKeySequence(QKeySequence::Delete), delete_, this}};
     for (const auto& k : keys) {
-        auto* shortcut = new QShortcut(k.key, this);
+        auto* shortcut = new QShortcut(k.key, k.where);
+        if (k.where != this) shortcut->setContext(Qt::WidgetShortcut);
         connect(shortcut, &QShortcut::activated, k.button, &QPushButton::click);
     }
 }

@@ -243,6 +243,37 @@ TEST_F(JournalWindowTest, PlaysStepsSavesAFrameAndHandsTheFileToTheDesktop) {
     EXPECT_TRUE(boxes_.boxes.empty());
 }
 
+TEST_F(JournalWindowTest, SpacePlaysFromTheListAndIsLeftToTheFocusedBoxElsewhere) {
+    const QString clip = testing::NumberedClip(dir_);
+    ASSERT_FALSE(clip.isEmpty());
+    QFile(clip).setFileTime(QDateTime::fromSecsSinceEpoch(now_ - 86400),
+                            QFileDevice::FileModificationTime);
+    Log(LocalTime(2026, 12, 15, 1, 0, 0), 4, clip);
+    auto window = Open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->Select(0);
+    Player& player = window->Playback();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.Index() == 0; }, 30000));
+
+    QCheckBox* unseen = nullptr;
+    for (QCheckBox* box : window->findChildren<QCheckBox*>()) {
+        if (box->text() == QStringLiteral("Только непросмотренные")) unseen = box;
+    }
+    ASSERT_NE(unseen, nullptr);
+    unseen->setFocus();
+    QTest::keyClick(unseen, Qt::Key_Space);
+    EXPECT_TRUE(unseen->isChecked()) << "Space did not reach the focused box";
+    EXPECT_FALSE(player.Playing());
+    unseen->setChecked(false);
+
+    window->List().setFocus();
+    QTest::keyClick(&window->List(), Qt::Key_Space);
+    EXPECT_TRUE(player.Playing());
+    player.Pause();
+    EXPECT_TRUE(boxes_.boxes.empty());
+}
+
 TEST_F(JournalWindowTest, RemembersItsGeometryInItsOwnSection) {
     {
         auto window = Open();
