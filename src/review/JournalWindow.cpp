@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QShortcut>
 #include <QSlider>
 #include <QSpinBox>
@@ -242,6 +243,11 @@ void JournalWindow::Build() {
     connect(journal_.get(), &Journal::changed, this, [this](int index) {
         table_->ActivityChanged(index);
         timeline_->update();
+        // The shown activity's file finished being written (or went): the player follows.
+        if (index == current_ && !selecting_ &&
+            journal_->Activities()[static_cast<std::size_t>(index)].file != shown_) {
+            Select(index);
+        }
     });
 
     connect(play_, &QPushButton::clicked, this, [this] {
@@ -356,6 +362,7 @@ void JournalWindow::UpdateStatus() {
 void JournalWindow::Select(int activity) {
     const auto& all = journal_->Activities();
     if (activity < 0 || activity >= static_cast<int>(all.size())) return;
+    const QScopedValueRollback<bool> selecting(selecting_, true);
     current_ = activity;
     timeline_->SetSelected(activity);
     const Activity& a = all[static_cast<std::size_t>(activity)];
@@ -380,6 +387,7 @@ void JournalWindow::Select(int activity) {
         picture_->setText(table_->StripText(now));
     }
     delete_->setEnabled(now.file != FileState::Writing);
+    shown_ = now.file;
 }
 
 void JournalWindow::ShowFrame(qint64 index, const QImage& frame) {

@@ -180,6 +180,33 @@ TEST_F(JournalWindowTest, DeleteAsksFirstAndKeepsTheLine) {
     EXPECT_EQ(boxes_.boxes.size(), 2u) << "no error box";
 }
 
+TEST_F(JournalWindowTest, TheShownRecordingFollowsItsFileOnceItIsWritten) {
+    const QString recording = MakeFile(QStringLiteral("MONITOR-20261215-010000.avi"));
+    // Changed a moment ago: a detector may still be writing it.
+    {
+        QFile file(recording);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::fromSecsSinceEpoch(now_ - 2),
+                                     QFileDevice::FileModificationTime));
+    }
+    Log(LocalTime(2026, 12, 15, 1, 0, 0), 5, recording);
+    auto window = Open();
+    window->Select(0);
+    ASSERT_EQ(window->Model().Activities()[0].file, FileState::Writing);
+    QPushButton* del = nullptr;
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("Delete…")) del = button;
+    }
+    ASSERT_NE(del, nullptr);
+    EXPECT_FALSE(del->isEnabled());
+
+    now_ += 60;  // quiet since: the journal's next look finds it finished
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window->Model().Activities()[0].file == FileState::Present; }, 20000));
+    EXPECT_TRUE(del->isEnabled()) << "the finished recording stays undeletable until chosen again";
+    EXPECT_EQ(window->Playback().Path(), recording);
+}
+
 TEST_F(JournalWindowTest, ADamagedRecordingsStripIsUnreadableWithTheReason) {
     const QString bad =
         MakeFile(QStringLiteral("MONITOR-20261215-010000.avi"), QByteArray(4000, '\x33'));
