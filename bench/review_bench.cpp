@@ -103,9 +103,17 @@ Opening OpenOnce(MemorySettingsStore& settings, MessageBoxes& boxes, const QStri
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Each figure goes out as soon as it is measured: into a pipe or a file the output is
+    // otherwise held back until exit, and a run cut short (a timeout, Ctrl+C) showed nothing.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
+    if (!dir.isValid()) {
+        std::fprintf(stderr, "review_bench: no temporary folder: %s\n",
+                     dir.errorString().toLocal8Bit().constData());
+        return 1;
+    }
     const QString clip = dir.filePath(QStringLiteral("clip.avi"));
     // A two-second recording as the detector makes them (MJPEG, 320x240, 10 frames a second).
     if (bench::Shell(
@@ -121,6 +129,8 @@ int main(int argc, char** argv) {
         if (!file.open(QIODevice::ReadWrite) ||
             !file.setFileTime(QDateTime::currentDateTime().addDays(-2),
                               QFileDevice::FileModificationTime)) {
+            std::fprintf(stderr, "review_bench: cannot age the clip: %s\n",
+                         file.errorString().toLocal8Bit().constData());
             return 1;
         }
     }
@@ -143,8 +153,14 @@ int main(int argc, char** argv) {
     }
     const QString log = dir.filePath(QStringLiteral("activity.log"));
     QFile out(log);
-    if (!out.open(QIODevice::WriteOnly)) return 1;
-    out.write(text.data(), static_cast<qint64>(text.size()));
+    if (!out.open(QIODevice::WriteOnly) ||
+        out.write(text.data(), static_cast<qint64>(text.size())) !=
+            static_cast<qint64>(text.size()) ||
+        !out.flush()) {
+        std::fprintf(stderr, "review_bench: cannot write the log: %s\n",
+                     out.errorString().toLocal8Bit().constData());
+        return 1;
+    }
     out.close();
     text.clear();
     text.shrink_to_fit();

@@ -14,7 +14,8 @@ constexpr std::string_view kMonitorCaption = "&Датчик движения    
 constexpr std::string_view kFramesShowCaption = "Показать &Окна датчика      ESC";
 
 // Everything outside the detector menu is hidden while the detector runs, so it acts only while
-// the detector is stopped; leaving the program and the detector menu act in every state.
+// the detector is stopped; leaving the program and the detector menu act in every state. The
+// journal only reads: it opens in every state, by its key too while its menu is hidden.
 // clang-format off
 constexpr std::array<MenuEntry, kMainMenuRows> kMenus{{
     // name, kind, caption, shortcut, command, states, start
@@ -27,7 +28,7 @@ constexpr std::array<MenuEntry, kMainMenuRows> kMenus{{
     {"mnuSavePalette", R::Item, "Сохранить &Палитру ...", "", &F::mnuSavePalette_Click, kStopped, kEnabled},
     {"mnuSaveFrame", R::Item, "Сохранить один &Кадр ...", "", &F::mnuSaveFrame_Click, kStopped, kEnabled},
     {"", R::Separator, "", "", nullptr, kAnyState, kEnabled},
-    {"mnuJournal", R::Item, "Журнал активности...", "Ctrl+J", &F::mnuJournal_Click, kAnyState, kEnabled},
+    {"mnuJournal", R::Item, "Журнал активности...", "Ctrl+J", &F::mnuJournal_Click, kAnyState, kKeyWhileHidden},
     {"", R::Separator, "", "", nullptr, kAnyState, kEnabled},
     {"mnuExit", R::Item, "В&ыход", "", &F::mnuExit_Click, kAnyState, kEnabled},
 

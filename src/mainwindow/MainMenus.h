@@ -28,8 +28,14 @@ enum MonitorStates : std::uint8_t {
     kAnyState = kStopped | kWatching | kRecording
 };
 
-// How an item starts.
-enum MenuStart : std::uint8_t { kEnabled = 0, kStartsDisabled = 1u << 0, kStartsChecked = 1u << 1 };
+// How an item starts, and whether its shortcut outlives its menu: kKeyWhileHidden keeps the
+// shortcut acting anywhere in the main window while the detector hides the item's menu.
+enum MenuStart : std::uint8_t {
+    kEnabled = 0,
+    kStartsDisabled = 1u << 0,
+    kStartsChecked = 1u << 1,
+    kKeyWhileHidden = 1u << 2
+};
 
 struct MenuEntry {
     std::string_view name;  // "mnuLoadPal"; empty for a separator

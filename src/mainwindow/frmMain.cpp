@@ -169,10 +169,12 @@ void frmMain::BuildMenus() {
         }
         QAction* item = menu->addAction(caption);
         // The shortcuts belong to their menus only: anywhere in the window while their top menu
-        // is shown, never while it is hidden (the detector hides all menus but its own).
+        // is shown, never while it is hidden (the detector hides all menus but its own), unless
+        // the row keeps its key: the window itself then holds the item as well.
         if (!row.shortcut.empty()) {
             item->setShortcut(QKeySequence(QString::fromLatin1(
                 row.shortcut.data(), static_cast<qsizetype>(row.shortcut.size()))));
+            if (row.start & kKeyWhileHidden) addAction(item);
         }
         item->setCheckable(row.kind == MenuRow::Check);
         if (row.start & kStartsDisabled) item->setEnabled(false);

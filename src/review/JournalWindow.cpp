@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QShortcut>
 #include <QSlider>
 #include <QSpinBox>
@@ -186,6 +187,8 @@ void JournalWindow::Build() {
     layout->addLayout(dayRow);
     layout->addWidget(timeline_);
     layout->addWidget(split, 1);
+    // The keys move through the activities from the start: that is what a returning user does.
+    list_->setFocus();
 
     connect(openLog, &QPushButton::clicked, this, [this] {
         const QString path =
@@ -240,6 +243,11 @@ void JournalWindow::Build() {
     connect(journal_.get(), &Journal::changed, this, [this](int index) {
         table_->ActivityChanged(index);
         timeline_->update();
+        // The shown activity's file finished being written (or went): the player follows.
+        if (index == current_ && !selecting_ &&
+            journal_->Activities()[static_cast<std::size_t>(index)].file != shown_) {
+            Select(index);
+        }
     });
 
     connect(play_, &QPushButton::clicked, this, [this] {
@@ -291,16 +299,19 @@ void JournalWindow::Build() {
     connect(savePng, &QPushButton::clicked, this, &JournalWindow::SaveFrame);
 
     // The player's keys: Space plays or pauses, "," and "." step a frame (the arrow keys stay
-    // the list's), Delete deletes after asking.
+    // the list's), Delete deletes after asking. Space only from the list: anywhere else it
+    // belongs to the button or box that has the keyboard.
     const struct {
         QKeySequence key;
         QPushButton* button;
-    } keys[] = {{QKeySequence(Qt::Key_Space), play_},
-                {QKeySequence(Qt::Key_Comma), back},
-                {QKeySequence(Qt::Key_Period), forward},
-                {QKeySequence(QKeySequence::Delete), delete_}};
+        QWidget* where;
+    } keys[] = {{QKeySequence(Qt::Key_Space), play_, list_},
+                {QKeySequence(Qt::Key_Comma), back, this},
+                {QKeySequence(Qt::Key_Period), forward, this},
+                {QKeySequence(QKeySequence::Delete), delete_, this}};
     for (const auto& k : keys) {
-        auto* shortcut = new QShortcut(k.key, this);
+        auto* shortcut = new QShortcut(k.key, k.where);
+        if (k.where != this) shortcut->setContext(Qt::WidgetShortcut);
         connect(shortcut, &QShortcut::activated, k.button, &QPushButton::click);
     }
 }
@@ -351,6 +362,7 @@ void JournalWindow::UpdateStatus() {
 void JournalWindow::Select(int activity) {
     const auto& all = journal_->Activities();
     if (activity < 0 || activity >= static_cast<int>(all.size())) return;
+    const QScopedValueRollback<bool> selecting(selecting_, true);
     current_ = activity;
     timeline_->SetSelected(activity);
     const Activity& a = all[static_cast<std::size_t>(activity)];
@@ -375,6 +387,7 @@ void JournalWindow::Select(int activity) {
         picture_->setText(table_->StripText(now));
     }
     delete_->setEnabled(now.file != FileState::Writing);
+    shown_ = now.file;
 }
 
 void JournalWindow::ShowFrame(qint64 index, const QImage& frame) {

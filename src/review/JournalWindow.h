@@ -97,6 +97,8 @@ private:
     DayTimeline* timeline_ = nullptr;
     Player* player_ = nullptr;
     int current_ = -1;
+    FileState shown_ = FileState::NotRecorded;  // the current activity's file as last shown
+    bool selecting_ = false;
 
     QLabel* status_ = nullptr;
     QLabel* dayLabel_ = nullptr;

@@ -693,6 +693,33 @@ TEST_F(MainWindowTest, JournalItemOpensTheProgramsOwnLogInEveryDetectorState) {
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
+TEST_F(MainWindowTest, JournalKeyOpensItWhileTheDetectorHidesTheFileMenu) {
+    Start({FakeEntry("Cam", 320, 240)});
+    QTemporaryDir dir;
+    Put(QStringLiteral("Recording"), QStringLiteral("ActivityLog"),
+        dir.filePath(QStringLiteral("activity.log")));
+    // As the detector leaves the menus while it watches: only its own is shown.
+    monitor.MonitorState = 1;
+    for (QMenu* m : {form->Menu("mnuFile"), form->Menu("mnuEdit"), form->Menu("mnuOptions"),
+                     form->Menu("mnuCapture"), form->Menu("mnuHelp")})
+        m->menuAction()->setVisible(false);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form.get(), Qt::Key_J, Qt::ControlModifier);
+    monitor.MonitorState = 0;
+    review::JournalWindow* journal = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<review::JournalWindow*>(w)) journal = found;
+    }
+    ASSERT_NE(journal, nullptr) << "Ctrl+J did not open the journal beside a running detector";
+    EXPECT_TRUE(journal->isVisible());
+    journal->close();
+    // Shown again, the menu holds the one item with the key: one press, one journal.
+    form->Menu("mnuFile")->menuAction()->setVisible(true);
+    EXPECT_EQ(form->Action("mnuJournal")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_J));
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
 TEST_F(MainWindowTest, ExitClosesTheWindow) {
     Start({FakeEntry("Cam", 320, 240)});
     form->Action("mnuExit")->trigger();

@@ -180,6 +180,33 @@ TEST_F(JournalWindowTest, DeleteAsksFirstAndKeepsTheLine) {
     EXPECT_EQ(boxes_.boxes.size(), 2u) << "no error box";
 }
 
+TEST_F(JournalWindowTest, TheShownRecordingFollowsItsFileOnceItIsWritten) {
+    const QString recording = MakeFile(QStringLiteral("MONITOR-20261215-010000.avi"));
+    // Changed a moment ago: a detector may still be writing it.
+    {
+        QFile file(recording);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::fromSecsSinceEpoch(now_ - 2),
+                                     QFileDevice::FileModificationTime));
+    }
+    Log(LocalTime(2026, 12, 15, 1, 0, 0), 5, recording);
+    auto window = Open();
+    window->Select(0);
+    ASSERT_EQ(window->Model().Activities()[0].file, FileState::Writing);
+    QPushButton* del = nullptr;
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("Delete…")) del = button;
+    }
+    ASSERT_NE(del, nullptr);
+    EXPECT_FALSE(del->isEnabled());
+
+    now_ += 60;  // quiet since: the journal's next look finds it finished
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window->Model().Activities()[0].file == FileState::Present; }, 20000));
+    EXPECT_TRUE(del->isEnabled()) << "the finished recording stays undeletable until chosen again";
+    EXPECT_EQ(window->Playback().Path(), recording);
+}
+
 TEST_F(JournalWindowTest, ADamagedRecordingsStripIsUnreadableWithTheReason) {
     const QString bad =
         MakeFile(QStringLiteral("MONITOR-20261215-010000.avi"), QByteArray(4000, '\x33'));
@@ -240,6 +267,37 @@ TEST_F(JournalWindowTest, PlaysStepsSavesAFrameAndHandsTheFileToTheDesktop) {
     }
     EXPECT_EQ(opened_, (std::vector<QUrl>{QUrl::fromLocalFile(clip),
                                           QUrl::fromLocalFile(QFileInfo(clip).absolutePath())}));
+    EXPECT_TRUE(boxes_.boxes.empty());
+}
+
+TEST_F(JournalWindowTest, SpacePlaysFromTheListAndIsLeftToTheFocusedBoxElsewhere) {
+    const QString clip = testing::NumberedClip(dir_);
+    ASSERT_FALSE(clip.isEmpty());
+    QFile(clip).setFileTime(QDateTime::fromSecsSinceEpoch(now_ - 86400),
+                            QFileDevice::FileModificationTime);
+    Log(LocalTime(2026, 12, 15, 1, 0, 0), 4, clip);
+    auto window = Open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->Select(0);
+    Player& player = window->Playback();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.Index() == 0; }, 30000));
+
+    QCheckBox* unseen = nullptr;
+    for (QCheckBox* box : window->findChildren<QCheckBox*>()) {
+        if (box->text() == QStringLiteral("Только непросмотренные")) unseen = box;
+    }
+    ASSERT_NE(unseen, nullptr);
+    unseen->setFocus();
+    QTest::keyClick(unseen, Qt::Key_Space);
+    EXPECT_TRUE(unseen->isChecked()) << "Space did not reach the focused box";
+    EXPECT_FALSE(player.Playing());
+    unseen->setChecked(false);
+
+    window->List().setFocus();
+    QTest::keyClick(&window->List(), Qt::Key_Space);
+    EXPECT_TRUE(player.Playing());
+    player.Pause();
     EXPECT_TRUE(boxes_.boxes.empty());
 }
 
