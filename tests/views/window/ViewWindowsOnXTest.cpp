@@ -163,6 +163,10 @@ public:
     }
 };
 
+// A window manager on a loaded machine (the whole suite beside other builds) has been seen to
+// take past 20 s to frame and place all five views: the deadline is generous, never a measure.
+constexpr int kFramedDeadlineMs = 90000;
+
 TEST(ViewWindowsOnX, BesideTheMainWindowAboveItAndGivingTheFocusBack) {
     if (!g_skipReason.empty()) GTEST_SKIP() << g_skipReason;
     // The manager lists the windows it manages once it has set itself up.
@@ -216,7 +220,7 @@ TEST(ViewWindowsOnX, BesideTheMainWindowAboveItAndGivingTheFocusBack) {
                 return v.frameGeometry().topLeft() == at[static_cast<std::size_t>(i)] &&
                        v.size() == inner && v.XBorder() > 0;
             },
-            20000))
+            kFramedDeadlineMs))
             << "frame at " << v.frameGeometry().x() << "," << v.frameGeometry().y() << " inner "
             << v.width() << "x" << v.height();
         EXPECT_GT(v.frameGeometry().left(), main.right());
