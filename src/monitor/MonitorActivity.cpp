@@ -8,6 +8,7 @@
 
 #include "core/AppError.h"
 #include "monitor/ActivityFile.h"
+#include "monitor/ActivityMqtt.h"
 #include "monitor/CameraWatchdog.h"
 #include "monitor/mMonitor.h"
 #include "platform/SettingsStore.h"
@@ -43,17 +44,6 @@ void MonitorActivity::Load(const SettingsStore& store, const QLocale& locale) {
 }
 
 namespace {
-
-MqttActivity MqttEvent(const ActivityRecord& r, const QString& snapshot) {
-    MqttActivity a;
-    a.start = r.start;
-    a.end = r.end;
-    a.recording = r.recording.toStdString();
-    a.snapshot = snapshot.toStdString();
-    a.peakAreaPercent = r.peakAreaPercent;
-    a.peakSizePercent = r.peakSizePercent;
-    return a;
-}
 
 bool SameBroker(const MqttConfig& a, const MqttConfig& b) {
     return a.host == b.host && a.port == b.port && a.tls == b.tls && a.caFile == b.caFile &&

@@ -13,6 +13,7 @@
 #include "core/AppError.h"
 #include "core/LocalTime.h"
 #include "engine/MotionEngine.h"
+#include "monitor/ActivityMqtt.h"
 #include "monitor/ActivityNotices.h"
 #include "monitor/ActivityTracker.h"
 #include "monitor/CameraWatchdog.h"
@@ -530,17 +531,6 @@ private:
                        ": " + std::strerror(error));
             }
         }
-    }
-
-    static MqttActivity MqttEvent(const ActivityRecord& r, const QString& snapshot) {
-        MqttActivity a;
-        a.start = r.start;
-        a.end = r.end;
-        a.recording = r.recording.toStdString();
-        a.snapshot = snapshot.toStdString();
-        a.peakAreaPercent = r.peakAreaPercent;
-        a.peakSizePercent = r.peakSizePercent;
-        return a;
     }
 
     void Failed(const std::string& message) {
