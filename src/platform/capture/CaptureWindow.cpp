@@ -758,8 +758,14 @@ bool CaptureWindow::captureSequence() {
 
 bool CaptureWindow::waitUntil(std::int64_t deadline, bool forFrame) {
     const std::int64_t left = deadline - nowMs();
-    if (left <= 0 || stopRequested_ || closing()) return true;
+    if (stopRequested_ || closing()) return true;
     QPointer<CaptureWindow> self(this);
+    if (left <= 0) {
+        // Late (an encoder or a disk slower than the frame rate, with the next frame always
+        // there): what came meanwhile is still handled, or no abort could reach the capture.
+        QCoreApplication::processEvents();
+        return !self.isNull();
+    }
     bool due = false;
     QTimer timer;
     timer.setSingleShot(true);

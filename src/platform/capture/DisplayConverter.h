@@ -26,7 +26,7 @@ public:
 
     // `dib`: a 24-bit frame of `format` (format.imageBytes() bytes); `rows`: format.height rows
     // of format.width 32-bit pixels, `rowBytes` apart, top row first. False when the converter
-    // cannot be made (nothing written then).
+    // cannot be made (nothing written then). Reads nothing past the frame's imageBytes().
     bool toRgb32(const DibFormat& format, const std::uint8_t* dib, std::uint8_t* rows,
                  int rowBytes);
 

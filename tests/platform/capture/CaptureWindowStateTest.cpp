@@ -5,10 +5,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 #include "platform/MessageBoxes.h"
 #include "platform/capture/CaptureWindow.h"
@@ -131,6 +133,74 @@ TEST(CaptureWindowState, DestroyedInsideAGrabsCallback) {
     });
     cam.window->grabFrameNoStop();
     EXPECT_TRUE(WaitFor([&cam] { return cam.window.isNull(); }));
+}
+
+// A source whose next frame is always there, so that a sequence asking for more frames than it
+// can write is always late and never waits for one.
+class AlwaysReadyDriver : public CaptureDriver {
+public:
+    QString name() const override { return QStringLiteral("ready"); }
+    QString version() const override { return QStringLiteral("1"); }
+    void open() override { open_ = true; }
+    void close() override { open_ = started_ = false; }
+    bool isOpen() const override { return open_; }
+    std::vector<FrameSize> frameSizes() const override { return {FrameSize{8, 8}}; }
+    DibFormat format() const override { return kFormat; }
+    bool setFormat(const DibFormat& f) override {
+        return f.width == kFormat.width && f.height == kFormat.height &&
+               f.bitCount == kFormat.bitCount;
+    }
+    double frameRate() const override { return 1000; }
+    void setPacing(Pacing) override {}
+    void start() override { started_ = true; }
+    void stop() override { started_ = false; }
+    bool isStarted() const override { return started_; }
+    FrameWait nextFrame(DriverFrame& out, std::chrono::milliseconds) override {
+        out = DriverFrame{};
+        out.data = pixels_.data();
+        out.bytes = static_cast<std::uint32_t>(pixels_.size());
+        out.number = next_++;
+        return FrameWait::Frame;
+    }
+    void setFrameReadyNotifier(std::function<void()>) override {}
+    QString lastError() const override { return {}; }
+
+private:
+    static constexpr DibFormat kFormat{8, 8, 24};
+    std::vector<std::uint8_t> pixels_ = std::vector<std::uint8_t>(kFormat.imageBytes(), 90);
+    std::uint64_t next_ = 0;
+    bool open_ = false;
+    bool started_ = false;
+};
+
+// A capture slower than its frame rate still reads its abort button: the click that waits in
+// the queue when the sequence begins ends it, long before its frame limit.
+TEST(CaptureWindowState, AClickAbortsASequenceThatIsAlwaysLate) {
+    QTemporaryDir dir;
+    CaptureService service(
+        nullptr, nullptr,
+        std::vector<DriverEntry>{
+            DriverEntry{"ready", "1", [] { return std::make_unique<AlwaysReadyDriver>(); }}});
+    QWidget parent;
+    auto* window = new CaptureWindow(service, &parent);
+    ASSERT_TRUE(window->driverConnect(0));
+    window->setPreview(false);
+    window->setCaptureFile(dir.filePath(QStringLiteral("LATE.AVI")).toStdString());
+    constexpr DWORD kLimit = 20000;
+    CAPTUREPARMS p;
+    p.dwRequestMicroSecPerFrame = 1;
+    p.fMakeUserHitOKToCapture = 0;
+    p.dwIndexSize = kLimit;
+    p.wPercentDropForError = 100;
+    p.fAbortLeftMouse = 1;
+    window->setCaptureSetup(p);
+    QCoreApplication::postEvent(
+        window, new QMouseEvent(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1),
+                                Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    window->captureSequence();
+    EXPECT_FALSE(window->isCapturing());
+    EXPECT_LT(window->status().dwCurrentVideoFrame, kLimit);
+    window->destroyWindow();
 }
 
 }  // namespace
