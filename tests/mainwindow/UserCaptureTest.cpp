@@ -159,14 +159,16 @@ TEST_F(UserCaptureTest, AFailedCaptureIsToldOnceWithWhatWasKept) {
              OneSecond(dlg);
              dlg.chkAudio->setChecked(true);
          },
-         "Sound", "No sound is recorded into %1: the sound server is not running", "Kept in %1: "},
+         "Sound", "'%1': video recorded without sound (the sound server is not running)",
+         "Kept in %1: "},
         {"single-frame file open",
          [this] {
              form->Action("mnuCapFrames")->trigger();
              ASSERT_NE(form->CaptureFramesDialog(), nullptr);
              ASSERT_TRUE(form->capwnd->isSingleFrameOpen());
          },
-         OneSecond, "Capture file", "The capture file %1 is open for single frames",
+         OneSecond, "Capture file",
+         "Cannot capture video to '%1': the file is open for single frames.",
          "Nothing was recorded; %1 was left as it was."},
         // The file that could not be made names the box, before the sound that was missing.
         {"missing folder, no sound server",
@@ -179,7 +181,9 @@ TEST_F(UserCaptureTest, AFailedCaptureIsToldOnceWithWhatWasKept) {
              OneSecond(dlg);
              dlg.chkAudio->setChecked(true);
          },
-         "Capture file", "No sound is recorded into %1: the sound server is not running\n",
+         "Capture file",
+         "'%1': video recorded without sound (the sound server is not running)\nCannot capture to "
+         "'%1': No such file or directory.",
          "Nothing was recorded into %1."},
     };
     for (const Case& c : cases) {
