@@ -108,6 +108,9 @@ void CameraSupervisor::BeginReconnect() {
         return;
     }
     if (!attempt->driver) return;
+    // The driver in place goes first: a source that holds a device or a local port (a stream
+    // listened for on UDP) would otherwise find it taken by the connection it replaces.
+    cap->driverRelease();
     if (auto* file = dynamic_cast<FileDriver*>(attempt->driver.get())) {
         const std::chrono::milliseconds limit = openLimit_;
         file->setOpenInterrupt([cancelled = attempt->cancelled, limit](FfmpegInterrupt& i) {

@@ -80,7 +80,8 @@ void MonitorActivity::LoadMqtt(const SettingsStore& store) {
             QMetaObject::invokeMethod(
                 context,
                 [this, text, outage] {
-                    if (caption_) caption_(outage ? text : held_);
+                    outage_ = outage ? text : QString();
+                    if (caption_) caption_(HeldCaption());
                 },
                 Qt::QueuedConnection);
         });
@@ -213,7 +214,8 @@ void MonitorActivity::Release() {
     recordingFailed_ = false;
     if (held_.isEmpty()) return;
     held_.clear();
-    if (caption_) caption_(held_);
+    // A broker outage that still lasts has the caption back.
+    if (caption_) caption_(HeldCaption());
 }
 
 QString MonitorActivity::TakeBoxText() {

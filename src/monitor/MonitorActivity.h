@@ -64,7 +64,9 @@ public:
     void Report(const QString& caption, const QString& text, bool notRecorded = true);
     // The cause of the held caption has ended (space came back, a recording was made).
     void Release();
-    const QString& HeldCaption() const { return held_; }
+    // The caption held now: a failure of the recording, else a broker outage that lasts (the
+    // connection and its outage outlive a run; the next run holds the caption again).
+    const QString& HeldCaption() const { return held_.isEmpty() ? outage_ : held_; }
     // The text for the run's one message box, once per run (empty when there is none, or when
     // the run had its box).
     QString TakeBoxText();
@@ -120,6 +122,7 @@ private:
     bool attention_ = false;
     bool refused_ = false;
     QString held_;     // the caption held for a failure
+    QString outage_;   // the caption of a broker outage while it lasts
     QString boxText_;  // the first failure's text of the run, for its box
     bool boxTaken_ = false;
     bool recordingFailed_ = false;  // the held caption is a recording's failure

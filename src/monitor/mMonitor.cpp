@@ -598,6 +598,10 @@ void MotionMonitor::ShowHeldCaption() {
     const QString& held = activity_.HeldCaption();
     // A camera lost or frozen has the caption while it lasts.
     if (main == nullptr || held.isEmpty() || camera_.Health() != CameraHealth::Delivering) return;
+    // A start cleared the property; the status captions leave the caption alone again.
+    if (main->property(kHeldCaptionProperty).toString() != held) {
+        main->setProperty(kHeldCaptionProperty, held);
+    }
     const QString title = kAppTitle + QStringLiteral(": ") + held;
     if (main->windowTitle() != title) main->setWindowTitle(title);
 }

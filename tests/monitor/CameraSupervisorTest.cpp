@@ -1,6 +1,6 @@
 // Camera supervision with a network source that sends nothing: every reconnection's open waits
 // its whole limit on a worker thread while the window goes on answering, and a stop cancels the
-// open under way.
+// open under way. A source that holds a local port is closed before its reconnection opens it.
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "core/AppError.h"
 #include "monitor/MonitorRig.h"
 #include "platform/capture/FileDriver.h"
 
@@ -97,6 +98,68 @@ TEST_F(MonitorRig, ASilentNetworkSourceIsReconnectedWhileTheWindowAnswers) {
         static_cast<long long>(
             std::min({begun[1] - begun[0], begun[2] - begun[1], begun[3] - begun[2]})),
         ticks.size(), static_cast<long long>(widest));
+}
+
+// A camera that holds a local UDP port while it is open, as a source listening for a stream
+// does: a second one opened before the first is closed finds the port taken.
+class PortHoldingCamera : public CrossingCamera {
+public:
+    explicit PortHoldingCamera(int port) : port_(port) {}
+    ~PortHoldingCamera() override { Release(); }
+    void open() override {
+        if (fd_ < 0) {
+            fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+            sockaddr_in addr{};
+            addr.sin_family = AF_INET;
+            addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            addr.sin_port = htons(static_cast<std::uint16_t>(port_));
+            if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+                Release();
+                throw AppError(1, "udp", "bind failed: Address already in use");
+            }
+        }
+        CrossingCamera::open();
+    }
+    void close() override {
+        CrossingCamera::close();
+        Release();
+    }
+
+private:
+    void Release() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+    int port_;
+    int fd_ = -1;
+};
+
+TEST_F(MonitorRig, ASourceHoldingALocalPortIsReconnectedOnceItFallsSilent) {
+    const int port = FreeUdpPort();
+    if (port == 0) GTEST_SKIP() << "no free UDP port on the loopback";
+    Put("Recording", "CameraTimeoutSeconds", "1");
+    makeCamera = [port] { return std::make_unique<PortHoldingCamera>(port); };
+    Start();
+    CameraSupervisor& supervisor = form->Monitor().Camera();
+    int phase = 0;
+    RunWithScript([&] { Key(Qt::Key_Return); },
+                  [&] {
+                      if (phase == 0 && monitor.MonitorState == kMonitorWatching) {
+                          camera->Silence(true);
+                          phase = 1;
+                      } else if (phase == 1 && supervisor.ReconnectsDone() >= 1 &&
+                                 supervisor.Health() == CameraHealth::Delivering) {
+                          Key(Qt::Key_Escape);
+                          phase = 2;
+                      } else if (phase == 1 && supervisor.ReconnectsBegun() >= 4) {
+                          Key(Qt::Key_Escape);
+                          phase = 3;
+                      }
+                  },
+                  120000);
+    EXPECT_EQ(phase, 2) << supervisor.ReconnectsBegun() << " reconnections began, "
+                        << supervisor.ReconnectsDone() << " put a camera in place";
+    EXPECT_EQ(monitor.MonitorState, kMonitorStopped);
 }
 
 }  // namespace

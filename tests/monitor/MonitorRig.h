@@ -120,17 +120,18 @@ protected:
     void Start() {
         service = std::make_unique<CaptureService>(
             &settings, &boxes,
-            std::vector<DriverEntry>{{TestCameraDriver::driverName(),
-                                      TestCameraDriver::driverVersion(),
-                                      [this]() -> std::unique_ptr<CaptureDriver> {
-                                          if (camerasMade > 0 && reconnectDriver) {
-                                              ++camerasMade;
-                                              return reconnectDriver();
-                                          }
-                                          auto cam = std::make_unique<CrossingCamera>(cameraScene);
-                                          ++camerasMade;
-                                          return cam;
-                                      }}});
+            std::vector<DriverEntry>{
+                {TestCameraDriver::driverName(), TestCameraDriver::driverVersion(),
+                 [this]() -> std::unique_ptr<CaptureDriver> {
+                     if (camerasMade > 0 && reconnectDriver) {
+                         ++camerasMade;
+                         return reconnectDriver();
+                     }
+                     auto cam =
+                         makeCamera ? makeCamera() : std::make_unique<CrossingCamera>(cameraScene);
+                     ++camerasMade;
+                     return cam;
+                 }}});
         DetectorDeps detector;
         detector.alarmSound = [this] { sound.Bell(); };
         if (!realDialog) {
@@ -279,6 +280,8 @@ protected:
     int camerasMade = 0;
     // What a reconnection makes instead of a new test camera (none: a test camera).
     std::function<std::unique_ptr<CaptureDriver>()> reconnectDriver;
+    // What the driver list makes instead of a test camera of `cameraScene` (none: that).
+    std::function<std::unique_ptr<CrossingCamera>()> makeCamera;
     RecordingSoundSink sound;
     int dialogs = 0;
     bool dialogAnswer = true;

@@ -320,6 +320,21 @@ bool CaptureWindow::driverConnect(int index, std::unique_ptr<CaptureDriver> star
     return true;
 }
 
+bool CaptureWindow::driverRelease() {
+    if (!driver_ || isBusy()) return false;
+    previewTimer_.stop();
+    previewWake_ = false;
+    driver_->setFrameReadyNotifier({});
+    driver_->close();
+    // The frame shown and kept lay in the closed driver's buffers.
+    shown_ = QImage();
+    raw_ = RawFrame{};
+    if (noPicture_.isEmpty()) noPicture_ = QStringLiteral("The video source is being reconnected");
+    sourceFailed_ = true;
+    update();
+    return true;
+}
+
 void CaptureWindow::installDriver(std::unique_ptr<CaptureDriver> drv, int index, bool preview) {
     driver_ = std::move(drv);
     driverIndex_ = index;

@@ -116,6 +116,11 @@ public:
     // (empty: started); driverConnect(index, started) then puts it in place on the UI thread.
     static QString startDriver(CaptureDriver& driver);
     bool driverConnect(int index, std::unique_ptr<CaptureDriver> started);
+    // Closes the driver (its device, port or file free again, so that a new driver of the same
+    // entry can open it) and keeps it in its place without a picture: the same index and
+    // format, and a start on the UI thread would open it again. For a caller that reopens the
+    // entry on a worker thread. False while work of the window runs or no driver is connected.
+    bool driverRelease();
     bool driverDisconnect();
     bool isConnected() const { return driver_ != nullptr; }
     int driverIndex() const { return driverIndex_; }
