@@ -192,9 +192,21 @@ void JournalWindow::Build() {
     list_->setFocus();
 
     connect(openLog, &QPushButton::clicked, this, [this] {
-        const QString path =
-            services_.askOpenLog ? services_.askOpenLog(journal_->LogPath()) : QString();
-        if (!path.isEmpty()) OpenLog(path);
+        QPointer<JournalWindow> self(this);
+        auto open = [self](const QString& path) {
+            if (self && !path.isEmpty()) self->OpenLog(path);
+        };
+        if (services_.askOpenLog) {
+            services_.askOpenLog(journal_->LogPath(), open);
+            return;
+        }
+        auto* dialog = new QFileDialog(this, tr("Open log..."), journal_->LogPath(),
+                                       tr("Журналы (*.log);;Все файлы (*)"));
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setWindowModality(Qt::WindowModal);
+        connect(dialog, &QFileDialog::fileSelected, this, open);
+        dialog->open();
     });
     connect(markAll, &QPushButton::clicked, this, &JournalWindow::MarkAllSeen);
     connect(delete_, &QPushButton::clicked, this, &JournalWindow::DeleteCurrent);

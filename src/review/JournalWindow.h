@@ -42,9 +42,11 @@ struct JournalPlaces {
 
 struct JournalServices {
     SettingsStore& settings;
-    std::function<Seconds()> now;                       // the wall clock
-    std::function<bool(const QUrl&)> openUrl;           // the desktop's default application
-    std::function<QString(const QString&)> askOpenLog;  // a file dialog; empty: cancelled
+    std::function<Seconds()> now;              // the wall clock
+    std::function<bool(const QUrl&)> openUrl;  // the desktop's default application
+    // The log to open, asked without waiting as askSavePng is. Unset: the window's own dialog.
+    std::function<void(const QString& current, std::function<void(const QString&)> chosen)>
+        askOpenLog;
     // The file to save a frame in, asked without waiting: `chosen` gets it later (empty:
     // cancelled). Unset: a file dialog window-modal to the journal.
     std::function<void(const QString& suggested, std::function<void(const QString&)> chosen)>

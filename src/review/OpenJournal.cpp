@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDesktopServices>
-#include <QFileDialog>
 
 #include "core/AppError.h"
 #include "platform/SettingsStore.h"
@@ -43,12 +42,8 @@ JournalWindow* OpenJournal(SettingsStore& settings, const QString& named, QWidge
         settings,
         [] { return QDateTime::currentSecsSinceEpoch(); },
         [](const QUrl& url) { return QDesktopServices::openUrl(url); },
-        [](const QString& current) {
-            return QFileDialog::getOpenFileName(
-                nullptr, QCoreApplication::translate("JournalWindow", "Open log..."), current,
-                QCoreApplication::translate("JournalWindow", "Журналы (*.log);;Все файлы (*)"));
-        },
-        {},  // the window's own dialog, window-modal to it
+        {},  // the window's own dialogs, window-modal to it
+        {},
     };
     auto* window = new JournalWindow(
         std::move(services), {log, JournalState::DefaultPath(), ThumbnailCache::DefaultFolder()},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -238,6 +239,27 @@ TEST_F(JournalWindowTest, TheDeleteAnswerLooksAgainAtTheFile) {
     ASSERT_NE(warning, nullptr);
     EXPECT_TRUE(warning->text().contains(QStringLiteral("идёт запись")));
     EXPECT_EQ(warning->windowModality(), Qt::WindowModal);
+}
+
+// Without a dialog given, the window's own: it returns at once and opens the log chosen later.
+TEST_F(JournalWindowTest, OpenLogAsksWithoutWaiting) {
+    Log(LocalTime(2026, 12, 15, 1, 0, 0), 5, QString());
+    const QString other = Path(QStringLiteral("door.log"));
+    QFile::copy(LogPath(), other);
+    auto window = Open();
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("Open log...")) button->click();
+    }
+    QFileDialog* dialog = nullptr;
+    for (QFileDialog* d : window->findChildren<QFileDialog*>()) {
+        if (d->isVisible()) dialog = d;
+    }
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(window->Model().LogPath(), LogPath());
+    dialog->selectFile(other);
+    static_cast<QDialog*>(dialog)->accept();  // as its Open button does
+    EXPECT_EQ(window->Model().LogPath(), other);
 }
 
 TEST_F(JournalWindowTest, TheShownRecordingFollowsItsFileOnceItIsWritten) {
