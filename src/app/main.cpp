@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
 
     if (options.review) {
         tarnwick::review::JournalWindow* journal = tarnwick::review::OpenJournal(
-            settings, messages, QFile::decodeName(QByteArray::fromStdString(options.reviewLog)));
+            settings, QFile::decodeName(QByteArray::fromStdString(options.reviewLog)));
         messages.setParentWindow(journal);
         QObject::connect(&termination, &tarnwick::TerminationSignals::requested, journal,
                          &QWidget::close);

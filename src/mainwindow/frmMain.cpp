@@ -772,7 +772,7 @@ void frmMain::mnuSysInfo_Click() {
 }
 
 void frmMain::mnuJournal_Click() {
-    review::OpenJournal(deps_.settings, deps_.messages, {}, this);
+    review::OpenJournal(deps_.settings, {}, this);
 }
 
 void frmMain::mnuExit_Click() {

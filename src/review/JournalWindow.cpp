@@ -5,10 +5,12 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QShortcut>
@@ -19,7 +21,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "platform/MessageBoxes.h"
 #include "platform/SettingsStore.h"
 #include "review/DayTimeline.h"
 #include "review/JournalTable.h"
@@ -191,9 +192,21 @@ void JournalWindow::Build() {
     list_->setFocus();
 
     connect(openLog, &QPushButton::clicked, this, [this] {
-        const QString path =
-            services_.askOpenLog ? services_.askOpenLog(journal_->LogPath()) : QString();
-        if (!path.isEmpty()) OpenLog(path);
+        QPointer<JournalWindow> self(this);
+        auto open = [self](const QString& path) {
+            if (self && !path.isEmpty()) self->OpenLog(path);
+        };
+        if (services_.askOpenLog) {
+            services_.askOpenLog(journal_->LogPath(), open);
+            return;
+        }
+        auto* dialog = new QFileDialog(this, tr("Open log..."), journal_->LogPath(),
+                                       tr("Журналы (*.log);;Все файлы (*)"));
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setWindowModality(Qt::WindowModal);
+        connect(dialog, &QFileDialog::fileSelected, this, open);
+        dialog->open();
     });
     connect(markAll, &QPushButton::clicked, this, &JournalWindow::MarkAllSeen);
     connect(delete_, &QPushButton::clicked, this, &JournalWindow::DeleteCurrent);
@@ -407,38 +420,85 @@ void JournalWindow::MarkAllSeen() {
 }
 
 void JournalWindow::DeleteCurrent() {
-    if (current_ < 0) return;
+    if (current_ < 0 || question_) return;
     const Activity& a = journal_->Activities()[static_cast<std::size_t>(current_)];
     if (a.recording.isEmpty() || a.file == FileState::Deleted) return;
     if (a.file == FileState::Writing) {
         Tell(tr("%1: идёт запись, удалить её нельзя.").arg(a.recording));
         return;
     }
-    const MsgAnswer answer = services_.boxes.show(
+    auto* box = new QMessageBox(
+        QMessageBox::Question, windowTitle(),
         tr("Удалить запись %1 с её снимком и кадрами? Строка журнала останется.").arg(a.recording),
-        windowTitle(), MsgIcon::Question, MsgButtons::YesNo);
-    if (answer != MsgAnswer::Yes) return;
-    // The player lets go of the file first.
-    player_->Close();
+        QMessageBox::Yes | QMessageBox::No, this);
+    box->setDefaultButton(QMessageBox::No);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
     const int index = current_;
+    const QString recording = a.recording;
+    connect(box, &QMessageBox::finished, this, [this, box, index, recording] {
+        question_ = nullptr;  // the box itself goes later
+        if (box->clickedButton() == box->button(QMessageBox::Yes)) {
+            DeleteAnswered(index, recording);
+        }
+    });
+    question_ = box;
+    box->open();
+}
+
+void JournalWindow::DeleteAnswered(int index, const QString& recording) {
+    // The question stayed open while the world went on: another log may have been opened, or
+    // a detector may have started writing into the file, or it may be gone.
+    const auto& all = journal_->Activities();
+    if (index >= static_cast<int>(all.size()) ||
+        all[static_cast<std::size_t>(index)].recording != recording) {
+        return;
+    }
+    journal_->Restat(index);
+    const Activity& a = all[static_cast<std::size_t>(index)];
+    if (a.file == FileState::Writing) {
+        Tell(tr("%1: идёт запись, удалить её нельзя.").arg(a.recording));
+        if (index == current_) Select(index);
+        return;
+    }
+    if (a.file == FileState::Deleted) return;
+    // The player lets go of the file first.
+    if (index == current_) player_->Close();
     const QString error = journal_->Delete(index);
     if (!error.isEmpty()) Tell(error);
-    Select(index);
+    if (index == current_) Select(index);
 }
 
 void JournalWindow::SaveFrame() {
-    if (player_->Frame().isNull() || !services_.askSavePng) return;
+    if (player_->Frame().isNull()) return;
     const QString suggested = QFileInfo(player_->Path()).completeBaseName() +
                               QStringLiteral("-%1.png").arg(player_->Index() + 1);
-    const QString path = services_.askSavePng(suggested);
-    if (path.isEmpty()) return;
-    if (!player_->Frame().save(path, "PNG")) {
-        Tell(tr("Не удалось сохранить кадр в %1.").arg(path));
+    // The frame shown at the click is the one saved, whatever plays while the dialog is open.
+    const QImage frame = player_->Frame();
+    QPointer<JournalWindow> self(this);
+    auto save = [self, frame](const QString& path) {
+        if (!self || path.isEmpty()) return;
+        if (!frame.save(path, "PNG")) self->Tell(tr("Не удалось сохранить кадр в %1.").arg(path));
+    };
+    if (services_.askSavePng) {
+        services_.askSavePng(suggested, save);
+        return;
     }
+    auto* dialog =
+        new QFileDialog(this, tr("Save frame as PNG"), suggested, QStringLiteral("PNG (*.png)"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setDefaultSuffix(QStringLiteral("png"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    connect(dialog, &QFileDialog::fileSelected, this, save);
+    dialog->open();
 }
 
 void JournalWindow::Tell(const QString& error) {
-    services_.boxes.show(error, windowTitle(), MsgIcon::Warning, MsgButtons::Ok);
+    auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), error, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->open();
 }
 
 void JournalWindow::SaveGeometry() {

@@ -20,8 +20,9 @@ class QSlider;
 class QSpinBox;
 class QTableView;
 
+class QMessageBox;
+
 namespace tarnwick {
-class MessageBoxes;
 class SettingsStore;
 }  // namespace tarnwick
 
@@ -41,11 +42,15 @@ struct JournalPlaces {
 
 struct JournalServices {
     SettingsStore& settings;
-    MessageBoxes& boxes;
-    std::function<Seconds()> now;                       // the wall clock
-    std::function<bool(const QUrl&)> openUrl;           // the desktop's default application
-    std::function<QString(const QString&)> askOpenLog;  // a file dialog; empty: cancelled
-    std::function<QString(const QString&)> askSavePng;
+    std::function<Seconds()> now;              // the wall clock
+    std::function<bool(const QUrl&)> openUrl;  // the desktop's default application
+    // The log to open, asked without waiting as askSavePng is. Unset: the window's own dialog.
+    std::function<void(const QString& current, std::function<void(const QString&)> chosen)>
+        askOpenLog;
+    // The file to save a frame in, asked without waiting: `chosen` gets it later (empty:
+    // cancelled). Unset: a file dialog window-modal to the journal.
+    std::function<void(const QString& suggested, std::function<void(const QString&)> chosen)>
+        askSavePng;
     int followMs = 1000;  // how often the log is looked at for new lines
 };
 
@@ -68,7 +73,9 @@ public:
     int Current() const { return current_; }
     void Select(int activity);
 
-    // The window's commands, as its buttons run them.
+    // The window's commands, as its buttons run them. Their questions and warnings are
+    // window-modal to the journal and never wait: the journal may be clicked from inside the
+    // detector's loop, which must go on while a question is open.
     void MarkAllSeen();
     void DeleteCurrent();
     void SaveFrame();
@@ -83,6 +90,7 @@ protected:
 private:
     void Build();
     void Tell(const QString& error);
+    void DeleteAnswered(int index, const QString& recording);
     void UpdateStatus();
     void ShowFrame(qint64 index, const QImage& frame);
     void SaveGeometry();
@@ -115,6 +123,7 @@ private:
     QSlider* scrub_ = nullptr;
     QPushButton* play_ = nullptr;
     QPushButton* delete_ = nullptr;
+    QPointer<QMessageBox> question_;  // the open Delete question
 };
 
 // The section of the settings that holds the window's geometry.

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDesktopServices>
-#include <QFileDialog>
 
 #include "core/AppError.h"
 #include "platform/SettingsStore.h"
@@ -28,8 +27,7 @@ QString OwnActivityLog(const SettingsStore& settings) {
     return log.isEmpty() ? DefaultActivityLogPath() : log;
 }
 
-JournalWindow* OpenJournal(SettingsStore& settings, MessageBoxes& boxes, const QString& named,
-                           QWidget* parent) {
+JournalWindow* OpenJournal(SettingsStore& settings, const QString& named, QWidget* parent) {
     const QString log = named.isEmpty() ? OwnActivityLog(settings) : named;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (auto* open = qobject_cast<JournalWindow*>(w)) {
@@ -42,19 +40,10 @@ JournalWindow* OpenJournal(SettingsStore& settings, MessageBoxes& boxes, const Q
     }
     JournalServices services{
         settings,
-        boxes,
         [] { return QDateTime::currentSecsSinceEpoch(); },
         [](const QUrl& url) { return QDesktopServices::openUrl(url); },
-        [](const QString& current) {
-            return QFileDialog::getOpenFileName(
-                nullptr, QCoreApplication::translate("JournalWindow", "Open log..."), current,
-                QCoreApplication::translate("JournalWindow", "Журналы (*.log);;Все файлы (*)"));
-        },
-        [](const QString& suggested) {
-            return QFileDialog::getSaveFileName(
-                nullptr, QCoreApplication::translate("JournalWindow", "Save frame as PNG"),
-                suggested, QStringLiteral("PNG (*.png)"));
-        },
+        {},  // the window's own dialogs, window-modal to it
+        {},
     };
     auto* window = new JournalWindow(
         std::move(services), {log, JournalState::DefaultPath(), ThumbnailCache::DefaultFolder()},

@@ -8,7 +8,6 @@
 class QWidget;
 
 namespace tarnwick {
-class MessageBoxes;
 class SettingsStore;
 }  // namespace tarnwick
 
@@ -18,8 +17,8 @@ class JournalWindow;
 
 // The window deletes itself when closed. An empty `log` is the program's own activity log
 // (ActivityLog in section "Recording", else the default in the data folder). `parent` only
-// places it (it stays a window of its own).
-JournalWindow* OpenJournal(SettingsStore& settings, MessageBoxes& boxes, const QString& log = {},
+// places it (it stays a window of its own). Its boxes are its own, window-modal to it.
+JournalWindow* OpenJournal(SettingsStore& settings, const QString& log = {},
                            QWidget* parent = nullptr);
 
 // The program's own activity log, as section "Recording" names it.

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include "platform/MemorySettingsStore.h"
 #include "review/DayTimeline.h"
@@ -16,12 +19,10 @@
 #include "review/JournalWindow.h"
 #include "review/NumberedClip.h"
 #include "review/Player.h"
-#include "support/RecordingMessageBoxes.h"
 
 namespace tarnwick::review {
 namespace {
 
-using tarnwick::testing::RecordingMessageBoxes;
 using testing::JournalFixture;
 using testing::LocalTime;
 
@@ -53,17 +54,33 @@ protected:
         log.write(text.data(), static_cast<qint64>(text.size()));
     }
 
+    // The window's open box (its questions and warnings are window-modal children of it).
+    static QMessageBox* OpenBox(JournalWindow& window) {
+        for (QMessageBox* box : window.findChildren<QMessageBox*>()) {
+            if (box->isVisible()) return box;
+        }
+        return nullptr;
+    }
+    static void Answer(JournalWindow& window, QMessageBox::StandardButton button) {
+        QMessageBox* box = OpenBox(window);
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(box->button(button), nullptr);
+        box->button(button)->click();
+    }
+
     std::unique_ptr<JournalWindow> Open() {
-        JournalServices services{settings_,
-                                 boxes_,
-                                 Clock(),
-                                 [this](const QUrl& url) {
-                                     opened_.push_back(url);
-                                     return true;
-                                 },
-                                 {},
-                                 [this](const QString&) { return savePng_; },
-                                 20};
+        JournalServices services{
+            settings_,
+            Clock(),
+            [this](const QUrl& url) {
+                opened_.push_back(url);
+                return true;
+            },
+            {},
+            [this](const QString&, std::function<void(const QString&)> chosen) {
+                chosen(savePng_);
+            },
+            20};
         auto window = std::make_unique<JournalWindow>(
             std::move(services),
             JournalPlaces{LogPath(), StatePath(), Path(QStringLiteral("thumbnails"))});
@@ -72,7 +89,6 @@ protected:
     }
 
     MemorySettingsStore settings_;
-    RecordingMessageBoxes boxes_;
     std::vector<QUrl> opened_;
     QString savePng_;
 };
@@ -84,7 +100,7 @@ TEST_F(JournalWindowTest, ShowsEveryActivityAndFilters) {
     EXPECT_EQ(window->Model().BadLines(), 1);
     EXPECT_TRUE(window->Status().contains(QStringLiteral("нечитаемых строк пропущено: 1")))
         << window->Status().toStdString();
-    EXPECT_TRUE(boxes_.boxes.empty());
+    EXPECT_EQ(OpenBox(*window), nullptr);
 
     // Not shorter than 10 s: i % 20 >= 10, half of them.
     window->findChild<QSpinBox*>()->setValue(10);
@@ -168,16 +184,82 @@ TEST_F(JournalWindowTest, DeleteAsksFirstAndKeepsTheLine) {
     Log(LocalTime(2026, 12, 15, 1, 0, 0), 5, recording);
     auto window = Open();
     window->Select(0);
-    boxes_.answers.push_back(MsgAnswer::No);
     window->DeleteCurrent();
-    ASSERT_EQ(boxes_.boxes.size(), 1u);
+    QMessageBox* question = OpenBox(*window);
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(question->parentWidget(), window.get()) << "over the journal, not the main window";
+    Answer(*window, QMessageBox::No);
     EXPECT_TRUE(QFile::exists(recording));
-    boxes_.answers.push_back(MsgAnswer::Yes);
     window->DeleteCurrent();
+    Answer(*window, QMessageBox::Yes);
     EXPECT_FALSE(QFile::exists(recording));
     EXPECT_EQ(window->Model().Activities()[0].file, FileState::Deleted);
     EXPECT_EQ(window->Table().rowCount(), 1);
-    EXPECT_EQ(boxes_.boxes.size(), 2u) << "no error box";
+    EXPECT_EQ(OpenBox(*window), nullptr) << "no error box";
+}
+
+// The journal is clicked from inside the detector's loop: an open question must not stop it.
+TEST_F(JournalWindowTest, TheDeleteQuestionLeavesTheCallersLoopRunning) {
+    const QString recording = MakeFile(QStringLiteral("MONITOR-20261215-010000.avi"));
+    Log(LocalTime(2026, 12, 15, 1, 0, 0), 5, recording);
+    auto window = Open();
+    window->Select(0);
+    int ticks = 0;
+    QTimer detector;  // stands in for the detector's loop
+    QObject::connect(&detector, &QTimer::timeout, [&] { ++ticks; });
+    detector.start(5);
+    window->DeleteCurrent();  // returns before the answer
+    ASSERT_NE(OpenBox(*window), nullptr);
+    const int before = ticks;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= before + 3; }, 20000));
+    EXPECT_NE(OpenBox(*window), nullptr) << "still asking";
+    EXPECT_TRUE(QFile::exists(recording));
+    Answer(*window, QMessageBox::Yes);
+    EXPECT_FALSE(QFile::exists(recording));
+}
+
+// The answer comes late: the file may meanwhile be written into again, or be gone.
+TEST_F(JournalWindowTest, TheDeleteAnswerLooksAgainAtTheFile) {
+    const QString recording = MakeFile(QStringLiteral("MONITOR-20261215-010000.avi"));
+    Log(LocalTime(2026, 12, 15, 1, 0, 0), 5, recording);
+    auto window = Open();
+    window->Select(0);
+    window->DeleteCurrent();
+    {
+        QFile file(recording);  // a detector starts writing into it
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::fromSecsSinceEpoch(now_ - 1),
+                                     QFileDevice::FileModificationTime));
+    }
+    Answer(*window, QMessageBox::Yes);
+    EXPECT_TRUE(QFile::exists(recording)) << "a file being written is never deleted";
+    EXPECT_EQ(window->Model().Activities()[0].file, FileState::Writing);
+    QMessageBox* warning = OpenBox(*window);
+    ASSERT_NE(warning, nullptr);
+    EXPECT_TRUE(warning->text().contains(QStringLiteral("идёт запись")));
+    EXPECT_EQ(warning->windowModality(), Qt::WindowModal);
+}
+
+// Without a dialog given, the window's own: it returns at once and opens the log chosen later.
+TEST_F(JournalWindowTest, OpenLogAsksWithoutWaiting) {
+    Log(LocalTime(2026, 12, 15, 1, 0, 0), 5, QString());
+    const QString other = Path(QStringLiteral("door.log"));
+    QFile::copy(LogPath(), other);
+    auto window = Open();
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("Open log...")) button->click();
+    }
+    QFileDialog* dialog = nullptr;
+    for (QFileDialog* d : window->findChildren<QFileDialog*>()) {
+        if (d->isVisible()) dialog = d;
+    }
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(window->Model().LogPath(), LogPath());
+    dialog->selectFile(other);
+    static_cast<QDialog*>(dialog)->accept();  // as its Open button does
+    EXPECT_EQ(window->Model().LogPath(), other);
 }
 
 TEST_F(JournalWindowTest, TheShownRecordingFollowsItsFileOnceItIsWritten) {
@@ -267,7 +349,7 @@ TEST_F(JournalWindowTest, PlaysStepsSavesAFrameAndHandsTheFileToTheDesktop) {
     }
     EXPECT_EQ(opened_, (std::vector<QUrl>{QUrl::fromLocalFile(clip),
                                           QUrl::fromLocalFile(QFileInfo(clip).absolutePath())}));
-    EXPECT_TRUE(boxes_.boxes.empty());
+    EXPECT_EQ(OpenBox(*window), nullptr);
 }
 
 TEST_F(JournalWindowTest, SpacePlaysFromTheListAndIsLeftToTheFocusedBoxElsewhere) {
@@ -298,7 +380,7 @@ TEST_F(JournalWindowTest, SpacePlaysFromTheListAndIsLeftToTheFocusedBoxElsewhere
     QTest::keyClick(&window->List(), Qt::Key_Space);
     EXPECT_TRUE(player.Playing());
     player.Pause();
-    EXPECT_TRUE(boxes_.boxes.empty());
+    EXPECT_EQ(OpenBox(*window), nullptr);
 }
 
 TEST_F(JournalWindowTest, RemembersItsGeometryInItsOwnSection) {

@@ -11,7 +11,6 @@
 #include "review/JournalWindow.h"
 #include "review/OpenJournal.h"
 #include "settings/RecordingSettings.h"
-#include "support/RecordingMessageBoxes.h"
 
 namespace tarnwick::review {
 namespace {
@@ -19,7 +18,6 @@ namespace {
 TEST(OpenJournalTest, OpensTheProgramsOwnLogOnceAndAnotherWhenNamed) {
     QTemporaryDir dir;
     MemorySettingsStore settings;
-    tarnwick::testing::RecordingMessageBoxes boxes;
     // Without a setting: the log in the data folder (the tests' own, see test_env.cpp).
     EXPECT_EQ(OwnActivityLog(settings), DefaultActivityLogPath());
     const QString own = dir.filePath(QStringLiteral("own.log"));
@@ -30,13 +28,13 @@ TEST(OpenJournalTest, OpensTheProgramsOwnLogOnceAndAnotherWhenNamed) {
                          QStringLiteral("many"));
     EXPECT_EQ(OwnActivityLog(settings), own);
 
-    QPointer<JournalWindow> window = OpenJournal(settings, boxes);
+    QPointer<JournalWindow> window = OpenJournal(settings);
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->Model().LogPath(), own);
-    EXPECT_EQ(OpenJournal(settings, boxes), window.data()) << "the open one is raised";
+    EXPECT_EQ(OpenJournal(settings), window.data()) << "the open one is raised";
     const QString other = dir.filePath(QStringLiteral("door.log"));
-    EXPECT_EQ(OpenJournal(settings, boxes, other), window.data());
+    EXPECT_EQ(OpenJournal(settings, other), window.data());
     EXPECT_EQ(window->Model().LogPath(), other);
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

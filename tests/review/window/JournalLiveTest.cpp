@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -11,7 +12,6 @@
 #include "platform/MemorySettingsStore.h"
 #include "review/JournalTable.h"
 #include "review/JournalWindow.h"
-#include "support/RecordingMessageBoxes.h"
 
 namespace tarnwick::review {
 namespace {
@@ -33,9 +33,8 @@ TEST(JournalLive, ANewActivityOfARunningDetectorAppears) {
     ASSERT_TRUE(QDir().mkpath(folder));
 
     MemorySettingsStore settings;
-    tarnwick::testing::RecordingMessageBoxes boxes;
     JournalServices services{
-        settings, boxes, [] { return QDateTime::currentSecsSinceEpoch(); }, {}, {}, {}, 200};
+        settings, [] { return QDateTime::currentSecsSinceEpoch(); }, {}, {}, {}, 200};
     JournalWindow window(std::move(services), {log, dir.filePath(QStringLiteral("state.tsv")),
                                                dir.filePath(QStringLiteral("thumbnails"))});
     window.show();
@@ -69,7 +68,7 @@ TEST(JournalLive, ANewActivityOfARunningDetectorAppears) {
         },
         120000))
         << window.Table().data(strip, Qt::DisplayRole).toString().toStdString();
-    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_TRUE(window.findChildren<QMessageBox*>().isEmpty()) << "no box";
 }
 
 }  // namespace
