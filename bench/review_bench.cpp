@@ -23,7 +23,6 @@
 #include "BenchTools.h"
 #include "activitylog/ActivityLogFormat.h"
 #include "platform/MemorySettingsStore.h"
-#include "platform/MessageBoxes.h"
 #include "review/JournalTable.h"
 #include "review/JournalWindow.h"
 #include "review/StripLoader.h"
@@ -35,14 +34,6 @@ using namespace tarnwick::review;
 
 constexpr int kActivities = 10000;
 constexpr int kDays = 30;
-
-class SilentBoxes : public MessageBoxes {
-public:
-    MsgAnswer show(const QString& text, const QString&, MsgIcon, MsgButtons) override {
-        std::fprintf(stderr, "box: %s\n", text.toUtf8().constData());
-        return MsgAnswer::Ok;
-    }
-};
 
 double PeakMBytes() {
     rusage u{};
@@ -80,13 +71,12 @@ struct Opening {
     double stripsMs;
 };
 
-Opening OpenOnce(MemorySettingsStore& settings, MessageBoxes& boxes, const QString& log,
-                 const QString& state, const QString& thumbnails,
-                 std::unique_ptr<JournalWindow>* keep) {
+Opening OpenOnce(MemorySettingsStore& settings, const QString& log, const QString& state,
+                 const QString& thumbnails, std::unique_ptr<JournalWindow>* keep) {
     QElapsedTimer clock;
     clock.start();
     JournalServices services{
-        settings, boxes, [] { return QDateTime::currentSecsSinceEpoch(); }, {}, {}, {}, 1000};
+        settings, [] { return QDateTime::currentSecsSinceEpoch(); }, {}, {}, {}, 1000};
     auto window =
         std::make_unique<JournalWindow>(std::move(services), JournalPlaces{log, state, thumbnails});
     window->resize(1280, 900);
@@ -166,7 +156,6 @@ int main(int argc, char** argv) {
     text.shrink_to_fit();
 
     MemorySettingsStore settings;
-    SilentBoxes boxes;
     const QString state = dir.filePath(QStringLiteral("journal-state.tsv"));
     const QString thumbnails = dir.filePath(QStringLiteral("thumbnails"));
     std::printf("activity journal: %d activities over %d days, %lld bytes of log\n", kActivities,
@@ -174,7 +163,7 @@ int main(int argc, char** argv) {
     std::printf("memory before opening: %.1f MB resident\n", before);
 
     std::unique_ptr<JournalWindow> window;
-    const Opening cold = OpenOnce(settings, boxes, log, state, thumbnails, &window);
+    const Opening cold = OpenOnce(settings, log, state, thumbnails, &window);
     std::printf("open to first screen (cold):          %8.1f ms (target < 1000 ms)\n",
                 cold.firstScreenMs);
     std::printf("open to first screen's strips (cold): %8.1f ms\n", cold.stripsMs);
@@ -201,7 +190,7 @@ int main(int argc, char** argv) {
     std::printf("resident after scrolling:             %8.1f MB\n", CurrentMBytes());
     window.reset();
 
-    const Opening warm = OpenOnce(settings, boxes, log, state, thumbnails, nullptr);
+    const Opening warm = OpenOnce(settings, log, state, thumbnails, nullptr);
     std::printf("open to first screen (warm):          %8.1f ms\n", warm.firstScreenMs);
     std::printf("open to first screen's strips (warm): %8.1f ms\n", warm.stripsMs);
     std::printf("peak memory of the process:           %8.1f MB (target < 150 MB)\n", PeakMBytes());
