@@ -30,6 +30,7 @@
 #include "platform/capture/FfmpegSupport.h"
 #include "platform/capture/FileDriver.h"
 #include "platform/capture/TestCamera.h"
+#include "support/FreeLoopbackPort.h"
 #include "support/MainWindowWorld.h"
 #include "support/MediaTools.h"
 #include "support/RecordingMessageBoxes.h"
@@ -301,22 +302,6 @@ TEST_F(SourceChange, RunningDetectorStopsWhenTheBoxNoLongerFitsTheFrame) {
     EXPECT_EQ(form->Monitor().Engine().ShortFrames, 0);
 }
 
-// A UDP port that nobody sends to.
-int SilentUdpPort() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof addr;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size) != 0) {
-        if (fd >= 0) ::close(fd);
-        return 0;
-    }
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
-
 // A caption that says why there is no picture goes once a picture comes back: here when a clip
 // is chosen for the file driver that had none.
 TEST_F(SourceChange, TheNoSourceCaptionGoesWhenAClipPlays) {
@@ -331,7 +316,7 @@ TEST_F(SourceChange, TheNoSourceCaptionGoesWhenAClipPlays) {
 
 // ... and when another driver connects after a stream that did not answer.
 TEST_F(SourceChange, TheCaptionOfAStreamThatTimedOutGoesWithAnotherDriver) {
-    const int port = SilentUdpPort();
+    const int port = FreeLoopbackPort(SOCK_DGRAM);
     ASSERT_NE(port, 0);
     Start(QStringLiteral("udp://127.0.0.1:%1").arg(port),
           {{TestCameraDriver::driverName(), TestCameraDriver::driverVersion(),

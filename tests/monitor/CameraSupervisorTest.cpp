@@ -13,29 +13,13 @@
 #include "core/AppError.h"
 #include "monitor/MonitorRig.h"
 #include "platform/capture/FileDriver.h"
+#include "support/FreeLoopbackPort.h"
 
 namespace tarnwick::testing {
 namespace {
 
-// A UDP port of this machine that nobody uses now (0 when none could be found).
-int FreeUdpPort() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    if (fd < 0) return 0;
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
-        port = ntohs(addr.sin_port);
-    }
-    ::close(fd);
-    return port;
-}
-
 TEST_F(MonitorRig, ASilentNetworkSourceIsReconnectedWhileTheWindowAnswers) {
-    const int port = FreeUdpPort();
+    const int port = FreeLoopbackPort(SOCK_DGRAM);
     if (port == 0) GTEST_SKIP() << "no free UDP port on the loopback";
     Put("Recording", "CameraTimeoutSeconds", "1");
     const QString url = QStringLiteral("udp://127.0.0.1:%1").arg(port);
@@ -135,7 +119,7 @@ private:
 };
 
 TEST_F(MonitorRig, ASourceHoldingALocalPortIsReconnectedOnceItFallsSilent) {
-    const int port = FreeUdpPort();
+    const int port = FreeLoopbackPort(SOCK_DGRAM);
     if (port == 0) GTEST_SKIP() << "no free UDP port on the loopback";
     Put("Recording", "CameraTimeoutSeconds", "1");
     makeCamera = [port] { return std::make_unique<PortHoldingCamera>(port); };

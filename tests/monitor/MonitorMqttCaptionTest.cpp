@@ -6,29 +6,13 @@
 #include <unistd.h>
 
 #include "monitor/MonitorRig.h"
+#include "support/FreeLoopbackPort.h"
 
 namespace tarnwick::testing {
 namespace {
 
-// A TCP port of the loopback on which nothing listens now (0 when none could be found).
-int DeadTcpPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return 0;
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
-        port = ntohs(addr.sin_port);
-    }
-    ::close(fd);
-    return port;
-}
-
 TEST_F(MonitorRig, ABrokerOutageHoldsTheCaptionAcrossAStopAndAStart) {
-    const int port = DeadTcpPort();
+    const int port = FreeLoopbackPort(SOCK_STREAM);
     if (port == 0) GTEST_SKIP() << "no free TCP port on the loopback";
     Put("MQTT", "Host", "127.0.0.1");
     Put("MQTT", "Port", QString::number(port));

@@ -404,7 +404,7 @@ TEST_F(MqttPublisherTest, TlsChecksTheBrokersCertificate) {
     if (!MakeCertificates(dir_, "right") || !MakeCertificates(dir_, "other"))
         GTEST_SKIP() << "the openssl command cannot make certificates";
     broker_->Kill();
-    const int tlsPort = FreePort();
+    const int tlsPort = tarnwick::testing::FreeLoopbackPort(SOCK_STREAM);
     Broker::Options options;
     options.tlsPort = tlsPort;
     options.certFile = dir_ / "right/server.crt";
@@ -439,7 +439,7 @@ TEST_F(MqttPublisherTest, TlsRefusesACertificateForAnotherName) {
     if (!MakeCertificates(dir_, "misnamed", "DNS:elsewhere.example"))
         GTEST_SKIP() << "the openssl command cannot make certificates";
     broker_->Kill();
-    const int tlsPort = FreePort();
+    const int tlsPort = tarnwick::testing::FreeLoopbackPort(SOCK_STREAM);
     Broker::Options options;
     options.tlsPort = tlsPort;
     options.certFile = dir_ / "misnamed/server.crt";

@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/FreeLoopbackPort.h"
 #include "tools/DetectTestSupport.h"
 
 extern char** environ;
@@ -59,22 +60,6 @@ inline std::string FindProgram(const std::string& name) {
         if (::access(path.c_str(), X_OK) == 0) return path;
     }
     return {};
-}
-
-// A loopback port nobody listens on now.
-inline int FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
-        port = ntohs(address.sin_port);
-    }
-    ::close(fd);
-    return port;
 }
 
 inline bool Accepts(int port) {
@@ -143,9 +128,11 @@ public:
         std::string certFile, keyFile;
     };
 
-    explicit Broker(const TempDir& dir) : dir_(dir) { port_ = FreePort(); }
+    explicit Broker(const TempDir& dir) : dir_(dir) {
+        port_ = tarnwick::testing::FreeLoopbackPort(SOCK_STREAM);
+    }
     Broker(const TempDir& dir, Options options) : dir_(dir), options_(std::move(options)) {
-        port_ = FreePort();
+        port_ = tarnwick::testing::FreeLoopbackPort(SOCK_STREAM);
     }
 
     // Whether the broker runs; `why` says why not.

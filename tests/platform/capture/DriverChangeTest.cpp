@@ -16,6 +16,7 @@
 #include "platform/capture/CaptureWindow.h"
 #include "platform/capture/FileDriver.h"
 #include "platform/capture/TestCamera.h"
+#include "support/FreeLoopbackPort.h"
 
 namespace tarnwick {
 namespace {
@@ -25,16 +26,7 @@ class UdpSender {
 public:
     UdpSender() {
         // A port nobody uses now (the listener binds it later).
-        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
-            port_ = ntohs(a.sin_port);
-        }
-        if (fd >= 0) ::close(fd);
+        port_ = testing::FreeLoopbackPort(SOCK_DGRAM);
     }
     ~UdpSender() {
         if (p_.state() != QProcess::NotRunning) {
