@@ -17,43 +17,13 @@
 #include "platform/IniSettingsStore.h"
 #include "platform/capture/CaptureDriver.h"
 #include "platform/capture/TestCamera.h"
-#include "support/PrivateDisplay.h"
+#include "support/ProgramWindowTest.h"
 
 namespace tarnwick::testing {
 namespace {
 
-class JournalFromMenuWindowTest : public ::testing::Test {
+class JournalFromMenuWindowTest : public ProgramWindowTest {
 protected:
-    QString Xdo(const QStringList& args) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", display.name());
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral("xdotool"), args);
-        p.waitForFinished(10000);
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    }
-    QStringList Windows(const QString& title) {
-        return Xdo({"search", "--onlyvisible", "--name", title}).split('\n', Qt::SkipEmptyParts);
-    }
-    bool WaitFor(const std::function<bool()>& done, int ms = 30000) {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms && app.state() == QProcess::Running) {
-            if (done()) return true;
-            QThread::msleep(100);
-        }
-        return false;
-    }
-    std::string VisibleTitles() {
-        QStringList titles;
-        for (const QString& w : Windows(".")) titles << Xdo({"getwindowname", w});
-        return titles.join(" | ").toStdString();
-    }
-    void PressInto(const QString& window, const QString& key) {
-        Xdo({"windowfocus", "--sync", window});
-        Xdo({"key", key});
-    }
     // The first activity line of the log, empty while there is none.
     std::optional<activitylog::ActivityLine> FirstActivity(const QString& log) {
         QFile file(log);
@@ -65,17 +35,6 @@ protected:
         }
         return std::nullopt;
     }
-
-    void TearDown() override {
-        if (app.state() != QProcess::NotRunning) {
-            app.kill();
-            app.waitForFinished(5000);
-        }
-    }
-
-    QTemporaryDir dir;
-    PrivateDisplay display;
-    QProcess app;
 };
 
 TEST_F(JournalFromMenuWindowTest, CtrlJOpensItWhileTheDetectorRecordsAndTheNewActivityAppears) {
