@@ -9,6 +9,7 @@
 
 #include "app/AppOptions.h"
 #include "capture/mCapApp.h"
+#include "language/Language.h"
 #include "mainwindow/frmMain.h"
 #include "monitor/mMonitor.h"
 #include "platform/IniSettingsStore.h"
@@ -59,6 +60,12 @@ int main(int argc, char** argv) {
                      options.unknown.front().c_str());
         return 2;
     }
+    // Russian texts as written, or English for a desktop in another language; installed before
+    // the first window is made.
+    const tarnwick::language::Choice language = tarnwick::language::ChooseFromEnvironment();
+    if (!language.warning.isEmpty())
+        std::fprintf(stderr, "tarnwick: %s\n", language.warning.toLocal8Bit().constData());
+    const tarnwick::language::Translations texts(language.language);
     QApplication::setApplicationName(tarnwick::kAppTitle);
     QApplication::setApplicationVersion(QStringLiteral(TARNWICK_VERSION));
     // Lets a Wayland desktop match the window with the menu entry and its icon.
