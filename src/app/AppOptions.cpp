@@ -33,7 +33,9 @@ std::string AppUsage() {
 Watches a camera for motion in a box drawn over its picture; sounds an alarm and records
 what happens.
 
-  --review [LOG]      open only the activity journal ("Журнал активности") on the
+  --review [LOG]      open only the activity journal (")"
+           "Журнал активности"  // untranslated: English help; the name a Russian desktop shows
+           R"(") on the
                       activity log LOG (default: ActivityLog in section "Recording")
   --quit-after-start  start as usual, show the main window, then close it at once
                       (checks that the program can start on this display)

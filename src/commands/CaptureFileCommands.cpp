@@ -1,5 +1,6 @@
 #include "commands/CaptureFileCommands.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include "commands/FileLocations.h"
@@ -8,6 +9,16 @@
 #include "platform/SettingsStore.h"
 
 namespace tarnwick {
+
+namespace {
+
+QString CouldNotSet(const QString& fileTitle) {
+    return QCoreApplication::translate("tarnwick::CaptureFileCommands",
+                                       "Could not set new capture file: %1")
+        .arg(fileTitle);
+}
+
+}  // namespace
 
 void SetCaptureFile(CaptureFileContext& ctx) {
     // 1.
@@ -18,20 +29,22 @@ void SetCaptureFile(CaptureFileContext& ctx) {
     // 2.
     const QString folder = fileName.isEmpty() ? QString() : QFileInfo(fileName).path();
     bool readOnly = false;
-    QString filter = QStringLiteral("AVI Files (*.avi)|*.avi");
+    QString filter =
+        QCoreApplication::translate("tarnwick::CaptureFileCommands", "AVI Files (*.avi)|*.avi");
     std::int32_t filterIndex = 1;
     std::int32_t flags = 0;
-    if (!ShowOpenPreviewDialog(ctx.dialogs, fileName, fileTitle, false, false, readOnly, true,
-                               filter, filterIndex, folder, QStringLiteral("Set Capture File"),
-                               QStringLiteral("avi"), ctx.owner, flags)) {
+    if (!ShowOpenPreviewDialog(
+            ctx.dialogs, fileName, fileTitle, false, false, readOnly, true, filter, filterIndex,
+            folder,
+            QCoreApplication::translate("tarnwick::CaptureFileCommands", "Set Capture File"),
+            QStringLiteral("avi"), ctx.owner, flags)) {
         return;
     }
     // Only a place that can hold a regular file: a path the capture could not write would be
     // found out only when a recording is lost.
     if (const QString problem = CaptureFileProblem(fileName); !problem.isEmpty()) {
-        ctx.messages.show(QStringLiteral("Could not set new capture file: ") + fileTitle +
-                              QLatin1Char('\n') + problem,
-                          kAppTitle, MsgIcon::Information, MsgButtons::Ok);
+        ctx.messages.show(CouldNotSet(fileTitle) + QLatin1Char('\n') + problem, kAppTitle,
+                          MsgIcon::Information, MsgButtons::Ok);
         return;
     }
     // 3. Whether the file exists is asked before the capture window takes the name.
@@ -45,8 +58,7 @@ void SetCaptureFile(CaptureFileContext& ctx) {
             }
         }
     } else {
-        ctx.messages.show(QStringLiteral("Could not set new capture file: ") + fileTitle, kAppTitle,
-                          MsgIcon::Information, MsgButtons::Ok);
+        ctx.messages.show(CouldNotSet(fileTitle), kAppTitle, MsgIcon::Information, MsgButtons::Ok);
     }
 }
 

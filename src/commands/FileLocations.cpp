@@ -3,6 +3,7 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -80,17 +81,25 @@ QString CaptureFileProblem(const QString& path) {
     const QFileInfo file(path);
     const QString folder = file.absolutePath();
     if (IsOnPseudoFileSystem(path)) {
-        return QStringLiteral("%1 is a system folder that holds no video files.").arg(folder);
+        return QCoreApplication::translate("tarnwick::FileLocations",
+                                           "%1 — системная папка, видеофайлов в ней не бывает.")
+            .arg(folder);
     }
     const QFileInfo dir(folder);
-    if (!dir.exists()) return QStringLiteral("The folder %1 does not exist.").arg(folder);
-    if (!dir.isDir()) return QStringLiteral("%1 is not a folder.").arg(folder);
+    if (!dir.exists())
+        return QCoreApplication::translate("tarnwick::FileLocations", "Папка %1 не существует.")
+            .arg(folder);
+    if (!dir.isDir())
+        return QCoreApplication::translate("tarnwick::FileLocations", "%1 — не папка.").arg(folder);
     if (file.exists() && !file.isFile()) {
-        return QStringLiteral("%1 is not a regular file.").arg(file.absoluteFilePath());
+        return QCoreApplication::translate("tarnwick::FileLocations", "%1 — не обычный файл.")
+            .arg(file.absoluteFilePath());
     }
     // A capture may have to make the file: the folder itself must take new files.
     if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0) {
-        return QStringLiteral("The folder %1 cannot be written.").arg(folder);
+        return QCoreApplication::translate("tarnwick::FileLocations",
+                                           "В папку %1 нельзя записывать.")
+            .arg(folder);
     }
     return {};
 }

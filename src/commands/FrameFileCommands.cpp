@@ -30,7 +30,8 @@ void SaveCapturedFileAs(CaptureFileContext& ctx) {
     QString fileName;
     QString fileTitle;
     bool readOnly = false;
-    QString filter = QStringLiteral("AVI Files (*.avi)|*.avi");
+    QString filter =
+        QCoreApplication::translate("tarnwick::FrameFileCommands", "AVI Files (*.avi)|*.avi");
     std::int32_t filterIndex = 1;
     std::int32_t flags = 0;
     // The dialog's standard title; a file of the chosen name is replaced without a question.
@@ -40,33 +41,40 @@ void SaveCapturedFileAs(CaptureFileContext& ctx) {
         return;
     }
     if (!capFileSaveAs(ctx.capwnd, fileName.toUtf8().constData())) {
-        Inform(ctx, QStringLiteral("Problems saving capture file"));
+        Inform(ctx, QCoreApplication::translate("tarnwick::FrameFileCommands",
+                                                "Problems saving capture file"));
     }
 }
 
 void SaveSingleFrame(CaptureFileContext& ctx) {
     QString fileName;
     QString fileTitle;
-    if (!AskSaveName(ctx, QStringLiteral("Save Single Frame"),
-                     QStringLiteral("DIB Bitmap Files (*.bmp)|*.bmp"), QStringLiteral("bmp"),
-                     fileName, fileTitle)) {
+    if (!AskSaveName(
+            ctx, QCoreApplication::translate("tarnwick::FrameFileCommands", "Save Single Frame"),
+            QCoreApplication::translate("tarnwick::FrameFileCommands",
+                                        "DIB Bitmap Files (*.bmp)|*.bmp"),
+            QStringLiteral("bmp"), fileName, fileTitle)) {
         return;
     }
     if (!capFileSaveDIB(ctx.capwnd, fileName.toUtf8().constData())) {
-        Inform(ctx, QStringLiteral("Problem saving frame"));
+        Inform(ctx,
+               QCoreApplication::translate("tarnwick::FrameFileCommands", "Problem saving frame"));
     }
 }
 
 void SavePalette(CaptureFileContext& ctx) {
     QString fileName;
     QString fileTitle;
-    if (!AskSaveName(ctx, QStringLiteral("Save Palette"),
-                     QStringLiteral("Palette Files (*.pal)|*.pal"), QStringLiteral("pal"), fileName,
-                     fileTitle)) {
+    if (!AskSaveName(ctx,
+                     QCoreApplication::translate("tarnwick::FrameFileCommands", "Save Palette"),
+                     QCoreApplication::translate("tarnwick::FrameFileCommands",
+                                                 "Palette Files (*.pal)|*.pal"),
+                     QStringLiteral("pal"), fileName, fileTitle)) {
         return;
     }
     if (!capPaletteSave(ctx.capwnd, fileName.toUtf8().constData())) {
-        Inform(ctx, QStringLiteral("Problem saving palette"));
+        Inform(ctx, QCoreApplication::translate("tarnwick::FrameFileCommands",
+                                                "Problem saving palette"));
     }
 }
 
@@ -74,16 +82,20 @@ void LoadPalette(CaptureFileContext& ctx) {
     QString fileName;
     QString fileTitle;
     bool readOnly = false;
-    QString filter = QStringLiteral("Palette Files (*.pal)|*.pal");
+    QString filter =
+        QCoreApplication::translate("tarnwick::FrameFileCommands", "Palette Files (*.pal)|*.pal");
     std::int32_t filterIndex = 1;
     std::int32_t flags = 0;
     if (!ShowOpenDialog(ctx.dialogs, fileName, fileTitle, true, false, readOnly, true, filter,
                         filterIndex, QCoreApplication::applicationDirPath(),
-                        QStringLiteral("Load Palette"), QStringLiteral("Pal"), ctx.owner, flags)) {
+                        QCoreApplication::translate("tarnwick::FrameFileCommands", "Load Palette"),
+                        QStringLiteral("Pal"), ctx.owner, flags)) {
         return;
     }
     if (!capPaletteOpen(ctx.capwnd, fileName.toUtf8().constData())) {
-        Inform(ctx, QStringLiteral("Could not load palette file: ") + fileTitle);
+        Inform(ctx, QCoreApplication::translate("tarnwick::FrameFileCommands",
+                                                "Could not load palette file: %1")
+                        .arg(fileTitle));
     }
 }
 

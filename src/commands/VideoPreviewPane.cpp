@@ -112,9 +112,8 @@ void VideoPreviewPane::show(std::uint64_t generation, const VideoPreview& previe
         picture_->setPixmap(QPixmap::fromImage(preview.firstFrame.scaled(
             picture_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     }
-    length_->setText(preview.seconds >= 0
-                         ? QStringLiteral("Length: %1 s").arg(preview.seconds, 0, 'f', 1)
-                         : QStringLiteral("Not a video file"));
+    length_->setText(preview.seconds >= 0 ? tr("Длина: %1 с").arg(preview.seconds, 0, 'f', 1)
+                                          : tr("Это не видеофайл"));
     ++shown_;
     emit previewShown();
 }

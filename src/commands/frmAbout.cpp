@@ -7,10 +7,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/SettingsStore.h"
+
 namespace tarnwick {
 
 frmAbout::frmAbout(QWidget* owner) : QDialog(owner) {
-    setWindowTitle(QStringLiteral("О программе"));
+    setWindowTitle(tr("О программе"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     // Sized by its contents: nothing to gain from a larger or maximised box.
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
@@ -25,7 +27,7 @@ frmAbout::frmAbout(QWidget* owner) : QDialog(owner) {
     lblIcon_->setPixmap(icon.pixmap(48, 48));
     lblIcon_->setAlignment(Qt::AlignCenter);
 
-    lblTitle_ = new QLabel(QStringLiteral("Tarnwick"), this);
+    lblTitle_ = new QLabel(kAppTitle, this);
     QFont big = lblTitle_->font();
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.6);
@@ -34,15 +36,15 @@ frmAbout::frmAbout(QWidget* owner) : QDialog(owner) {
 
     QString version = QCoreApplication::applicationVersion();
     auto* lblVersion =
-        new QLabel(version.isEmpty() ? QString() : QStringLiteral("Версия %1").arg(version), this);
+        new QLabel(version.isEmpty() ? QString() : tr("Версия %1").arg(version), this);
     lblVersion->setAlignment(Qt::AlignCenter);
     lblVersion->setVisible(!version.isEmpty());
 
-    lblText_ = new QLabel(QStringLiteral("Датчик движения и запись видео с камеры."), this);
+    lblText_ = new QLabel(tr("Датчик движения и запись видео с камеры."), this);
     lblText_->setObjectName(QStringLiteral("lblText"));
     lblText_->setAlignment(Qt::AlignCenter);
 
-    cmdOK_ = new QPushButton(QStringLiteral("&OK"), this);
+    cmdOK_ = new QPushButton(tr("&OK"), this);
     cmdOK_->setDefault(true);
     connect(cmdOK_, &QPushButton::clicked, this, &QDialog::accept);
 

@@ -28,7 +28,7 @@ std::int64_t BoxNumber(const QString& text) {
 frmAlloc::frmAlloc(CapHwnd capwnd, QWidget* owner, FreeBytesQuery freeBytes)
     : QDialog(owner), capwnd_(capwnd), freeBytes_(std::move(freeBytes)) {
     setObjectName(QStringLiteral("frmAlloc"));
-    setWindowTitle(QStringLiteral("Set File Size"));
+    setWindowTitle(tr("Set File Size"));
     // Fixed border, no minimise, maximise or close box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(true);
@@ -37,17 +37,17 @@ frmAlloc::frmAlloc(CapHwnd capwnd, QWidget* owner, FreeBytesQuery freeBytes)
         widget->setObjectName(QLatin1String(name));
         return widget;
     };
-    Label1 = named(new QLabel(QStringLiteral("Enter the Amount of disk space to set aside for "
-                                             "the capture file.  Existing video data in the file "
-                                             "will be lost."),
+    Label1 = named(new QLabel(tr("Enter the Amount of disk space to set aside for "
+                                 "the capture file.  Existing video data in the file "
+                                 "will be lost."),
                               this),
                    "Label1");
     Label1->setWordWrap(true);
-    Label2 = named(new QLabel(QStringLiteral("Free disk space:"), this), "Label2");
+    Label2 = named(new QLabel(tr("Free disk space:"), this), "Label2");
     lblFreeDisk = named(new QLabel(this), "lblFreeDisk");
     lblFreeDisk->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label5 = named(new QLabel(QStringLiteral("MBytes"), this), "Label5");
-    Label3 = named(new QLabel(QStringLiteral("Capture file size:"), this), "Label3");
+    Label5 = named(new QLabel(tr("MBytes"), this), "Label5");
+    Label3 = named(new QLabel(tr("Capture file size:"), this), "Label3");
     txtAlloc = named(new QLineEdit(QStringLiteral("1"), this), "txtAlloc");
     txtAlloc->setAlignment(Qt::AlignRight);
     // Only digits, at most four typed (backspace and the other editing keys stay). The limit is
@@ -55,10 +55,10 @@ frmAlloc::frmAlloc(CapHwnd capwnd, QWidget* owner, FreeBytesQuery freeBytes)
     // of a file of 10000 MBytes and more, or a clamp to a free space that large, to four digits.
     txtAlloc->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9]{0,4}")), txtAlloc));
-    Label6 = named(new QLabel(QStringLiteral("MBytes"), this), "Label6");
-    cmdOK = named(new QPushButton(QStringLiteral("&OK"), this), "cmdOK");
+    Label6 = named(new QLabel(tr("MBytes"), this), "Label6");
+    cmdOK = named(new QPushButton(tr("&OK"), this), "cmdOK");
     cmdOK->setDefault(true);
-    cmdCancel = named(new QPushButton(QStringLiteral("&Cancel"), this), "cmdCancel");
+    cmdCancel = named(new QPushButton(tr("&Cancel"), this), "cmdCancel");
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(Label1, 0, 0, 1, 4);

@@ -20,22 +20,22 @@ frmCapFrame::frmCapFrame(const CapFrameContext& context, QWidget* owner)
       mnuOverlay_(context.mnuOverlay),
       mnuPreview_(context.mnuPreview) {
     setObjectName(QStringLiteral("frmCapFrame"));
-    setWindowTitle(QStringLiteral("Capture Frames"));
+    setWindowTitle(tr("Capture Frames"));
     MakeFixedDialog(*this);
     setModal(false);
 
-    lblPrompt = new QLabel(QStringLiteral("Select Capture to capture an image to"), this);
+    lblPrompt = new QLabel(tr("Select Capture to capture an image to"), this);
     lblPrompt->setObjectName(QStringLiteral("lblPrompt"));
     lblCapFile = new QLabel(this);
     lblCapFile->setObjectName(QStringLiteral("lblCapFile"));
     lblCapFile->setAlignment(Qt::AlignCenter);
-    lblFrames = new QLabel(QStringLiteral("0 Frames"), this);
+    lblFrames = new QLabel(tr("%1 Frames").arg(0), this);
     lblFrames->setObjectName(QStringLiteral("lblFrames"));
     lblFrames->setAlignment(Qt::AlignCenter);
-    cmdCapture = new QPushButton(QStringLiteral("C&apture"), this);
+    cmdCapture = new QPushButton(tr("C&apture"), this);
     cmdCapture->setObjectName(QStringLiteral("cmdCapture"));
     cmdCapture->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    cmdCancel = new QPushButton(tr("&Cancel"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     connect(cmdCapture, &QPushButton::clicked, this, [this] { cmdCapture_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
@@ -71,7 +71,7 @@ void frmCapFrame::Form_Load() {
         lblCapFile->setText(QString::fromUtf8(name));
         capFileSetCaptureFile(capwnd_, name);
     } else {
-        lblCapFile->setText(QStringLiteral("<error: no cap file>"));
+        lblCapFile->setText(tr("<error: no cap file>"));
     }
     capCaptureSingleFrameOpen(capwnd_);
     open_ = true;
@@ -79,11 +79,10 @@ void frmCapFrame::Form_Load() {
 
 void frmCapFrame::cmdCapture_Click() {
     if (capCaptureSingleFrame(capwnd_)) {
-        lblFrames->setText(QString::number(TextNumber(lblFrames->text()) + 1) +
-                           QStringLiteral(" Frames"));
-        cmdCancel->setText(QStringLiteral("Close"));
+        lblFrames->setText(tr("%1 Frames").arg(TextNumber(lblFrames->text()) + 1));
+        cmdCancel->setText(tr("Close"));
     } else {
-        messages_.show(QStringLiteral("Could not capture frame"), kAppTitle, MsgIcon::Information,
+        messages_.show(tr("Could not capture frame"), kAppTitle, MsgIcon::Information,
                        MsgButtons::Ok);
     }
 }

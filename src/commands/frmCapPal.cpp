@@ -28,31 +28,31 @@ frmCapPal::frmCapPal(const CapPalContext& context, QWidget* owner)
       settings_(context.settings),
       messages_(context.messages) {
     setObjectName(QStringLiteral("frmCapPal"));
-    setWindowTitle(QStringLiteral("Capture Palette"));
+    setWindowTitle(tr("Capture Palette"));
     MakeFixedDialog(*this);
     setModal(true);
 
-    lblStatic = new QLabel(
-        QStringLiteral("To capture a palette from a continuous stream, click on Start.  To capture "
-                       "from specific frames, click on the frame button.  Click on Close to end "
-                       "palette capture."),
-        this);
+    lblStatic =
+        new QLabel(tr("To capture a palette from a continuous stream, click on Start.  To capture "
+                      "from specific frames, click on the frame button.  Click on Close to end "
+                      "palette capture."),
+                   this);
     lblStatic->setObjectName(QStringLiteral("lblStatic"));
     lblStatic->setWordWrap(true);
     lblStatic->setMinimumWidth(fontMetrics().averageCharWidth() * 44);
-    lblColors = new QLabel(QStringLiteral("Colors:"), this);
+    lblColors = new QLabel(tr("Colors:"), this);
     lblColors->setObjectName(QStringLiteral("lblColors"));
     txtColors = DigitBox(QStringLiteral("256"), 3, this);
     txtColors->setObjectName(QStringLiteral("txtColors"));
     txtColors->installEventFilter(this);
-    lblFrames = new QLabel(QStringLiteral("0 Frames"), this);
+    lblFrames = new QLabel(tr("%1 Frames").arg(0), this);
     lblFrames->setObjectName(QStringLiteral("lblFrames"));
     lblFrames->setAlignment(Qt::AlignCenter);
-    cmdFrame = new QPushButton(QStringLiteral("&Frame"), this);
+    cmdFrame = new QPushButton(tr("&Frame"), this);
     cmdFrame->setObjectName(QStringLiteral("cmdFrame"));
-    cmdStart = new QPushButton(QStringLiteral("&Start"), this);
+    cmdStart = new QPushButton(tr("&Start"), this);
     cmdStart->setObjectName(QStringLiteral("cmdStart"));
-    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    cmdCancel = new QPushButton(tr("&Cancel"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     connect(cmdFrame, &QPushButton::clicked, this, [this] { cmdFrame_Click(); });
     connect(cmdStart, &QPushButton::clicked, this, [this] { cmdStart_Click(); });
@@ -101,22 +101,21 @@ void frmCapPal::cmdFrame_Click() {
     manual_ = true;
     capPaletteManual(capwnd_, true, Colours());
     ++count_;
-    lblFrames->setText(QString::number(count_) + QStringLiteral(" Frames"));
-    cmdCancel->setText(QStringLiteral("&Close"));
+    lblFrames->setText(tr("%1 Frames").arg(count_));
+    cmdCancel->setText(tr("&Close"));
 }
 
 void frmCapPal::cmdStart_Click() {
     count_ = 0;
     manual_ = false;
-    lblFrames->setText(QStringLiteral("Sampling - please wait..."));
+    lblFrames->setText(tr("Sampling - please wait..."));
     // Shown before the capture window samples, which takes until it has finished.
     lblFrames->repaint();
     cmdFrame->setEnabled(false);
     capPaletteAuto(capwnd_, kAutoFrames, Colours());
-    lblFrames->setText(QStringLiteral("Finished! - ") + QString::number(kAutoFrames) +
-                       QStringLiteral(" frames sampled"));
+    lblFrames->setText(tr("Finished! - %1 frames sampled").arg(kAutoFrames));
     cmdFrame->setEnabled(true);
-    cmdCancel->setText(QStringLiteral("&OK"));
+    cmdCancel->setText(tr("&OK"));
 }
 
 void frmCapPal::cmdCancel_Click() {
@@ -124,7 +123,7 @@ void frmCapPal::cmdCancel_Click() {
         capPaletteManual(capwnd_, false, Colours());
         manual_ = false;
     }
-    if (cmdCancel->text() != QStringLiteral("&Cancel")) {
+    if (cmdCancel->text() != tr("&Cancel")) {
         // A store that cannot be written is reported; the dialog closes all the same.
         RunCommand(messages_, [this] {
             settings_.SaveSetting(kAppTitle, kPalette, kNumColors, txtColors->text());

@@ -81,7 +81,7 @@ CAPTUREPARMS ZeroCaptureParms() {
 frmCapVid::frmCapVid(CapVidContext context, QWidget* owner)
     : QDialog(owner), ctx_(std::move(context)), parms_(ZeroCaptureParms()) {
     setObjectName(QStringLiteral("frmCapVid"));
-    setWindowTitle(QStringLiteral("Capture Video Sequence"));
+    setWindowTitle(tr("Capture Video Sequence"));
     MakeFixedDialog(*this);
     setModal(true);
 
@@ -89,19 +89,18 @@ frmCapVid::frmCapVid(CapVidContext context, QWidget* owner)
         widget->setObjectName(name);
         return widget;
     };
-    lblStaticText[0] =
-        named(new QLabel(QStringLiteral("Frame Rate (FPS):"), this), "lblStaticText0");
+    lblStaticText[0] = named(new QLabel(tr("Frame Rate (FPS):"), this), "lblStaticText0");
     txtFps = named(DigitBox(QStringLiteral("15"), 3, this), QStringLiteral("txtFps"));
-    chkLimit = named(new QCheckBox(QStringLiteral("Enable capture time limit"), this),
-                     QStringLiteral("chkLimit"));
-    lblStaticText[1] = named(new QLabel(QStringLiteral("Seconds:"), this), "lblStaticText1");
+    chkLimit =
+        named(new QCheckBox(tr("Enable capture time limit"), this), QStringLiteral("chkLimit"));
+    lblStaticText[1] = named(new QLabel(tr("Seconds:"), this), "lblStaticText1");
     txtSec = named(DigitBox(QStringLiteral("30"), 4, this), QStringLiteral("txtSec"));
-    chkAudio =
-        named(new QCheckBox(QStringLiteral("Capture Audio"), this), QStringLiteral("chkAudio"));
-    const char* captions[] = {"&OK", "&Cancel", "&Audio...", "&Video...", "Com&press..."};
+    chkAudio = named(new QCheckBox(tr("Capture Audio"), this), QStringLiteral("chkAudio"));
+    const char* captions[] = {QT_TR_NOOP("&OK"), QT_TR_NOOP("&Cancel"), QT_TR_NOOP("&Audio..."),
+                              QT_TR_NOOP("&Video..."), QT_TR_NOOP("Com&press...")};
     for (int i = 0; i < 5; ++i) {
-        Command1[i] = named(new QPushButton(QString::fromLatin1(captions[i]), this),
-                            QStringLiteral("Command1_%1").arg(i));
+        Command1[i] =
+            named(new QPushButton(tr(captions[i]), this), QStringLiteral("Command1_%1").arg(i));
         // Each button is a command of its own: what fails in it (a store that cannot be
         // written after the compression dialog) is shown here, and the dialog stays open.
         connect(Command1[i], &QPushButton::clicked, this,

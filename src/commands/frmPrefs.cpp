@@ -23,14 +23,14 @@ const QString kPreferences = QStringLiteral("preferences");
 frmPrefs::frmPrefs(PrefsContext context, QWidget* owner)
     : QDialog(owner), ctx_(std::move(context)) {
     setObjectName(QStringLiteral("frmPrefs"));
-    setWindowTitle(QStringLiteral("Настройки"));
+    setWindowTitle(tr("Настройки"));
     MakeFixedDialog(*this);
     setModal(true);
 
-    const char* frames[] = {"Background color", "Maximum number of frames",
-                            "Video and audio synchronization"};
+    const char* frames[] = {QT_TR_NOOP("Background color"), QT_TR_NOOP("Maximum number of frames"),
+                            QT_TR_NOOP("Video and audio synchronization")};
     for (int i = 0; i < 3; ++i) {
-        staticframe[i] = new QGroupBox(QString::fromLatin1(frames[i]), this);
+        staticframe[i] = new QGroupBox(tr(frames[i]), this);
         staticframe[i]->setObjectName(QStringLiteral("staticframe%1").arg(i));
     }
     auto option = [](QGroupBox* frame, const QString& caption, const QString& name) {
@@ -38,42 +38,40 @@ frmPrefs::frmPrefs(PrefsContext context, QWidget* owner)
         b->setObjectName(name);
         return b;
     };
-    const char* colours[] = {"Default", "Lt Gray", "Dk Gray", "Black"};
+    const char* colours[] = {QT_TR_NOOP("Default"), QT_TR_NOOP("Lt Gray"), QT_TR_NOOP("Dk Gray"),
+                             QT_TR_NOOP("Black")};
     auto* colourBox = new QVBoxLayout(staticframe[0]);
     for (int i = 0; i < 4; ++i) {
-        optColor[i] = option(staticframe[0], QString::fromLatin1(colours[i]),
-                             QStringLiteral("optColor%1").arg(i));
+        optColor[i] = option(staticframe[0], tr(colours[i]), QStringLiteral("optColor%1").arg(i));
         colourBox->addWidget(optColor[i]);
         connect(optColor[i], &QRadioButton::clicked, this, [this, i] { optColor_Click(i); });
     }
-    const char* counts[] = {"27,000    (15 minutes @ 30fps)", "324,000    (3 hours @ 30fps)"};
+    const char* counts[] = {QT_TR_NOOP("27,000    (15 minutes @ 30fps)"),
+                            QT_TR_NOOP("324,000    (3 hours @ 30fps)")};
     auto* framesBox = new QVBoxLayout(staticframe[1]);
     for (int i = 0; i < 2; ++i) {
-        optMaxFrames[i] = option(staticframe[1], QString::fromLatin1(counts[i]),
-                                 QStringLiteral("optMaxFrames%1").arg(i));
+        optMaxFrames[i] =
+            option(staticframe[1], tr(counts[i]), QStringLiteral("optMaxFrames%1").arg(i));
         framesBox->addWidget(optMaxFrames[i]);
         connect(optMaxFrames[i], &QRadioButton::clicked, this,
                 [this, i] { optMaxFrames_Click(i); });
     }
     auto* synchBox = new QVBoxLayout(staticframe[2]);
-    optSynch[0] = option(staticframe[2], QStringLiteral("Synch &video to audio"),
-                         QStringLiteral("optSynch0"));
-    lblSynchNote = new QLabel(QStringLiteral("(video frame rate may change, VFW 1.x default)"),
-                              staticframe[2]);
+    optSynch[0] = option(staticframe[2], tr("Synch &video to audio"), QStringLiteral("optSynch0"));
+    lblSynchNote = new QLabel(tr("(video frame rate may change, VFW 1.x default)"), staticframe[2]);
     lblSynchNote->setContentsMargins(fontMetrics().averageCharWidth() * 3, 0, 0, 0);
-    optSynch[1] =
-        option(staticframe[2], QStringLiteral("&No master (streams may differ in length)"),
-               QStringLiteral("optSynch1"));
+    optSynch[1] = option(staticframe[2], tr("&No master (streams may differ in length)"),
+                         QStringLiteral("optSynch1"));
     synchBox->addWidget(optSynch[0]);
     synchBox->addWidget(lblSynchNote);
     synchBox->addWidget(optSynch[1]);
     for (int i = 0; i < 2; ++i) {
         connect(optSynch[i], &QRadioButton::clicked, this, [this, i] { optSynch_Click(i); });
     }
-    cmdOK = new QPushButton(QStringLiteral("&OK"), this);
+    cmdOK = new QPushButton(tr("&OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    cmdCancel = new QPushButton(tr("&Cancel"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });

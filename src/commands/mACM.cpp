@@ -1,5 +1,6 @@
 #include "commands/mACM.h"
 
+#include <QCoreApplication>
 #include <vector>
 
 #include "platform/MessageBoxes.h"
@@ -18,8 +19,11 @@ void ChooseAudioFormat(QWidget* owner, CapHwnd capwnd, AudioCompressionManager& 
     DWORD maxSize = 0;
     if (acm.acmMetrics(nullptr, ACM_METRIC_MAX_SIZE_FORMAT, &maxSize) != MMSYSERR_NOERROR) {
         const QString reason = acm.lastErrorText();
-        inform(reason.isEmpty() ? QStringLiteral("The sound server returned an error")
-                                : QStringLiteral("The sound server returned an error: ") + reason);
+        inform(
+            reason.isEmpty()
+                ? QCoreApplication::translate("tarnwick::mACM", "Звуковой сервер вернул ошибку")
+                : QCoreApplication::translate("tarnwick::mACM", "Звуковой сервер вернул ошибку: %1")
+                      .arg(reason));
         return;
     }
     // 2. Never smaller than one format record, whatever the metric said.
@@ -35,13 +39,13 @@ void ChooseAudioFormat(QWidget* owner, CapHwnd capwnd, AudioCompressionManager& 
     choose.hwndOwner = owner;
     choose.pwfx = format;
     choose.cbwfx = static_cast<DWORD>(size);
-    choose.pszTitle = QStringLiteral("Select Sound Format");
+    choose.pszTitle = QCoreApplication::translate("tarnwick::mACM", "Select Sound Format");
     choose.fdwEnum = ACM_FORMATENUMF_HARDWARE | ACM_FORMATENUMF_INPUT;
     // 5.
     if (acm.acmFormatChooseA(&choose) == MMSYSERR_NOERROR) {
         const int chosenSize = static_cast<int>(sizeof(WAVEFORMATEX)) + format->cbSize;
         if (!capSetAudioFormat(capwnd, format, chosenSize))
-            inform(QStringLiteral("Could not set new audio format"));
+            inform(QCoreApplication::translate("tarnwick::mACM", "Could not set new audio format"));
     }
     // 6. The block goes with this scope.
 }

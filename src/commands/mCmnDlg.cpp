@@ -1,5 +1,6 @@
 #include "commands/mCmnDlg.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -181,7 +182,8 @@ bool QtFileDialogs::Run(FileDialogKind kind, OPENFILENAME& ofn) {
     if (!ofn.lpstrTitle.isEmpty()) {
         dlg.setWindowTitle(ofn.lpstrTitle);
     } else {
-        dlg.setWindowTitle(save ? QStringLiteral("Save As") : QStringLiteral("Open"));
+        dlg.setWindowTitle(save ? QCoreApplication::translate("tarnwick::mCmnDlg", "Сохранить как")
+                                : QCoreApplication::translate("tarnwick::mCmnDlg", "Открыть"));
     }
     if (ofn.Flags & OFN_ALLOWMULTISELECT) {
         dlg.setFileMode(QFileDialog::ExistingFiles);

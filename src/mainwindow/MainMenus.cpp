@@ -1,5 +1,7 @@
 #include "mainwindow/MainMenus.h"
 
+#include <QtGlobal>
+
 #include "mainwindow/frmMain.h"
 
 namespace tarnwick {
@@ -10,8 +12,10 @@ using R = MenuRow;
 using F = frmMain;
 
 // Sixteen blanks between the detector's caption and its keys, six for the views'.
-constexpr std::string_view kMonitorCaption = "&Датчик движения                ENTER/ESC";
-constexpr std::string_view kFramesShowCaption = "Показать &Окна датчика      ESC";
+constexpr std::string_view kMonitorCaption =
+    QT_TRANSLATE_NOOP("tarnwick::MainMenus", "&Датчик движения                ENTER/ESC");
+constexpr std::string_view kFramesShowCaption =
+    QT_TRANSLATE_NOOP("tarnwick::MainMenus", "Показать &Окна датчика      ESC");
 
 // Everything outside the detector menu is hidden while the detector runs, so it acts only while
 // the detector is stopped; leaving the program and the detector menu act in every state. The
@@ -19,53 +23,53 @@ constexpr std::string_view kFramesShowCaption = "Показать &Окна да
 // clang-format off
 constexpr std::array<MenuEntry, kMainMenuRows> kMenus{{
     // name, kind, caption, shortcut, command, states, start
-    {"mnuFile", R::Menu, "&Файл", "", nullptr, kAnyState, kEnabled},
-    {"mnuLoadPal", R::Item, "&Загрузить Палитру ...", "", &F::mnuLoadPal_Click, kStopped, kEnabled},
-    {"mnuSetCapFile", R::Item, "&Выбрать Видеофайл ...", "", &F::mnuSetCapFile_Click, kStopped, kEnabled},
-    {"mnuAllocFileSpace", R::Item, "Зарезервировать свободное &место", "", &F::mnuAllocFileSpace_Click, kStopped, kEnabled},
+    {"mnuFile", R::Menu, QT_TRANSLATE_NOOP("tarnwick::MainMenus", "&Файл"), "", nullptr, kAnyState, kEnabled},
+    {"mnuLoadPal", R::Item, QT_TRANSLATE_NOOP("tarnwick::MainMenus", "&Загрузить Палитру ..."), "", &F::mnuLoadPal_Click, kStopped, kEnabled},
+    {"mnuSetCapFile", R::Item, QT_TRANSLATE_NOOP("tarnwick::MainMenus", "&Выбрать Видеофайл ..."), "", &F::mnuSetCapFile_Click, kStopped, kEnabled},
+    {"mnuAllocFileSpace", R::Item, QT_TRANSLATE_NOOP("tarnwick::MainMenus", "Зарезервировать свободное &место"), "", &F::mnuAllocFileSpace_Click, kStopped, kEnabled},
     {"", R::Separator, "", "", nullptr, kAnyState, kEnabled},
-    {"mnuSaveFileAs", R::Item, "&Сохранить записанный Видеофайл как ...", "", &F::mnuSaveFileAs_Click, kStopped, kEnabled},
-    {"mnuSavePalette", R::Item, "Сохранить &Палитру ...", "", &F::mnuSavePalette_Click, kStopped, kEnabled},
-    {"mnuSaveFrame", R::Item, "Сохранить один &Кадр ...", "", &F::mnuSaveFrame_Click, kStopped, kEnabled},
+    {"mnuSaveFileAs", R::Item, QT_TRANSLATE_NOOP("tarnwick::MainMenus", "&Сохранить записанный Видеофайл как ..."), "", &F::mnuSaveFileAs_Click, kStopped, kEnabled},
+    {"mnuSavePalette", R::Item, QT_TRANSLATE_NOOP("tarnwick::MainMenus", "Сохранить &Палитру ..."), "", &F::mnuSavePalette_Click, kStopped, kEnabled},
+    {"mnuSaveFrame", R::Item, QT_TRANSLATE_NOOP("tarnwick::MainMenus", "Сохранить один &Кадр ..."), "", &F::mnuSaveFrame_Click, kStopped, kEnabled},
     {"", R::Separator, "", "", nullptr, kAnyState, kEnabled},
-    {"mnuJournal", R::Item, "Журнал активности...", "Ctrl+J", &F::mnuJournal_Click, kAnyState, kKeyWhileHidden},
+    {"mnuJournal", R::Item, QT_TRANSLATE_NOOP("tarnwick::MainMenus", "Журнал активности..."), "Ctrl+J", &F::mnuJournal_Click, kAnyState, kKeyWhileHidden},
     {"", R::Separator, "", "", nullptr, kAnyState, kEnabled},
-    {"mnuExit", R::Item, "В&ыход", "", &F::mnuExit_Click, kAnyState, kEnabled},
+    {"mnuExit", R::Item, QT_TRANSLATE_NOOP("tarnwick::MainMenus", "В&ыход"), "", &F::mnuExit_Click, kAnyState, kEnabled},
 
-    {"mnuEdit", R::Menu, "&Редактировать", "", nullptr, kAnyState, kEnabled},
-    {"mnuCopy", R::Item, "&Копировать", "Ctrl+C", &F::mnuCopy_Click, kStopped, kEnabled},
-    {"mnuPaste", R::Item, "&Вставить Палитру", "", nullptr, kStopped, kStartsDisabled},
+    {"mnuEdit", R::Menu, QT_TRANSLATE_NOOP("tarnwick::MainMenus", "&Редактировать"), "", nullptr, kAnyState, kEnabled},
+    {"mnuCopy", R::Item, QT_TRANSLATE_NOOP("tarnwick::MainMenus", "&Копировать"), "Ctrl+C", &F::mnuCopy_Click, kStopped, kEnabled},
+    {"mnuPaste", R::Item, QT_TRANSLATE_NOOP("tarnwick::MainMenus", "&Вставить Палитру"), "", nullptr, kStopped, kStartsDisabled},
     {"", R::Separator, "", "", nullptr, kAnyState, kEnabled},
-    {"mnuPreferences", R::Item, "&Параметры ...", "", &F::mnuPreferences_Click, kStopped, kEnabled},
+    {"mnuPreferences", R::Item, QT_TRANSLATE_NOOP("tarnwick::MainMenus", "&Параметры ..."), "", &F::mnuPreferences_Click, kStopped, kEnabled},
 
-    {"mnuOptions", R::Menu, "&Настройки", "", nullptr, kAnyState, kEnabled},
-    {"mnuAudioFmt", R::Item, "Формат &Аудио ...", "", &F::mnuAudioFmt_Click, kStopped, kEnabled},
+    {"mnuOptions", R::Menu, QT_TRANSLATE_NOOP("tarnwick::MainMenus", "&Настройки"), "", nullptr, kAnyState, kEnabled},
+    {"mnuAudioFmt", R::Item, QT_TRANSLATE_NOOP("tarnwick::MainMenus", "Формат &Аудио ..."), "", &F::mnuAudioFmt_Click, kStopped, kEnabled},
     {"", R::Separator, "", "", nullptr, kAnyState, kEnabled},
-    {"mnuFormat", R::Item, "&Формат Видео ...", "", &F::mnuFormat_Click, kStopped, kStartsDisabled},
-    {"mnuSource", R::Item, "Видео &источник ...", "", &F::mnuSource_Click, kStopped, kStartsDisabled},
-    {"mnuDisplay", R::Item, "&Отображение Видео ...", "", &F::mnuDisplay_Click, kStopped, kStartsDisabled},
+    {"mnuFormat", R::Item, QT_TRANSLATE_NOOP("tarnwick::MainMenus", "&Формат Видео ..."), "", &F::mnuFormat_Click, kStopped, kStartsDisabled},
+    {"mnuSource", R::Item, QT_TRANSLATE_NOOP("tarnwick::MainMenus", "Видео &источник ..."), "", &F::mnuSource_Click, kStopped, kStartsDisabled},
+    {"mnuDisplay", R::Item, QT_TRANSLATE_NOOP("tarnwick::MainMenus", "&Отображение Видео ..."), "", &F::mnuDisplay_Click, kStopped, kStartsDisabled},
     {"", R::Separator, "", "", nullptr, kAnyState, kEnabled},
-    {"mnuCompression", R::Item, "Формат &Сжатия Видео ...", "", &F::mnuCompression_Click, kStopped, kEnabled},
+    {"mnuCompression", R::Item, QT_TRANSLATE_NOOP("tarnwick::MainMenus", "Формат &Сжатия Видео ..."), "", &F::mnuCompression_Click, kStopped, kEnabled},
     {"", R::Separator, "", "", nullptr, kAnyState, kEnabled},
-    {"mnuPreview", R::Check, "Режим отображения &Preview", "", &F::mnuPreview_Click, kStopped, kStartsChecked},
-    {"mnuOverlay", R::Check, "Режим отображения &Overlay", "", &F::mnuOverlay_Click, kStopped, kStartsDisabled},
+    {"mnuPreview", R::Check, QT_TRANSLATE_NOOP("tarnwick::MainMenus", "Режим отображения &Preview"), "", &F::mnuPreview_Click, kStopped, kStartsChecked},
+    {"mnuOverlay", R::Check, QT_TRANSLATE_NOOP("tarnwick::MainMenus", "Режим отображения &Overlay"), "", &F::mnuOverlay_Click, kStopped, kStartsDisabled},
     {"", R::Separator, "", "", nullptr, kAnyState, kEnabled},
-    {"mnuDriver", R::Driver, "<none>", "", nullptr, kStopped, kStartsDisabled},
+    {"mnuDriver", R::Driver, QT_TRANSLATE_NOOP("tarnwick::MainMenus", "<none>"), "", nullptr, kStopped, kStartsDisabled},
 
-    {"mnuMotion", R::Menu, "&Датчик", "", nullptr, kAnyState, kEnabled},
+    {"mnuMotion", R::Menu, QT_TRANSLATE_NOOP("tarnwick::MainMenus", "&Датчик"), "", nullptr, kAnyState, kEnabled},
     {"mnuMonitor", R::Check, kMonitorCaption, "", &F::mnuMonitor_Click, kAnyState, kEnabled},
     {"mnuFramesShow", R::Check, kFramesShowCaption, "", &F::mnuFramesShow_Click, kAnyState, kEnabled},
-    {"mnuSourceBrightContr", R::Item, "&Яркость/контрастность", "", &F::mnuSourceBrightContr_Click, kAnyState, kEnabled},
+    {"mnuSourceBrightContr", R::Item, QT_TRANSLATE_NOOP("tarnwick::MainMenus", "&Яркость/контрастность"), "", &F::mnuSourceBrightContr_Click, kAnyState, kEnabled},
 
-    {"mnuCapture", R::Menu, "&Запись", "", nullptr, kAnyState, kEnabled},
-    {"mnuCapFrame", R::Item, "&Кадр", "", &F::mnuCapFrame_Click, kStopped, kEnabled},
-    {"mnuCapFrames", R::Item, "&Серия кадров ...", "", &F::mnuCapFrames_Click, kStopped, kEnabled},
-    {"mnuCapVid", R::Item, "&Видео ...", "", &F::mnuCapVid_Click, kStopped, kEnabled},
-    {"mnuCapPal", R::Item, "&Палитра ...", "", &F::mnuCapPal_Click, kStopped, kEnabled},
+    {"mnuCapture", R::Menu, QT_TRANSLATE_NOOP("tarnwick::MainMenus", "&Запись"), "", nullptr, kAnyState, kEnabled},
+    {"mnuCapFrame", R::Item, QT_TRANSLATE_NOOP("tarnwick::MainMenus", "&Кадр"), "", &F::mnuCapFrame_Click, kStopped, kEnabled},
+    {"mnuCapFrames", R::Item, QT_TRANSLATE_NOOP("tarnwick::MainMenus", "&Серия кадров ..."), "", &F::mnuCapFrames_Click, kStopped, kEnabled},
+    {"mnuCapVid", R::Item, QT_TRANSLATE_NOOP("tarnwick::MainMenus", "&Видео ..."), "", &F::mnuCapVid_Click, kStopped, kEnabled},
+    {"mnuCapPal", R::Item, QT_TRANSLATE_NOOP("tarnwick::MainMenus", "&Палитра ..."), "", &F::mnuCapPal_Click, kStopped, kEnabled},
 
-    {"mnuHelp", R::Menu, "&Помощь", "", nullptr, kAnyState, kEnabled},
-    {"mnuAbout", R::Item, "&О программе ...", "Shift+F1", &F::mnuAbout_Click, kStopped, kEnabled},
-    {"mnuSysInfo", R::Item, "&Информация о системе ...", "", &F::mnuSysInfo_Click, kStopped, kEnabled},
+    {"mnuHelp", R::Menu, QT_TRANSLATE_NOOP("tarnwick::MainMenus", "&Помощь"), "", nullptr, kAnyState, kEnabled},
+    {"mnuAbout", R::Item, QT_TRANSLATE_NOOP("tarnwick::MainMenus", "&О программе ..."), "Shift+F1", &F::mnuAbout_Click, kStopped, kEnabled},
+    {"mnuSysInfo", R::Item, QT_TRANSLATE_NOOP("tarnwick::MainMenus", "&Информация о системе ..."), "", &F::mnuSysInfo_Click, kStopped, kEnabled},
 }};
 // clang-format on
 

@@ -1,10 +1,10 @@
 #include "mainwindow/UserCapture.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
 #include <array>
-#include <string_view>
 
 #include "platform/MessageBoxes.h"
 #include "platform/capture/CaptureRecords.h"
@@ -15,22 +15,22 @@ namespace {
 
 struct ErrorSource {
     int id;
-    std::string_view source;
+    const char* source;
 };
 
 // In the order in which they name a capture's failure: what kept the file from being written
 // comes before what only made it poorer (no sound, dropped frames).
 constexpr std::array<ErrorSource, 10> kErrorSources{{
-    {IDS_CAP_CANTOPEN, "Capture file"},
-    {IDS_CAP_FILE_WRITE_ERROR, "Capture file"},
-    {IDS_CAP_COMPRESSOR_ERROR, "Video compression"},
-    {IDS_CAP_VIDEO_OPEN_ERROR, "Video source"},
-    {IDS_CAP_SOURCE_LOST, "Video source"},
-    {IDS_CAP_NO_FRAME_CAP_ERROR, "Video source"},
-    {IDS_CAP_WAVE_OPEN_ERROR, "Sound"},
-    {IDS_CAP_RECORDING_ERROR, "Capture"},
-    {IDS_CAP_CALLBACK_ERROR, "Capture"},
-    {IDS_CAP_DRIVER_MESSAGE, "Video library"},
+    {IDS_CAP_CANTOPEN, QT_TRANSLATE_NOOP("tarnwick::UserCapture", "Видеофайл")},
+    {IDS_CAP_FILE_WRITE_ERROR, QT_TRANSLATE_NOOP("tarnwick::UserCapture", "Видеофайл")},
+    {IDS_CAP_COMPRESSOR_ERROR, QT_TRANSLATE_NOOP("tarnwick::UserCapture", "Сжатие видео")},
+    {IDS_CAP_VIDEO_OPEN_ERROR, QT_TRANSLATE_NOOP("tarnwick::UserCapture", "Видео источник")},
+    {IDS_CAP_SOURCE_LOST, QT_TRANSLATE_NOOP("tarnwick::UserCapture", "Видео источник")},
+    {IDS_CAP_NO_FRAME_CAP_ERROR, QT_TRANSLATE_NOOP("tarnwick::UserCapture", "Видео источник")},
+    {IDS_CAP_WAVE_OPEN_ERROR, QT_TRANSLATE_NOOP("tarnwick::UserCapture", "Звук")},
+    {IDS_CAP_RECORDING_ERROR, QT_TRANSLATE_NOOP("tarnwick::UserCapture", "Запись")},
+    {IDS_CAP_CALLBACK_ERROR, QT_TRANSLATE_NOOP("tarnwick::UserCapture", "Запись")},
+    {IDS_CAP_DRIVER_MESSAGE, QT_TRANSLATE_NOOP("tarnwick::UserCapture", "Видеобиблиотека")},
 }};
 
 std::size_t Rank(int id) {
@@ -44,11 +44,9 @@ std::size_t Rank(int id) {
 
 QString CaptureErrorSource(int id) {
     for (const ErrorSource& e : kErrorSources) {
-        if (e.id == id) {
-            return QString::fromLatin1(e.source.data(), static_cast<qsizetype>(e.source.size()));
-        }
+        if (e.id == id) return QCoreApplication::translate("tarnwick::UserCapture", e.source);
     }
-    return QStringLiteral("Capture");
+    return QCoreApplication::translate("tarnwick::UserCapture", "Запись");
 }
 
 QString CaptureFailureText(const QStringList& errors, const CaptureOutcome& outcome) {
@@ -58,16 +56,20 @@ QString CaptureFailureText(const QStringList& errors, const CaptureOutcome& outc
     }
     QString kept;
     if (outcome.began && outcome.frames > 0) {
-        kept = QStringLiteral("Kept in %1: %2 frames, %3 seconds.")
+        kept = QCoreApplication::translate("tarnwick::UserCapture",
+                                           "Сохранено в %1: кадров %2, секунд %3.")
                    .arg(outcome.file)
                    .arg(outcome.frames)
                    .arg(outcome.elapsedMs / 1000.0, 0, 'f', 1);
     } else if (outcome.file.isEmpty()) {
-        kept = QStringLiteral("Nothing was recorded.");
+        kept = QCoreApplication::translate("tarnwick::UserCapture", "Ничего не записано.");
     } else if (!outcome.began && outcome.fileExisted && outcome.fileUntouched) {
-        kept = QStringLiteral("Nothing was recorded; %1 was left as it was.").arg(outcome.file);
+        kept = QCoreApplication::translate("tarnwick::UserCapture",
+                                           "Ничего не записано; файл %1 остался как был.")
+                   .arg(outcome.file);
     } else {
-        kept = QStringLiteral("Nothing was recorded into %1.").arg(outcome.file);
+        kept = QCoreApplication::translate("tarnwick::UserCapture", "В файл %1 ничего не записано.")
+                   .arg(outcome.file);
     }
     return lines.join(QLatin1Char('\n')) + QStringLiteral("\n\n") + kept;
 }

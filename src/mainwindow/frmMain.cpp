@@ -144,8 +144,9 @@ frmMain::~frmMain() {
 void frmMain::BuildMenus() {
     QMenu* menu = nullptr;
     for (const MenuEntry& row : MainMenuTable()) {
+        // The table's captions are whole literals, so their views end in a NUL.
         const QString caption =
-            QString::fromUtf8(row.caption.data(), static_cast<qsizetype>(row.caption.size()));
+            QCoreApplication::translate("tarnwick::MainMenus", row.caption.data());
         switch (row.kind) {
             case MenuRow::Menu:
                 menu = menuBar()->addMenu(caption);
@@ -414,8 +415,8 @@ void frmMain::Form_Load() {
     [&] {
         // 6.
         if (ListCaptureDrivers(*this) == 0) {
-            deps_.messages.show(QStringLiteral("No capture hardware detected"), kAppTitle,
-                                MsgIcon::Critical, MsgButtons::Ok);
+            deps_.messages.show(tr("No capture hardware detected"), kAppTitle, MsgIcon::Critical,
+                                MsgButtons::Ok);
             return;
         }
         // 7. The stored driver, or 0 when no element of the driver menu has that index.
@@ -428,8 +429,8 @@ void frmMain::Form_Load() {
         capwnd = capCreateCaptureWindowA(deps_.capture, "Tarnwick capture", WS_CHILD | WS_VISIBLE,
                                          0, 0, 160, 120, client_, 0);
         if (capwnd == nullptr) {
-            deps_.messages.show(QStringLiteral("could not create capture window"), kAppTitle,
-                                MsgIcon::Critical, MsgButtons::Ok);
+            deps_.messages.show(tr("could not create capture window"), kAppTitle, MsgIcon::Critical,
+                                MsgButtons::Ok);
             return;
         }
         // 9.
@@ -448,7 +449,7 @@ void frmMain::Form_Load() {
                 capFileSetCaptureFile(capwnd, target.toUtf8().constData());
             }
         } else {
-            deps_.messages.show(QStringLiteral("could not connect to capture driver"), kAppTitle,
+            deps_.messages.show(tr("could not connect to capture driver"), kAppTitle,
                                 MsgIcon::Information, MsgButtons::Ok);
         }
         // 10.
@@ -638,8 +639,8 @@ void frmMain::closeEvent(QCloseEvent* event) {
             return;
         }
         if (!monitor_->Unattended()) {
-            deps_.messages.show(QStringLiteral("Loop while unload"), QStringLiteral("Error"),
-                                MsgIcon::Critical, MsgButtons::Ok);
+            deps_.messages.show(tr("Loop while unload"), tr("Error"), MsgIcon::Critical,
+                                MsgButtons::Ok);
         }
         // Nothing is torn down under a running activity recording: it is told to end, and the
         // monitor loop closes the window once it has returned.
@@ -718,7 +719,7 @@ void frmMain::mnuDriver_Click(int index) {
         deps_.settings.SaveSetting(kAppTitle, QStringLiteral("driver"), QStringLiteral("index"),
                                    CanonicalIntegerText(index));
     } else {
-        deps_.messages.show(QStringLiteral("could not connect to capture driver"), kAppTitle,
+        deps_.messages.show(tr("could not connect to capture driver"), kAppTitle,
                             MsgIcon::Information, MsgButtons::Ok);
     }
 }
@@ -767,8 +768,8 @@ void frmMain::mnuAbout_Click() {
 }
 
 void frmMain::mnuSysInfo_Click() {
-    ShellAboutA(this, QStringLiteral("Информация о системе#OS Information:"),
-                QStringLiteral("\nTarnwick: датчик движения и запись видео."), windowIcon());
+    ShellAboutA(this, tr("Информация о системе#OS Information:"),
+                tr("\nTarnwick: датчик движения и запись видео."), windowIcon());
 }
 
 void frmMain::mnuJournal_Click() {

@@ -90,10 +90,10 @@ TEST(ChooseAudioFormat, FailuresShowTheirMessagesACancelShowsNothing) {
     };
     const Case cases[] = {
         {"no sound server", MMSYSERR_NODRIVER, "No sound input: Connection refused",
-         PcmFormat(8000, 8, 1),
-         "The sound server returned an error: No sound input: Connection refused", 0},
+         PcmFormat(8000, 8, 1), "Звуковой сервер вернул ошибку: No sound input: Connection refused",
+         0},
         {"no reason given", MMSYSERR_ERROR, "", PcmFormat(8000, 8, 1),
-         "The sound server returned an error", 0},
+         "Звуковой сервер вернул ошибку", 0},
         {"cancelled", MMSYSERR_NOERROR, "", std::nullopt, nullptr, 1},
         {"a format the window refuses", MMSYSERR_NOERROR, "", PcmFormat(22050, 12, 1),
          "Could not set new audio format", 1},

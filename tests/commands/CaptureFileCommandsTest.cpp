@@ -116,11 +116,11 @@ TEST(SetCaptureFileCommand, APlaceThatCannotHoldAFileIsRefused) {
         QString path;
         const char* reason;
     } cases[] = {
-        {"proc", "/proc/nonexist.avi", "/proc is a system folder that holds no video files."},
-        {"sys", "/sys/kernel/x.avi", "/sys/kernel is a system folder that holds no video files."},
-        {"dev", "/dev/shm2/x.avi", "/dev/shm2 is a system folder that holds no video files."},
+        {"proc", "/proc/nonexist.avi", "/proc — системная папка, видеофайлов в ней не бывает."},
+        {"sys", "/sys/kernel/x.avi", "/sys/kernel — системная папка, видеофайлов в ней не бывает."},
+        {"dev", "/dev/shm2/x.avi", "/dev/shm2 — системная папка, видеофайлов в ней не бывает."},
         {"missing folder", "/nonexistent-tarnwick/x.avi",
-         "The folder /nonexistent-tarnwick does not exist."},
+         "Папка /nonexistent-tarnwick не существует."},
     };
     for (const auto& c : cases) {
         CommandWorld w;
@@ -144,7 +144,7 @@ TEST(SetCaptureFileCommand, APlaceThatCannotHoldAFileIsRefused) {
     SetCaptureFile(ctx);
     EXPECT_EQ(w.CaptureFile(), w.Path("MONITOR.AVI"));
     ASSERT_EQ(w.boxes.boxes.size(), 1u);
-    EXPECT_TRUE(w.boxes.boxes[0].text.endsWith(w.Path("clips") + " is not a regular file."))
+    EXPECT_TRUE(w.boxes.boxes[0].text.endsWith(w.Path("clips") + " — не обычный файл."))
         << w.boxes.boxes[0].text.toStdString();
 }
 

@@ -225,7 +225,7 @@ TEST(QtFileDialogsTest, PreviewShowsTheFirstFrameAndTheLengthOfTheSelectedVideo)
     ASSERT_TRUE(ShowOpenPreviewDialog(dialogs, name, title, false, false, readOnly, true, filter,
                                       index, dir.path(), "Set Capture File", "avi", nullptr,
                                       flags));
-    EXPECT_EQ(paneText, "Length: 2.0 s");
+    EXPECT_EQ(paneText, "Длина: 2.0 с");
     EXPECT_TRUE(pictureShown);
     EXPECT_EQ(name, video);
     EXPECT_EQ(title, "clip.avi");
@@ -311,7 +311,7 @@ TEST(QtFileDialogsTest, PreviewShowsTheFileTheDialogOpensOn) {
     bool readOnly = false;
     ShowOpenPreviewDialog(dialogs, name, title, false, false, readOnly, true, filter, index,
                           dir.path(), "Set Capture File", "avi", nullptr, flags);
-    EXPECT_EQ(paneText, "Length: 2.0 s");
+    EXPECT_EQ(paneText, "Длина: 2.0 с");
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // The desktop entry and the AppStream metainfo, as installed: the ecosystem's validators
-// accept them, and they name the installed program and icon.
+// accept them, they name the installed program and icon, and they speak English by default and
+// Russian to a Russian desktop.
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QMap>
 #include <QSettings>
+#include <QXmlStreamReader>
 
 #include "install/InstallSupport.h"
 
@@ -69,6 +72,85 @@ TEST(DesktopData, EntryNamesTheInstalledProgramAndIcon) {
     EXPECT_TRUE(metainfo.contains(QStringLiteral("<launchable type=\"desktop-id\">%1</launchable>")
                                       .arg(QFileInfo(kDesktopFile).fileName())))
         << metainfo.toStdString();
+}
+
+bool HasCyrillic(const QString& text) {
+    for (QChar c : text)
+        if (c.unicode() >= 0x0400 && c.unicode() <= 0x04FF) return true;
+    return false;
+}
+
+// The keys of the entry's main group as written, localised keys ("Comment[ru]") included.
+QMap<QString, QString> EntryKeys(const QString& text) {
+    QMap<QString, QString> keys;
+    bool inMain = false;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1Char('['))) {
+            inMain = line == QLatin1String("[Desktop Entry]");
+        } else if (inMain && line.contains(QLatin1Char('='))) {
+            keys.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
+        }
+    }
+    return keys;
+}
+
+// The texts of the component's own elements (not of screenshots or releases) by name and
+// language ("" for the default), paragraphs of the description counted as "p".
+QMap<QString, QStringList> ComponentTexts(const QString& xml) {
+    QMap<QString, QStringList> texts;
+    QXmlStreamReader reader(xml);
+    QStringList path;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isEndElement()) {
+            path.removeLast();
+            continue;
+        }
+        if (!reader.isStartElement()) continue;
+        path << reader.name().toString();
+        const QString lang = reader.attributes().value(QStringLiteral("xml:lang")).toString();
+        const QString where = path.join(QLatin1Char('/'));
+        if (where == QLatin1String("component/name") ||
+            where == QLatin1String("component/summary") ||
+            where == QLatin1String("component/description/p")) {
+            texts[path.last() + QLatin1Char('@') + lang] << reader.readElementText();
+            path.removeLast();
+        }
+    }
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    return texts;
+}
+
+TEST(DesktopData, NameAndCommentInEnglishAndRussian) {
+    const QMap<QString, QString> entry = EntryKeys(ReadAll(Installed(kDesktopFile)));
+    const QMap<QString, QStringList> component = ComponentTexts(ReadAll(Installed(kMetainfo)));
+    const struct {
+        const char* what;
+        QString english;
+        QString russian;
+        bool russianWords;  // the Russian text is in Russian words (a name need not be)
+    } cases[] = {
+        {"desktop Name", entry.value("Name"), entry.value("Name[ru]"), false},
+        {"desktop GenericName", entry.value("GenericName"), entry.value("GenericName[ru]"), true},
+        {"desktop Comment", entry.value("Comment"), entry.value("Comment[ru]"), true},
+        {"metainfo name", component.value("name@").join(' '), component.value("name@ru").join(' '),
+         false},
+        {"metainfo summary", component.value("summary@").join(' '),
+         component.value("summary@ru").join(' '), true},
+        {"metainfo description", component.value("p@").join(' '), component.value("p@ru").join(' '),
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(c.english.trimmed().isEmpty());
+        EXPECT_FALSE(HasCyrillic(c.english)) << c.english.toStdString();
+        EXPECT_FALSE(c.russian.trimmed().isEmpty());
+        if (c.russianWords) {
+            EXPECT_TRUE(HasCyrillic(c.russian)) << c.russian.toStdString();
+        }
+    }
+    // Every paragraph of the description has its Russian.
+    EXPECT_EQ(component.value("p@ru").size(), component.value("p@").size());
 }
 
 }  // namespace

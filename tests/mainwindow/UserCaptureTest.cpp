@@ -7,9 +7,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 #include "commands/frmCapFrame.h"
 #include "commands/frmCapVid.h"
+#include "language/Language.h"
 #include "mainwindow/UserCapture.h"
 #include "mainwindow/frmMainTestSupport.h"
 #include "platform/capture/AudioInput.h"
@@ -159,17 +161,17 @@ TEST_F(UserCaptureTest, AFailedCaptureIsToldOnceWithWhatWasKept) {
              OneSecond(dlg);
              dlg.chkAudio->setChecked(true);
          },
-         "Sound", "'%1': video recorded without sound (the sound server is not running)",
-         "Kept in %1: "},
+         "Звук", "'%1': video recorded without sound (the sound server is not running)",
+         "Сохранено в %1: "},
         {"single-frame file open",
          [this] {
              form->Action("mnuCapFrames")->trigger();
              ASSERT_NE(form->CaptureFramesDialog(), nullptr);
              ASSERT_TRUE(form->capwnd->isSingleFrameOpen());
          },
-         OneSecond, "Capture file",
+         OneSecond, "Видеофайл",
          "Cannot capture video to '%1': the file is open for single frames.",
-         "Nothing was recorded; %1 was left as it was."},
+         "Ничего не записано; файл %1 остался как был."},
         // The file that could not be made names the box, before the sound that was missing.
         {"missing folder, no sound server",
          [this] {
@@ -181,10 +183,10 @@ TEST_F(UserCaptureTest, AFailedCaptureIsToldOnceWithWhatWasKept) {
              OneSecond(dlg);
              dlg.chkAudio->setChecked(true);
          },
-         "Capture file",
+         "Видеофайл",
          "'%1': video recorded without sound (the sound server is not running)\nCannot capture to "
          "'%1': No such file or directory.",
-         "Nothing was recorded into %1."},
+         "В файл %1 ничего не записано."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -210,40 +212,67 @@ TEST_F(UserCaptureTest, AFailedCaptureIsToldOnceWithWhatWasKept) {
     }
 }
 
+// The same words in both languages: Russian as written, English from the built-in translation.
 TEST(CaptureFailureText, SaysWhatFailedOnceAndWhatWasKept) {
     const QStringList twice{"Disk full", "Disk full", "Too many frames dropped"};
     struct Case {
         const char* name;
         CaptureOutcome outcome;
-        const char* kept;
+        const char* russian;
+        const char* english;
     };
     const Case cases[] = {
         {"kept frames",
          {"/v/A.AVI", true, 136, 9070, true, false},
+         "Сохранено в /v/A.AVI: кадров 136, секунд 9.1.",
          "Kept in /v/A.AVI: 136 frames, 9.1 seconds."},
         {"began, nothing kept",
          {"/v/A.AVI", true, 0, 0, true, false},
+         "В файл /v/A.AVI ничего не записано.",
          "Nothing was recorded into /v/A.AVI."},
         {"never began, old file kept",
          {"/v/A.AVI", false, 0, 0, true, true},
+         "Ничего не записано; файл /v/A.AVI остался как был.",
          "Nothing was recorded; /v/A.AVI was left as it was."},
         {"never began, old file changed",
          {"/v/A.AVI", false, 0, 0, true, false},
+         "В файл /v/A.AVI ничего не записано.",
          "Nothing was recorded into /v/A.AVI."},
         {"never began, no file before",
          {"/v/A.AVI", false, 0, 0, false, true},
+         "В файл /v/A.AVI ничего не записано.",
          "Nothing was recorded into /v/A.AVI."},
-        {"no capture file", {"", false, 0, 0, false, true}, "Nothing was recorded."},
+        {"no capture file",
+         {"", false, 0, 0, false, true},
+         "Ничего не записано.",
+         "Nothing was recorded."},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(CaptureFailureText(twice, c.outcome),
-                  QString("Disk full\nToo many frames dropped\n\n") + c.kept)
-            << c.name;
+    struct Source {
+        int id;
+        const char* russian;
+        const char* english;
+    };
+    const Source sources[] = {
+        {IDS_CAP_WAVE_OPEN_ERROR, "Звук", "Sound"},
+        {IDS_CAP_FILE_WRITE_ERROR, "Видеофайл", "Capture file"},
+        {IDS_CAP_COMPRESSOR_ERROR, "Сжатие видео", "Video compression"},
+        {IDS_CAP_SOURCE_LOST, "Видео источник", "Video source"},
+        {IDS_CAP_DRIVER_MESSAGE, "Видеобиблиотека", "Video library"},
+        {12345, "Запись", "Capture"},
+    };
+    for (const bool english : {false, true}) {
+        std::optional<language::Translations> texts;
+        if (english) texts.emplace(language::Language::English);
+        for (const Case& c : cases) {
+            EXPECT_EQ(CaptureFailureText(twice, c.outcome),
+                      QString("Disk full\nToo many frames dropped\n\n") +
+                          (english ? c.english : c.russian))
+                << c.name;
+        }
+        for (const Source& s : sources) {
+            EXPECT_EQ(CaptureErrorSource(s.id), english ? s.english : s.russian) << s.id;
+        }
     }
-    EXPECT_EQ(CaptureErrorSource(IDS_CAP_WAVE_OPEN_ERROR), "Sound");
-    EXPECT_EQ(CaptureErrorSource(IDS_CAP_FILE_WRITE_ERROR), "Capture file");
-    EXPECT_EQ(CaptureErrorSource(IDS_CAP_COMPRESSOR_ERROR), "Video compression");
-    EXPECT_EQ(CaptureErrorSource(12345), "Capture");
 }
 
 }  // namespace
