@@ -108,7 +108,7 @@
     </message>
     <message>
         <source>Яркость с гамма коррекцией %1</source>
-        <translation>Brightness with gamma correction %1</translation>
+        <translation>Brightness, gamma correction %1</translation>
     </message>
     <message>
         <source>%1 - изменения яркости</source>

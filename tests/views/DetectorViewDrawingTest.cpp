@@ -165,7 +165,7 @@ TEST_F(ViewDrawing, EnglishTextsKeepTheLocalesNumbers) {
     language::Translations english(language::Language::English);
     const QLocale ru(QLocale::Russian, QLocale::Russia);
     EXPECT_EQ(LumaCaption(1.0f, ru), QStringLiteral("Brightness"));
-    EXPECT_EQ(LumaCaption(0.4f, ru), QStringLiteral("Brightness with gamma correction 2,5"));
+    EXPECT_EQ(LumaCaption(0.4f, ru), QStringLiteral("Brightness, gamma correction 2,5"));
     EXPECT_EQ(AreaText(12), QStringLiteral("12% of area"));
     EXPECT_EQ(SizeText(7), QStringLiteral("7% of frame width"));
     const ChartReadOut r = ReadOutAt(kRed, 21, 63, ru);
