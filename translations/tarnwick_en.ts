@@ -28,6 +28,60 @@
     </message>
 </context>
 <context>
+    <name>tarnwick::ClipBox</name>
+    <message>
+        <source>Переполнение</source>
+        <translation>Overflow</translation>
+    </message>
+    <message>
+        <source>Wrong value of BoxLeft is passed to SetBox method. Set BoxLeft &gt;= 0 ADN BoxLeft &lt; RegionWidth</source>
+        <translation>Wrong value of BoxLeft is passed to SetBox method. Set BoxLeft &gt;= 0 ADN BoxLeft &lt; RegionWidth</translation>
+    </message>
+    <message>
+        <source>Wrong value of BoxWidth is passed to SetBox method. Set BoxWidth &gt;= 2 AND BoxLeft + BoxWidth &lt;= RegionWidth</source>
+        <translation>Wrong value of BoxWidth is passed to SetBox method. Set BoxWidth &gt;= 2 AND BoxLeft + BoxWidth &lt;= RegionWidth</translation>
+    </message>
+    <message>
+        <source>Wrong value of BoxTop is passed to SetBox method. Set BoxTop &gt;= 0 AND BoxTop &lt; RegionHeight</source>
+        <translation>Wrong value of BoxTop is passed to SetBox method. Set BoxTop &gt;= 0 AND BoxTop &lt; RegionHeight</translation>
+    </message>
+    <message>
+        <source>Wrong value of BoxHeight is passed to SetBox method. Set BoxHeight &gt;= 2 Or BoxTop + BoxHeight &lt;= RegionHeight</source>
+        <translation>Wrong value of BoxHeight is passed to SetBox method. Set BoxHeight &gt;= 2 Or BoxTop + BoxHeight &lt;= RegionHeight</translation>
+    </message>
+    <message>
+        <source>Wrong value of RegionWidth is passed to SetRegionSize method. Set RegionWidth &gt;= 2</source>
+        <translation>Wrong value of RegionWidth is passed to SetRegionSize method. Set RegionWidth &gt;= 2</translation>
+    </message>
+    <message>
+        <source>Wrong value of RegionHeight is passed to SetRegionSize method. Set RegionHeight &gt;= 2</source>
+        <translation>Wrong value of RegionHeight is passed to SetRegionSize method. Set RegionHeight &gt;= 2</translation>
+    </message>
+</context>
+<context>
+    <name>tarnwick::DetectorViews</name>
+    <message>
+        <source>Яркость</source>
+        <translation>Brightness</translation>
+    </message>
+    <message>
+        <source>Изменения яркости</source>
+        <translation>Brightness changes</translation>
+    </message>
+    <message>
+        <source>Контур</source>
+        <translation>Edges</translation>
+    </message>
+    <message>
+        <source>Изменения контура</source>
+        <translation>Edge changes</translation>
+    </message>
+    <message>
+        <source>Значения датчиков реакций</source>
+        <translation>Reaction values</translation>
+    </message>
+</context>
+<context>
     <name>tarnwick::FileLocations</name>
     <message>
         <source>%1 — системная папка, видеофайлов в ней не бывает.</source>
@@ -233,6 +287,24 @@
     </message>
 </context>
 <context>
+    <name>tarnwick::MotionSettings</name>
+    <message>
+        <source>Параметр &quot;%1&quot;: значение &quot;%2&quot; не является состоянием флажка (0, 1 или 2)</source>
+        <translation>Setting &quot;%1&quot;: value &quot;%2&quot; is not a check box state (0, 1 or 2)</translation>
+    </message>
+</context>
+<context>
+    <name>tarnwick::RecordingSettings</name>
+    <message>
+        <source>Параметр %1=%2 вне допустимых пределов (от %3 до %4)</source>
+        <translation>Setting %1=%2 is out of range (%3 to %4)</translation>
+    </message>
+    <message>
+        <source>Раздел &quot;Recording&quot;: %1</source>
+        <translation>Section &quot;Recording&quot;: %1</translation>
+    </message>
+</context>
+<context>
     <name>tarnwick::UserCapture</name>
     <message>
         <source>Видеофайл</source>
@@ -284,6 +356,65 @@
     <message>
         <source>Это не видеофайл</source>
         <translation>Not a video file</translation>
+    </message>
+</context>
+<context>
+    <name>tarnwick::ViewTexts</name>
+    <message>
+        <source>Изменение яркости %1% площади области        </source>
+        <translation>Brightness change %1% of area                     </translation>
+    </message>
+    <message>
+        <source>Изменение яркости %1% ширины кадра              </source>
+        <translation>Brightness change %1% of frame width              </translation>
+    </message>
+    <message>
+        <source>Изменение контура %1% площади области        </source>
+        <translation>Edge change %1% of area                           </translation>
+    </message>
+    <message>
+        <source>Изменение контура %1% ширины кадра              </source>
+        <translation>Edge change %1% of frame width                    </translation>
+    </message>
+    <message>
+        <source>Яркость</source>
+        <translation>Brightness</translation>
+    </message>
+    <message>
+        <source>Яркость с гамма коррекцией %1</source>
+        <translation>Brightness, gamma correction %1</translation>
+    </message>
+    <message>
+        <source>%1 - изменения яркости</source>
+        <translation>%1 - brightness changes</translation>
+    </message>
+    <message>
+        <source>%1 - контур</source>
+        <translation>%1 - edges</translation>
+    </message>
+    <message>
+        <source>%1% площади области</source>
+        <translation>%1% of area</translation>
+    </message>
+    <message>
+        <source>%1% ширины кадра</source>
+        <translation>%1% of frame width</translation>
+    </message>
+    <message>
+        <source>отсчёт %1     </source>
+        <translation>sample %1     </translation>
+    </message>
+    <message>
+        <source>Min=%1</source>
+        <translation>Min=%1</translation>
+    </message>
+    <message>
+        <source>Max=%1</source>
+        <translation>Max=%1</translation>
+    </message>
+    <message>
+        <source>D=%1</source>
+        <translation>D=%1</translation>
     </message>
 </context>
 <context>
@@ -462,6 +593,13 @@
     </message>
 </context>
 <context>
+    <name>tarnwick::frmFrame</name>
+    <message>
+        <source>Окно датчика</source>
+        <translation>Detector window</translation>
+    </message>
+</context>
+<context>
     <name>tarnwick::frmMain</name>
     <message>
         <source>No capture hardware detected</source>
@@ -492,6 +630,377 @@
 Tarnwick: датчик движения и запись видео.</source>
         <translation>
 Tarnwick: motion detector and video capture.</translation>
+    </message>
+</context>
+<context>
+    <name>tarnwick::frmMotionPars</name>
+    <message>
+        <source>Выбор файла ...</source>
+        <translation>Choose file ...</translation>
+    </message>
+    <message>
+        <source>Выбор каталога ...</source>
+        <translation>Choose folder ...</translation>
+    </message>
+    <message>
+        <source>Деление на ноль</source>
+        <translation>Division by zero</translation>
+    </message>
+    <message>
+        <source>Максимальный размер объекта в окне слежения - %1% от ширины кадра.
+Значение &apos;%2...&apos; должно быть меньше %1%</source>
+        <translation>The largest object in the watch box is %1% of the frame width.
+The value &apos;%2...&apos; must be less than %1%</translation>
+    </message>
+    <message>
+        <source>Должен быть выбран хотя бы один способ реагирования</source>
+        <translation>At least one way of reacting must be chosen</translation>
+    </message>
+    <message>
+        <source>Дополнительная проверка</source>
+        <translation>Additional check</translation>
+    </message>
+    <message>
+        <source>Не был тестирован звуковой сигнал.
+
+Продолжить без теста звука?</source>
+        <translation>The sound alarm has not been tested.
+
+Continue without a sound test?</translation>
+    </message>
+    <message>
+        <source>Не было открыто окно установки формата сжатия видеозаписи.
+
+Продолжить без сжатия видео?</source>
+        <translation>The video compression format window has not been opened.
+
+Continue without video compression?</translation>
+    </message>
+    <message>
+        <source>Во время работы датчика:
+
+&apos;Пробел&apos; - сброс звукового сигнала
+&apos;ESC&apos; - остановка датчика</source>
+        <translation>While the detector runs:
+
+&apos;Space&apos; - silence the sound alarm
+&apos;ESC&apos; - stop the detector</translation>
+    </message>
+    <message>
+        <source>Дополнительная информация</source>
+        <translation>Additional information</translation>
+    </message>
+    <message>
+        <source>Проверка параметров</source>
+        <translation>Parameter check</translation>
+    </message>
+    <message>
+        <source>От 0 (оставлять все), 1 (исключать одиночные) до 4 (оставлять только точки у которых есть все 4 соседних)</source>
+        <translation>From 0 (keep all), 1 (drop isolated points) to 4 (keep only points that have all 4 neighbours)</translation>
+    </message>
+    <message>
+        <source>От 2 до 255</source>
+        <translation>From 2 to 255</translation>
+    </message>
+    <message>
+        <source>От 0 до 99%</source>
+        <translation>From 0 to 99%</translation>
+    </message>
+    <message>
+        <source>От 0 до 99%, но меньше ширины и высоты области слежения в %%</source>
+        <translation>From 0 to 99%, but less than the watch box width and height in %%</translation>
+    </message>
+    <message>
+        <source> Параметры активизации датчика движения </source>
+        <translation> Motion detector triggering </translation>
+    </message>
+    <message>
+        <source>Количество реакций подряд для активизации</source>
+        <translation>Reactions in a row to trigger</translation>
+    </message>
+    <message>
+        <source>От 1 до 99 реакций подряд</source>
+        <translation>From 1 to 99 reactions in a row</translation>
+    </message>
+    <message>
+        <source>Количество реакций подряд для активизации: от 1 до 99</source>
+        <translation>Reactions in a row to trigger: from 1 to 99</translation>
+    </message>
+    <message>
+        <source>Задержка сброса активности, сек.</source>
+        <translation>Activity reset delay, sec.</translation>
+    </message>
+    <message>
+        <source>От 1 до 999 секунд</source>
+        <translation>From 1 to 999 seconds</translation>
+    </message>
+    <message>
+        <source>Задержка сброса активности: от 1 до 999 секунд</source>
+        <translation>Activity reset delay: from 1 to 999 seconds</translation>
+    </message>
+    <message>
+        <source>Гамма коэффициент видеосигнала</source>
+        <translation>Video signal gamma</translation>
+    </message>
+    <message>
+        <source>Гамма коэффициент видеокамеры или источника сигнала: от 0,1 до 10; 1- если гамма не учитывать</source>
+        <translation>Gamma of the camera or signal source: from 0.1 to 10; 1 - to ignore the gamma</translation>
+    </message>
+    <message>
+        <source>Гамма видеосигнала: от 0,1 до 10; 1- если гамма не учитывать; точка или запятая определяется настройками Windows</source>
+        <translation>Video signal gamma: from 0.1 to 10; 1 - to ignore the gamma; decimal point or comma as the system&apos;s regional settings say</translation>
+    </message>
+    <message>
+        <source>Перепад уровня контура</source>
+        <translation>Edge level difference</translation>
+    </message>
+    <message>
+        <source>Перепад уровня контура: от 2 до 255</source>
+        <translation>Edge level difference: from 2 to 255</translation>
+    </message>
+    <message>
+        <source>пропорционален максимальной яркости области</source>
+        <translation>proportional to the box&apos;s maximum brightness</translation>
+    </message>
+    <message>
+        <source>Если включено, перепад уровня контура уменьшается пропорционально максимальной яркости в области слежения относительно уровня 255 - увеличивает чувствительность к контурам при тёмном изображении</source>
+        <translation>If on, the edge level difference shrinks in proportion to the maximum brightness in the watch box relative to level 255 - makes edges easier to detect in a dark picture</translation>
+    </message>
+    <message>
+        <source>, но не менее</source>
+        <translation>, but at least</translation>
+    </message>
+    <message>
+        <source>От 2 до 255, но меньше либо равен перепаду уровня контура</source>
+        <translation>From 2 to 255, but no more than the edge level difference</translation>
+    </message>
+    <message>
+        <source>Минимальный перепад уровня контура: от 2 до 255, но меньше либо равен перепаду уровня контура</source>
+        <translation>Minimum edge level difference: from 2 to 255, but no more than the edge level difference</translation>
+    </message>
+    <message>
+        <source>Перепад уровня яркости</source>
+        <translation>Brightness level difference</translation>
+    </message>
+    <message>
+        <source>Перепад уровня яркости: от 2 до 255</source>
+        <translation>Brightness level difference: from 2 to 255</translation>
+    </message>
+    <message>
+        <source>Если включено, перепад уровня яркости уменьшается пропорционально максимальной яркости в области слежения относительно уровня 255 - увеличивает чувствительность к перепаду яркости при тёмном изображении</source>
+        <translation>If on, the brightness level difference shrinks in proportion to the maximum brightness in the watch box relative to level 255 - makes brightness changes easier to detect in a dark picture</translation>
+    </message>
+    <message>
+        <source>От 2 до 255, но меньше либо равен перепаду уровня яркости</source>
+        <translation>From 2 to 255, but no more than the brightness level difference</translation>
+    </message>
+    <message>
+        <source>Минимальный перепад уровня яркости: от 2 до 255, но меньше либо равен перепаду уровня яркости</source>
+        <translation>Minimum brightness level difference: from 2 to 255, but no more than the brightness level difference</translation>
+    </message>
+    <message>
+        <source>Оставлять только точки контура с количеством соседних точек большим либо равным</source>
+        <translation>Keep only edge points whose number of neighbouring points is at least</translation>
+    </message>
+    <message>
+        <source>Количество соседних точек контура: от 0 (оставлять все), 1 (исключать одиночные) до 4 (оставлять только точки у которых есть все 4 соседних)</source>
+        <translation>Neighbouring edge points: from 0 (keep all), 1 (drop isolated points) to 4 (keep only points that have all 4 neighbours)</translation>
+    </message>
+    <message>
+        <source>Оставлять только точки изменения контура с количеством соседних большим либо равным</source>
+        <translation>Keep only edge change points whose number of neighbours is at least</translation>
+    </message>
+    <message>
+        <source>Количество соседних точек изменения контура: от 0 (оставлять все), 1 (исключать одиночные) до 4 (оставлять только точки у которых есть все 4 соседних)</source>
+        <translation>Neighbouring edge change points: from 0 (keep all), 1 (drop isolated points) to 4 (keep only points that have all 4 neighbours)</translation>
+    </message>
+    <message>
+        <source>Оставлять только точки изменения яркости с количеством соседних большим либо равным</source>
+        <translation>Keep only brightness change points whose number of neighbours is at least</translation>
+    </message>
+    <message>
+        <source>Количество соседних точек изменения яркости: от 0 (оставлять все), 1 (исключать одиночные) до 4 (оставлять только точки у которых есть все 4 соседних)</source>
+        <translation>Neighbouring brightness change points: from 0 (keep all), 1 (drop isolated points) to 4 (keep only points that have all 4 neighbours)</translation>
+    </message>
+    <message>
+        <source>Реагировать на изменения контуров общей площадью более</source>
+        <translation>React to edge changes with a total area above</translation>
+    </message>
+    <message>
+        <source>Изменения контуров общей площадью более: от 0 до 99% площади области слежения</source>
+        <translation>Edge changes with a total area above: from 0 to 99% of the watch box area</translation>
+    </message>
+    <message>
+        <source>% от площади области слежения</source>
+        <translation>% of the watch box area</translation>
+    </message>
+    <message>
+        <source>Реагировать на изменения контура высотой или шириной более</source>
+        <translation>React to an edge change taller or wider than</translation>
+    </message>
+    <message>
+        <source>Изменения контура высотой или шириной более: от 0 до 99% ширины всего кадра, но меньше ширины и высоты области слежения в %%</source>
+        <translation>Edge change taller or wider than: from 0 to 99% of the whole frame width, but less than the watch box width and height in %%</translation>
+    </message>
+    <message>
+        <source>% от ширины всего кадра</source>
+        <translation>% of the whole frame width</translation>
+    </message>
+    <message>
+        <source>Реагировать на изменения яркости общей площадью более</source>
+        <translation>React to brightness changes with a total area above</translation>
+    </message>
+    <message>
+        <source>Изменения яркости общей площадью более: от 0 до 99% площади области слежения</source>
+        <translation>Brightness changes with a total area above: from 0 to 99% of the watch box area</translation>
+    </message>
+    <message>
+        <source>Реагировать на изменения яркости высотой или шириной более</source>
+        <translation>React to a brightness change taller or wider than</translation>
+    </message>
+    <message>
+        <source>Изменения яркости высотой или шириной более: от 0 до 99% ширины всего кадра, но меньше ширины и высоты области слежения в %%</source>
+        <translation>Brightness change taller or wider than: from 0 to 99% of the whole frame width, but less than the watch box width and height in %%</translation>
+    </message>
+    <message>
+        <source>Реагировать если размах яркости изображения в области слежения меньше</source>
+        <translation>React if the picture&apos;s brightness range in the watch box is below</translation>
+    </message>
+    <message>
+        <source>От 1 до 255</source>
+        <translation>From 1 to 255</translation>
+    </message>
+    <message>
+        <source>Минимально допустимый размах яркости в области слежения: от 1 до 255</source>
+        <translation>Smallest allowed brightness range in the watch box: from 1 to 255</translation>
+    </message>
+    <message>
+        <source>Звуковая сигнализация активности</source>
+        <translation>Sound alarm on activity</translation>
+    </message>
+    <message>
+        <source>Видеозапись активности</source>
+        <translation>Record activity on video</translation>
+    </message>
+    <message>
+        <source> Параметры звуковой сигнализации </source>
+        <translation> Sound alarm settings </translation>
+    </message>
+    <message>
+        <source>Встроенный звук</source>
+        <translation>Built-in sound</translation>
+    </message>
+    <message>
+        <source>Стандартный звуковой сигнал, возможный без звуковой карты</source>
+        <translation>The standard beep, which works without a sound card</translation>
+    </message>
+    <message>
+        <source>Звук из файла</source>
+        <translation>Sound from file</translation>
+    </message>
+    <message>
+        <source>Звук из выбранного файла</source>
+        <translation>Sound from the chosen file</translation>
+    </message>
+    <message>
+        <source>Повторять звук каждые, сек.</source>
+        <translation>Repeat the sound every, sec.</translation>
+    </message>
+    <message>
+        <source>От 0 (повторять непрерывно) до 60 секунд</source>
+        <translation>From 0 (repeat continuously) to 60 seconds</translation>
+    </message>
+    <message>
+        <source>Повторять звук каждые: от 0 (повторять непрерывно) до 99 секунд</source>
+        <translation>Repeat the sound every: from 0 (repeat continuously) to 99 seconds</translation>
+    </message>
+    <message>
+        <source>Тест сигнализации</source>
+        <translation>Test the alarm</translation>
+    </message>
+    <message>
+        <source>Выключать сигнализацию через, сек.</source>
+        <translation>Stop the alarm after, sec.</translation>
+    </message>
+    <message>
+        <source>От 0 (выключать сразу) до через 9999 секунд</source>
+        <translation>From 0 (stop at once) to 9999 seconds</translation>
+    </message>
+    <message>
+        <source>Выключать сигнализацию через: от 0 (выключать сразу) до через 9999 секунд</source>
+        <translation>Stop the alarm after: from 0 (stop at once) to 9999 seconds</translation>
+    </message>
+    <message>
+        <source> Параметры видеозаписи </source>
+        <translation> Video recording settings </translation>
+    </message>
+    <message>
+        <source>Перезаписывать файл</source>
+        <translation>Overwrite the file</translation>
+    </message>
+    <message>
+        <source>Каждая активность перезаписывается в выбранный файл (заменяет предыдущую)</source>
+        <translation>Each activity is recorded into the chosen file (replacing the previous one)</translation>
+    </message>
+    <message>
+        <source>Создавать новый файл</source>
+        <translation>Create a new file</translation>
+    </message>
+    <message>
+        <source>Активности записываются в отдельные файлы в выбранном каталоге</source>
+        <translation>Activities are recorded into separate files in the chosen folder</translation>
+    </message>
+    <message>
+        <source>Частота записи кадр./сек.</source>
+        <translation>Recording rate, frames/sec.</translation>
+    </message>
+    <message>
+        <source>От 1 до 30 кадров в секунду</source>
+        <translation>From 1 to 30 frames per second</translation>
+    </message>
+    <message>
+        <source>Частота записи: от 1 до 30 кадров в секунду</source>
+        <translation>Recording rate: from 1 to 30 frames per second</translation>
+    </message>
+    <message>
+        <source>Формат сжатия записи ...</source>
+        <translation>Recording compression ...</translation>
+    </message>
+    <message>
+        <source>Восстанавливать режим Preview после записи</source>
+        <translation>Restore Preview mode after recording</translation>
+    </message>
+    <message>
+        <source>Включить, если после остановки записи активности изображение замирает</source>
+        <translation>Turn on if the picture freezes after an activity recording stops</translation>
+    </message>
+    <message>
+        <source>Дополнительные предупреждения и информация</source>
+        <translation>Extra warnings and information</translation>
+    </message>
+    <message>
+        <source>Разрешает предупреждения о выполнении необязательных, но полезных действий</source>
+        <translation>Allows warnings about optional but useful steps</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Запомнить параметры и запустить датчик</source>
+        <translation>Save the settings and start the detector</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Не запоминать параметры и не запускать датчик</source>
+        <translation>Do not save the settings and do not start the detector</translation>
+    </message>
+    <message>
+        <source>Параметры датчика движения, звукового сигнала и записи активностей</source>
+        <translation>Motion detector, sound alarm and activity recording settings</translation>
     </message>
 </context>
 <context>

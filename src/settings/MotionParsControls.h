@@ -1,9 +1,11 @@
 // The controls of the motion parameters dialog as one table: name, kind, frame, caption,
 // position and size in twips, maximum length, alignment and other details, tooltip. The dialog
 // builds itself by walking the table; which key a control edits, its fallback text and its
-// bounds come from the key table of MotionSettings.h, never from here.
+// bounds come from the key table of MotionSettings.h, never from here. Captions and tooltips are
+// the Russian source texts; the dialog shows them translated in kMotionParsTextContext.
 #pragma once
 
+#include <QtGlobal>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -29,14 +31,17 @@ struct ControlEntry {
     std::string_view name;  // the control's name; an option of a pair is "opSoundType(0)"
     CtlKind kind;
     std::string_view parent;       // the frame that holds it; empty: the dialog's client area
-    std::string_view caption;      // UTF-8; blanks at either end are part of it
+    std::string_view caption;      // UTF-8 source text; blanks at either end are part of it
     int left, top, width, height;  // twips, relative to the parent
     int maxLength;                 // text boxes: the most characters typed in; 0 none
     std::uint32_t details;         // CtlDetail bits
-    std::string_view tooltip;      // UTF-8; empty: none
+    std::string_view tooltip;      // UTF-8 source text; empty: none
 };
 
 inline constexpr int kMotionParsControlCount = 61;
+
+// The translation context of the dialog's texts, the table's included.
+inline constexpr const char* kMotionParsTextContext = "tarnwick::frmMotionPars";
 
 // Rows in tab order: the frames and their contents top to bottom, left to right. A frame's
 // row comes before the rows of the controls it holds.
@@ -44,7 +49,8 @@ const std::array<ControlEntry, kMotionParsControlCount>& MotionParsControls();
 
 // The dialog's caption and its outer size in twips.
 inline constexpr std::string_view kMotionParsCaption =
-    "Параметры датчика движения, звукового сигнала и записи активностей";
+    QT_TRANSLATE_NOOP("tarnwick::frmMotionPars",
+                      "Параметры датчика движения, звукового сигнала и записи активностей");
 inline constexpr int kMotionParsWidthTwips = 8415;
 inline constexpr int kMotionParsHeightTwips = 7350;
 

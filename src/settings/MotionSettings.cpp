@@ -1,5 +1,6 @@
 #include "settings/MotionSettings.h"
 
+#include <QCoreApplication>
 #include <QStandardPaths>
 
 #include "core/AppError.h"
@@ -166,8 +167,9 @@ int CheckBoxStateFromText(const QString& text, const QString& key) {
     const double state = RoundHalfEven(LeadingNumber(text));
     if (state == 0.0 || state == 1.0 || state == 2.0) return static_cast<int>(state);
     throw AppError(kErrOutOfRange, kMotionErrorSource.toStdString(),
-                   QStringLiteral("Параметр \"%1\": значение \"%2\" не является состоянием "
-                                  "флажка (0, 1 или 2)")
+                   QCoreApplication::translate("tarnwick::MotionSettings",
+                                               "Параметр \"%1\": значение \"%2\" не является "
+                                               "состоянием флажка (0, 1 или 2)")
                        .arg(key, text)
                        .toStdString());
 }

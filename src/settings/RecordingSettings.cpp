@@ -1,5 +1,6 @@
 #include "settings/RecordingSettings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -39,9 +40,12 @@ RecordingSettings DefaultRecordingSettings(RecordingReader reader) {
 void CheckRecordingValue(const RecordingKey& key, std::int32_t value) {
     if (value < key.least || value > key.most) {
         throw AppError(kErrOutOfRange, kRecordingSource,
-                       std::string("setting ") + key.key + "=" + std::to_string(value) +
-                           " is out of range (" + std::to_string(key.least) + " to " +
-                           std::to_string(key.most) + ")");
+                       QCoreApplication::translate("tarnwick::RecordingSettings",
+                                                   "Параметр %1=%2 вне допустимых пределов "
+                                                   "(от %3 до %4)")
+                           .arg(QString::fromLatin1(key.key), QString::number(value),
+                                QString::number(key.least), QString::number(key.most))
+                           .toStdString());
     }
 }
 
@@ -57,7 +61,10 @@ RecordingSettings LoadRecordingSettings(const SettingsStore& store, const QLocal
             value = ReadLocaleInteger(text, locale, IntWidth::Int32, name);
         } catch (const AppError& e) {
             throw AppError(e.number(), kRecordingSource,
-                           "section \"Recording\": " + e.description());
+                           QCoreApplication::translate("tarnwick::RecordingSettings",
+                                                       "Раздел \"Recording\": %1")
+                               .arg(QString::fromStdString(e.description()))
+                               .toStdString());
         }
         CheckRecordingValue(k, value);
         s.*k.field = value;

@@ -44,6 +44,13 @@ QString Utf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// A caption or tooltip of the table in the user's language.
+QString Translated(std::string_view source) {
+    if (source.empty()) return {};
+    const QByteArray text(source.data(), static_cast<qsizetype>(source.size()));
+    return QCoreApplication::translate(kMotionParsTextContext, text.constData());
+}
+
 QFont UiFont(bool bold, bool italic) {
     QFont font = QApplication::font();
     // Every attribute set here, so that a frame's bold italic never reaches its contents.
@@ -121,7 +128,7 @@ bool IsTicked(const QCheckBox* box) {
 
 frmMotionPars::frmMotionPars(MotionParsContext context, QWidget* owner)
     : QDialog(owner), ctx_(std::move(context)) {
-    setWindowTitle(Utf8(kMotionParsCaption));
+    setWindowTitle(Translated(kMotionParsCaption));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setModal(true);
@@ -144,7 +151,7 @@ void frmMotionPars::BuildControls() {
     for (const ControlEntry& entry : MotionParsControls()) {
         const QString name = Utf8(entry.name);
         QWidget* parent = entry.parent.empty() ? this : controls_.value(Utf8(entry.parent));
-        const QString caption = Utf8(entry.caption);
+        const QString caption = Translated(entry.caption);
         QWidget* w = nullptr;
         switch (entry.kind) {
             case CtlKind::Frame:
@@ -206,7 +213,7 @@ void frmMotionPars::BuildControls() {
         w->setObjectName(name);
         w->setFont(UiFont((entry.details & kBold) || (entry.details & kBoldItalic),
                           (entry.details & kBoldItalic) != 0));
-        if (!entry.tooltip.empty()) w->setToolTip(Utf8(entry.tooltip));
+        if (!entry.tooltip.empty()) w->setToolTip(Translated(entry.tooltip));
         if (entry.details & kHidden) w->setVisible(false);
         controls_.insert(name, w);
     }
@@ -250,7 +257,7 @@ bool frmMotionPars::FitsAt(double scale) const {
         const QRect r = PixelRect(entry, scale);
         const QFontMetrics fm(w->font());
         const QStyle* style = w->style();
-        const QString caption = Utf8(entry.caption);
+        const QString caption = Translated(entry.caption);
         Need need;
         switch (entry.kind) {
             case CtlKind::Frame:
@@ -417,8 +424,7 @@ void frmMotionPars::SoundTypeRule() {
 void frmMotionPars::CaptureTypeRule() {
     const bool oneFile = Option(FirstOption(QStringLiteral("opCaptureType")))->isChecked();
     Button(QStringLiteral("btnCaptureBrowse"))
-        ->setText(oneFile ? QStringLiteral("Выбор файла ...")
-                          : QStringLiteral("Выбор каталога ..."));
+        ->setText(oneFile ? tr("Выбор файла ...") : tr("Выбор каталога ..."));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -528,7 +534,7 @@ void frmMotionPars::VerifyTextBoxForType(QLineEdit* t, double vMin, double vMax,
     // 5.
     t->setFocus();
     SelectAllText(t);
-    throw AppError(kErrRefusedValue, kValidationSource.toStdString(), t->toolTip().toStdString());
+    throw AppError(kErrRefusedValue, kValidationSource, t->toolTip().toStdString());
 }
 
 std::int32_t frmMotionPars::TextNumber(const QLineEdit* t) const {
@@ -539,7 +545,7 @@ void frmMotionPars::CheckBoxLimit(QLineEdit* t, const QString& checkBoxName) {
     // 1. - 2.
     const std::int32_t size = std::max(ctx_.BoxWidth, ctx_.BoxHeight);
     if (ctx_.biWidth == 0) {
-        throw AppError(kErrDivisionByZero, kValidationSource.toStdString(), "Деление на ноль");
+        throw AppError(kErrDivisionByZero, kValidationSource, tr("Деление на ноль").toStdString());
     }
     const std::int32_t limit = size * 100 / ctx_.biWidth;
     // 3.
@@ -549,12 +555,10 @@ void frmMotionPars::CheckBoxLimit(QLineEdit* t, const QString& checkBoxName) {
     t->setFocus();
     SelectAllText(t);
     const QString what = CheckBox(checkBoxName)->text();
-    const QString text = QStringLiteral("Максимальный размер объекта в окне слежения - ") +
-                         QString::number(limit) + QStringLiteral("% от ширины кадра.") +
-                         QLatin1Char('\n') + QStringLiteral("Значение '") + what +
-                         QStringLiteral("...' должно быть меньше ") + QString::number(limit) +
-                         QStringLiteral("%");
-    throw AppError(kErrRefusedValue, kValidationSource.toStdString(), text.toStdString());
+    const QString text = tr("Максимальный размер объекта в окне слежения - %1% от ширины кадра.\n"
+                            "Значение '%2...' должно быть меньше %1%")
+                             .arg(QString::number(limit), what);
+    throw AppError(kErrRefusedValue, kValidationSource, text.toStdString());
 }
 
 void frmMotionPars::ShowError(const QString& text, const QString& title) {
@@ -578,10 +582,10 @@ bool frmMotionPars::ValuesAreValid() {
             }
         }
     } catch (const AppError& e) {
-        ShowError(QString::fromStdString(e.description()), kValidationSource);
+        ShowError(QString::fromStdString(e.description()), Translated(kValidationSource));
         return false;
     } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()), kValidationSource);
+        ShowError(QString::fromUtf8(e.what()), Translated(kValidationSource));
         return false;
     }
 
@@ -590,33 +594,32 @@ bool frmMotionPars::ValuesAreValid() {
         std::any_of(kReactionCheckBoxes.begin(), kReactionCheckBoxes.end(),
                     [this](std::string_view name) { return IsTicked(CheckBox(Utf8(name))); });
     if (!anyReaction) {
-        ctx_.messages.show(QStringLiteral("Должен быть выбран хотя бы один способ реагирования"),
-                           kValidationSource, MsgIcon::Warning, MsgButtons::Ok);
+        ctx_.messages.show(tr("Должен быть выбран хотя бы один способ реагирования"),
+                           Translated(kValidationSource), MsgIcon::Warning, MsgButtons::Ok);
         CheckBox(QStringLiteral("chkDetectEdgeArea"))->setFocus();
         return false;
     }
 
     // 22.
     if (IsTicked(CheckBox(QStringLiteral("chkVerifyMore")))) {
-        const QString title = QStringLiteral("Дополнительная проверка");
+        const QString title = tr("Дополнительная проверка");
         if (IsTicked(CheckBox(QStringLiteral("chkDoSound"))) && !SoundTested) {
             const MsgAnswer answer = ctx_.messages.show(
-                QStringLiteral("Не был тестирован звуковой сигнал.\n\nПродолжить без теста звука?"),
-                title, MsgIcon::Question, MsgButtons::YesNo);
+                tr("Не был тестирован звуковой сигнал.\n\nПродолжить без теста звука?"), title,
+                MsgIcon::Question, MsgButtons::YesNo);
             if (answer == MsgAnswer::No) return false;
         }
         if (IsTicked(CheckBox(QStringLiteral("chkDoCapture"))) && !ctx_.CompressionDialogOpened) {
             const MsgAnswer answer = ctx_.messages.show(
-                QStringLiteral("Не было открыто окно установки формата сжатия видеозаписи.\n\n"
-                               "Продолжить без сжатия видео?"),
+                tr("Не было открыто окно установки формата сжатия видеозаписи.\n\n"
+                   "Продолжить без сжатия видео?"),
                 title, MsgIcon::Question, MsgButtons::YesNo);
             if (answer == MsgAnswer::No) return false;
         }
-        ctx_.messages.show(QStringLiteral("Во время работы датчика:\n\n"
-                                          "'Пробел' - сброс звукового сигнала\n"
-                                          "'ESC' - остановка датчика"),
-                           QStringLiteral("Дополнительная информация"), MsgIcon::Information,
-                           MsgButtons::Ok);
+        ctx_.messages.show(tr("Во время работы датчика:\n\n"
+                              "'Пробел' - сброс звукового сигнала\n"
+                              "'ESC' - остановка датчика"),
+                           tr("Дополнительная информация"), MsgIcon::Information, MsgButtons::Ok);
     }
     // 23.
     return true;

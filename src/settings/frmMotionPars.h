@@ -26,8 +26,9 @@ class MessageBoxes;
 class SettingsStore;
 struct ControlEntry;
 
-// Source and title of the validation's errors and messages.
-inline const QString kValidationSource = QStringLiteral("Проверка параметров");
+// Source of the validation's errors, and (translated) the title of its messages.
+inline constexpr const char* kValidationSource =
+    QT_TRANSLATE_NOOP("tarnwick::frmMotionPars", "Проверка параметров");
 
 struct MotionParsContext {
     SettingsStore& settings;

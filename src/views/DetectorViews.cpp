@@ -1,6 +1,7 @@
 #include "views/DetectorViews.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QWidget>
 #include <algorithm>
 
@@ -13,9 +14,12 @@ namespace tarnwick {
 namespace {
 
 // The caption ShowDetectorViews gives each view.
-const std::array<QString, kDetectorViewCount> kViewCaptions = {
-    QStringLiteral("Яркость"), QStringLiteral("Изменения яркости"), QStringLiteral("Контур"),
-    QStringLiteral("Изменения контура"), QStringLiteral("Значения датчиков реакций")};
+constexpr std::array<const char*, kDetectorViewCount> kViewCaptions = {
+    QT_TRANSLATE_NOOP("tarnwick::DetectorViews", "Яркость"),
+    QT_TRANSLATE_NOOP("tarnwick::DetectorViews", "Изменения яркости"),
+    QT_TRANSLATE_NOOP("tarnwick::DetectorViews", "Контур"),
+    QT_TRANSLATE_NOOP("tarnwick::DetectorViews", "Изменения контура"),
+    QT_TRANSLATE_NOOP("tarnwick::DetectorViews", "Значения датчиков реакций")};
 
 constexpr QRgb kOpaqueBlack = 0xFF000000u;
 
@@ -75,7 +79,8 @@ void DetectorViews::ShowDetectorViews() {
         } else {
             SizeToBox(view);
         }
-        view.setWindowTitle(kViewCaptions[static_cast<std::size_t>(i)]);
+        view.setWindowTitle(QCoreApplication::translate(
+            "tarnwick::DetectorViews", kViewCaptions[static_cast<std::size_t>(i)]));
         view.show();
     }
     // The chart writes its read-out on its background.

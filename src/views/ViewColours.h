@@ -4,6 +4,7 @@
 
 #include <QRgb>
 #include <QString>
+#include <QtGlobal>
 #include <array>
 #include <cstdint>
 
@@ -30,29 +31,33 @@ constexpr std::uint32_t FromQRgb(QRgb rgb) {
 }
 
 // One reaction measure as the views show it: its chart series, the threshold line of its test,
-// its colour, and the pointer read-out line over it (prefix + value + suffix).
+// its colour, and the pointer read-out line over it (a source text of context
+// "tarnwick::ViewTexts", %1 the value; the trailing blanks wipe a longer line written before).
 struct ReactionSeries {
     std::int16_t number;
     std::int16_t MotionEngine::*measure;
     std::int16_t MotionParameters::*threshold;
     bool MotionParameters::*test;
     std::uint32_t colour;
-    const char16_t* readOutPrefix;
-    const char16_t* readOutSuffix;
+    const char* readOut;
 };
 
+// clang-format off
 inline constexpr std::array<ReactionSeries, 4> kReactionSeries = {{
     {1, &MotionEngine::LumaAreaPercent, &MotionParameters::PerCents_LumaAreaDetect,
-     &MotionParameters::DetectLumaArea, kRed, u"Изменение яркости ", u"% площади области        "},
+     &MotionParameters::DetectLumaArea, kRed,
+     QT_TRANSLATE_NOOP("tarnwick::ViewTexts", "Изменение яркости %1% площади области        ")},
     {2, &MotionEngine::LumaSizePercent, &MotionParameters::PerCents_LumaSizeDetect,
-     &MotionParameters::DetectLumaSize, kMagenta, u"Изменение яркости ",
-     u"% ширины кадра              "},
+     &MotionParameters::DetectLumaSize, kMagenta,
+     QT_TRANSLATE_NOOP("tarnwick::ViewTexts", "Изменение яркости %1% ширины кадра              ")},
     {3, &MotionEngine::EdgeAreaPercent, &MotionParameters::PerCents_EdgeAreaDetect,
-     &MotionParameters::DetectEdgeArea, kCyan, u"Изменение контура ", u"% площади области        "},
+     &MotionParameters::DetectEdgeArea, kCyan,
+     QT_TRANSLATE_NOOP("tarnwick::ViewTexts", "Изменение контура %1% площади области        ")},
     {4, &MotionEngine::EdgeSizePercent, &MotionParameters::PerCents_EdgeSizeDetect,
-     &MotionParameters::DetectEdgeSize, kGreen, u"Изменение контура ",
-     u"% ширины кадра              "},
+     &MotionParameters::DetectEdgeSize, kGreen,
+     QT_TRANSLATE_NOOP("tarnwick::ViewTexts", "Изменение контура %1% ширины кадра              ")},
 }};
+// clang-format on
 
 static_assert([] {
     for (std::size_t i = 0; i < kReactionSeries.size(); ++i) {

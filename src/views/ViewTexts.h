@@ -1,6 +1,6 @@
 // The texts the detector views write: captions, the measures printed over the planes, and the
 // chart's pointer read-out. Plain functions of the engine state, so that each text is decided
-// in one place.
+// in one place; the words come in the user's language (context "tarnwick::ViewTexts").
 #pragma once
 
 #include <QLocale>
@@ -19,9 +19,10 @@ QString SingleText(float value, const QLocale& locale);
 // View 0's caption: "Яркость", with the gamma correction 1 / VideoGamma when the gamma is not 1.
 QString LumaCaption(float videoGamma, const QLocale& locale);
 
-// The caption of view 1 or 2: the level in use, "/" and the set level when the level is
-// relative, then the view's name (" - изменения яркости", " - контур").
-QString LevelCaption(std::int16_t levelNow, bool relative, std::int16_t level, const QString& name);
+// The level in use, then "/" and the set level when the level is relative: the first part of
+// the captions of views 1 and 2, which end with the view's name (" - изменения яркости",
+// " - контур").
+QString LevelText(std::int16_t levelNow, bool relative, std::int16_t level);
 QString LumaChangeCaption(const MotionEngine& engine, const MotionParameters& pars);
 QString EdgeCaption(const MotionEngine& engine, const MotionParameters& pars);
 

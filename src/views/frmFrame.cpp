@@ -58,7 +58,7 @@ frmFrame::frmFrame(DetectorViews& views, QWidget* owner)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
-    setWindowTitle(QStringLiteral("Окно датчика"));
+    setWindowTitle(tr("Окно датчика"));
     PlaceTwips(kInitialLeft, kInitialTop, kInitialWidth, kInitialHeight);
     CoverInnerArea();
     handBack_.setSingleShot(true);

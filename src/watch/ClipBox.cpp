@@ -1,6 +1,7 @@
 #include "watch/ClipBox.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -15,8 +16,10 @@ namespace {
 
 const char* const kSource = "ClipBox";
 
+// `description`: a text marked in context "tarnwick::ClipBox", raised in the user's language.
 [[noreturn]] void Raise(std::int32_t number, const char* description) {
-    throw AppError(number, kSource, description);
+    throw AppError(number, kSource,
+                   QCoreApplication::translate("tarnwick::ClipBox", description).toStdString());
 }
 
 // 0x00BBGGRR, red in the low byte.
@@ -167,7 +170,8 @@ void ClipBox::GetBoxFromLines() const {
 // 16-bit screen coordinates keeps every position and bound in range.
 void ClipBox::CheckRegionFits(int left, int top, int width, int height) const {
     constexpr int kMax = std::numeric_limits<std::int16_t>::max();
-    if (left + width - 1 > kMax || top + height - 1 > kMax) Raise(kClipBoxErrOverflow, "Overflow");
+    if (left + width - 1 > kMax || top + height - 1 > kMax)
+        Raise(kClipBoxErrOverflow, QT_TRANSLATE_NOOP("tarnwick::ClipBox", "Переполнение"));
 }
 
 QString ClipBox::Section() const {
@@ -181,24 +185,31 @@ void ClipBox::SetBox(std::int16_t BoxLeft, std::int16_t BoxTop, std::int16_t Box
     const int width = BoxWidth;
     const int height = BoxHeight;
     if (left < 0 || left >= regionWidth_) {
-        Raise(kClipBoxErrBoxLeft,
-              "Wrong value of BoxLeft is passed to SetBox method. Set BoxLeft >= 0 ADN BoxLeft "
-              "< RegionWidth");
+        Raise(
+            kClipBoxErrBoxLeft,
+            QT_TRANSLATE_NOOP("tarnwick::ClipBox",
+                              "Wrong value of BoxLeft is passed to SetBox method. Set BoxLeft >= 0 "
+                              "ADN BoxLeft < RegionWidth"));
     }
     if (width < 2 || left + width > regionWidth_) {
-        Raise(kClipBoxErrBoxWidth,
-              "Wrong value of BoxWidth is passed to SetBox method. Set BoxWidth >= 2 AND BoxLeft "
-              "+ BoxWidth <= RegionWidth");
+        Raise(
+            kClipBoxErrBoxWidth,
+            QT_TRANSLATE_NOOP("tarnwick::ClipBox",
+                              "Wrong value of BoxWidth is passed to SetBox method. Set BoxWidth >= "
+                              "2 AND BoxLeft + BoxWidth <= RegionWidth"));
     }
     if (top < 0 || top >= regionHeight_) {
         Raise(kClipBoxErrBoxTop,
-              "Wrong value of BoxTop is passed to SetBox method. Set BoxTop >= 0 AND BoxTop < "
-              "RegionHeight");
+              QT_TRANSLATE_NOOP("tarnwick::ClipBox",
+                                "Wrong value of BoxTop is passed to SetBox method. Set BoxTop >= 0 "
+                                "AND BoxTop < RegionHeight"));
     }
     if (height < 2 || top + height > regionHeight_) {
-        Raise(kClipBoxErrBoxHeight,
-              "Wrong value of BoxHeight is passed to SetBox method. Set BoxHeight >= 2 Or BoxTop "
-              "+ BoxHeight <= RegionHeight");
+        Raise(
+            kClipBoxErrBoxHeight,
+            QT_TRANSLATE_NOOP("tarnwick::ClipBox",
+                              "Wrong value of BoxHeight is passed to SetBox method. Set BoxHeight "
+                              ">= 2 Or BoxTop + BoxHeight <= RegionHeight"));
     }
 
     boxTop_ = BoxTop;
@@ -229,13 +240,16 @@ void ClipBox::SetRegionCorner(std::int16_t RegionLeft, std::int16_t RegionTop) {
 void ClipBox::SetRegionSize(std::int16_t RegionWidth, std::int16_t RegionHeight) {
     if (RegionWidth <= 1) {
         Raise(kClipBoxErrRegionWidth,
-              "Wrong value of RegionWidth is passed to SetRegionSize method. Set RegionWidth >= "
-              "2");
+              QT_TRANSLATE_NOOP("tarnwick::ClipBox",
+                                "Wrong value of RegionWidth is passed to SetRegionSize method. Set "
+                                "RegionWidth >= 2"));
     }
     if (RegionHeight <= 1) {
-        Raise(kClipBoxErrRegionHeight,
-              "Wrong value of RegionHeight is passed to SetRegionSize method. Set RegionHeight "
-              ">= 2");
+        Raise(
+            kClipBoxErrRegionHeight,
+            QT_TRANSLATE_NOOP("tarnwick::ClipBox",
+                              "Wrong value of RegionHeight is passed to SetRegionSize method. Set "
+                              "RegionHeight >= 2"));
     }
     CheckRegionFits(regionLeft_, regionTop_, RegionWidth, RegionHeight);
     regionWidth_ = RegionWidth;

@@ -1,7 +1,11 @@
 // Section "Recording": defaults of each program, the number rules, ranges and bad values.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "core/AppError.h"
+#include "language/Language.h"
 #include "platform/MemorySettingsStore.h"
 #include "platform/NumberRules.h"
 #include "settings/MotionSettings.h"
@@ -60,23 +64,20 @@ TEST_P(RecordingValues, ReadByTheLocaleWithinRange) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RecordingValues,
-                         ::testing::Values(ValueCase{"PreSeconds", "3", kEn, 3},
-                                           ValueCase{"PreSeconds", " 60 ", kEn, 60},
-                                           ValueCase{"PreSeconds", "61", kEn, -1},
-                                           ValueCase{"PreSeconds", "-1", kEn, -1},
-                                           ValueCase{"PreSeconds", "two", kEn, -1},
-                                           // Rounded half-even, with the locale's decimal comma.
-                                           ValueCase{"PreSeconds", "2,5", kRu, 2},
-                                           ValueCase{"PreSeconds", "2,5", kEn, -1},
-                                           ValueCase{"KeepFreeMBytes", "0", kEn, 0},
-                                           ValueCase{"KeepFreeMBytes", "2147483647", kEn,
-                                                     2147483647},
-                                           ValueCase{"KeepFreeMBytes", "2147483648", kEn, -1},
-                                           ValueCase{"CameraTimeoutSeconds", "0", kEn, 0},
-                                           ValueCase{"CameraTimeoutSeconds", "86401", kEn, -1},
-                                           ValueCase{"Notify", "0", kEn, 0},
-                                           ValueCase{"Notify", "2", kEn, -1}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecordingValues,
+    ::testing::Values(
+        ValueCase{"PreSeconds", "3", kEn, 3}, ValueCase{"PreSeconds", " 60 ", kEn, 60},
+        ValueCase{"PreSeconds", "61", kEn, -1}, ValueCase{"PreSeconds", "-1", kEn, -1},
+        ValueCase{"PreSeconds", "two", kEn, -1},
+        // Rounded half-even, with the locale's decimal comma.
+        ValueCase{"PreSeconds", "2,5", kRu, 2}, ValueCase{"PreSeconds", "2,5", kEn, -1},
+        ValueCase{"KeepFreeMBytes", "0", kEn, 0},
+        ValueCase{"KeepFreeMBytes", "2147483647", kEn, 2147483647},
+        ValueCase{"KeepFreeMBytes", "2147483648", kEn, -1},
+        ValueCase{"CameraTimeoutSeconds", "0", kEn, 0},
+        ValueCase{"CameraTimeoutSeconds", "86401", kEn, -1}, ValueCase{"Notify", "0", kEn, 0},
+        ValueCase{"Notify", "2", kEn, -1}));
 
 TEST(RecordingSettings, ActivityLogIsTakenAsWrittenWithoutBlanksAround) {
     MemorySettingsStore store;
@@ -90,6 +91,44 @@ TEST(RecordingSettings, NeverReadFromTheDetectorSection) {
     MemorySettingsStore store;
     store.SaveSetting(kAppTitle, kMotionSection, QStringLiteral("PreSeconds"), QStringLiteral("9"));
     EXPECT_EQ(LoadRecordingSettings(store, kEn, RecordingReader::Program).PreSeconds, 0);
+}
+
+// The errors reach the user in a box: Russian as written, English once that is installed.
+TEST(RecordingSettings, ErrorsComeInTheUsersLanguage) {
+    struct Row {
+        const char* key;
+        const char* text;
+        std::optional<language::Language> installed;
+        const char* description;  // a "..." at its end: the start of the description
+    };
+    const Row rows[] = {
+        {"PreSeconds", "61", std::nullopt,
+         "Параметр PreSeconds=61 вне допустимых пределов (от 0 до 60)"},
+        {"PreSeconds", "61", language::Language::English,
+         "Setting PreSeconds=61 is out of range (0 to 60)"},
+        {"Notify", "two", std::nullopt, "Раздел \"Recording\": ..."},
+        {"Notify", "two", language::Language::English, "Section \"Recording\": ..."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.key) + "=" + row.text);
+        std::optional<language::Translations> texts;
+        if (row.installed) texts.emplace(*row.installed);
+        MemorySettingsStore store;
+        store.SaveSetting(kAppTitle, kRecordingSection, QString::fromLatin1(row.key),
+                          QString::fromUtf8(row.text));
+        try {
+            LoadRecordingSettings(store, kEn, RecordingReader::Program);
+            ADD_FAILURE() << "taken";
+        } catch (const AppError& e) {
+            std::string expected = row.description;
+            if (expected.ends_with("...")) {
+                expected.resize(expected.size() - 3);
+                EXPECT_TRUE(e.description().starts_with(expected)) << e.description();
+            } else {
+                EXPECT_EQ(e.description(), expected);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "ViewsFixture.h"
+#include "language/Language.h"
 #include "views/ViewTexts.h"
 
 namespace tarnwick::testing {
@@ -156,6 +157,36 @@ TEST_F(ViewDrawing, CaptionsShowTheLevelsAndTheGamma) {
     engine.LumaLevelNow = 9;
     views.RefreshDetectorViews();
     EXPECT_EQ(views.View(1).windowTitle(), QStringLiteral("9/12 - изменения яркости"));
+}
+
+// With the English texts installed every caption and text of the views is English, while the
+// gamma keeps the decimal comma of the user's number rules.
+TEST_F(ViewDrawing, EnglishTextsKeepTheLocalesNumbers) {
+    language::Translations english(language::Language::English);
+    const QLocale ru(QLocale::Russian, QLocale::Russia);
+    EXPECT_EQ(LumaCaption(1.0f, ru), QStringLiteral("Brightness"));
+    EXPECT_EQ(LumaCaption(0.4f, ru), QStringLiteral("Brightness, gamma correction 2,5"));
+    EXPECT_EQ(AreaText(12), QStringLiteral("12% of area"));
+    EXPECT_EQ(SizeText(7), QStringLiteral("7% of frame width"));
+    const ChartReadOut r = ReadOutAt(kRed, 21, 63, ru);
+    EXPECT_EQ(r.valueLine.trimmed(), QStringLiteral("Brightness change 37% of area"));
+    EXPECT_EQ(r.sampleLine, QStringLiteral("sample 6     "));
+
+    EXPECT_EQ(views.View(ViewLuma).windowTitle(), QStringLiteral("Detector window"));
+    views.ShowDetectorViews();
+    const char* const captions[] = {"Brightness", "Brightness changes", "Edges", "Edge changes",
+                                    "Reaction values"};
+    for (int i = 0; i < kDetectorViewCount; ++i)
+        EXPECT_EQ(views.View(i).windowTitle(), QString::fromLatin1(captions[i])) << i;
+    pars.VideoGamma = 1.0f;
+    pars.EdgeLevelRelative = true;
+    pars.EdgeDetectLevel = 10;
+    engine.EdgeLevelNow = 8;
+    pars.LumaLevelRelative = false;
+    engine.LumaLevelNow = 12;
+    views.RefreshDetectorViews();
+    EXPECT_EQ(views.View(ViewLumaChange).windowTitle(), QStringLiteral("12 - brightness changes"));
+    EXPECT_EQ(views.View(ViewEdge).windowTitle(), QStringLiteral("8/10 - edges"));
 }
 
 TEST_F(ViewDrawing, HiddenViewsAreNotDrawn) {

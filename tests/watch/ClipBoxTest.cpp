@@ -1,11 +1,13 @@
 // The watch box: its new state, geometry changes and their errors, save and restore.
 #include <QApplication>
 #include <QLineEdit>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "WatchFixture.h"
 #include "core/AppError.h"
+#include "language/Language.h"
 
 namespace tarnwick::testing {
 namespace {
@@ -246,6 +248,37 @@ TEST_F(ClipBoxTest, RegionPastTheSixteenBitRangeIsRefusedWithoutChange) {
     EXPECT_EQ(BoxState::Of(*box_), before);
     EXPECT_THROW(box_->SetRegionCorner(100, 32600), AppError);
     EXPECT_EQ(BoxState::Of(*box_), before);
+}
+
+// The texts of the geometry checks are English in either language; the overflow of our own
+// check speaks the user's language.
+TEST_F(ClipBoxTest, ErrorsComeInTheUsersLanguage) {
+    SetUpRegion();
+    box_->SetRegionCorner(32000, 100);
+    struct Case {
+        std::int16_t w, h;
+        std::optional<language::Language> installed;
+        const char* description;
+    };
+    const Case cases[] = {
+        {1, 100, std::nullopt,
+         "Wrong value of RegionWidth is passed to SetRegionSize method. Set RegionWidth >= 2"},
+        {1, 100, language::Language::English,
+         "Wrong value of RegionWidth is passed to SetRegionSize method. Set RegionWidth >= 2"},
+        {1000, 100, std::nullopt, "Переполнение"},
+        {1000, 100, language::Language::English, "Overflow"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << (c.installed ? " en" : ""));
+        std::optional<language::Translations> texts;
+        if (c.installed) texts.emplace(*c.installed);
+        try {
+            box_->SetRegionSize(c.w, c.h);
+            ADD_FAILURE() << "no error";
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.description(), c.description);
+        }
+    }
 }
 
 TEST_F(ClipBoxTest, PropertiesReachTheFourLines) {
