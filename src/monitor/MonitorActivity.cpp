@@ -120,7 +120,9 @@ bool MonitorActivity::AfterDecision(const MotionEngine& engine, const VIDEOHDR* 
         if (tracker_.OnActiveFrame(engine, data, now) && !willRecord) tracker_.Announce();
     } else {
         refused_ = false;
-        if (!recording) tracker_.Finish();
+        // Its line is written now, naming the recording that is being finished: the recording's
+        // return can come much later (a box opened meanwhile holds it), after later events.
+        tracker_.Finish();
     }
     // Checked on every recorded frame: a frame takes far more time than one statvfs.
     bool endRecording = false;

@@ -41,9 +41,9 @@ public:
     void Start(const BITMAPINFOHEADER& format, std::int16_t fps, double sourceFps);
 
     // Each frame after the decision. `recording`: the frame belongs to a running recording (an
-    // activity that ends in it is finished once the recording has returned); `willRecord`: an
-    // activity is recorded (DoCapture), so it is announced with its file. True when the
-    // running recording must end because the disk guard cannot keep its floor.
+    // activity that ends in it is finished on that frame, its line naming the recording);
+    // `willRecord`: an activity is recorded (DoCapture), so it is announced with its file. True
+    // when the running recording must end because the disk guard cannot keep its floor.
     bool AfterDecision(const MotionEngine& engine, const VIDEOHDR* frame, DateTime now,
                        bool recording, bool willRecord);
 

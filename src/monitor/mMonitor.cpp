@@ -641,6 +641,9 @@ void MotionMonitor::mnuMonitor_Click() {
             if (!s_.StopIsAsked) SetMonitorChecked(false);
             return;
         }
+        // A run stopped while a box of its own was open: its loop waits below the box until it
+        // returns. A start now would run inside the box, which could not return before it ends.
+        if (loopDepth_ > 0) return;
         s_.StopIsAsked = false;
         starting_ = true;
         struct Started {

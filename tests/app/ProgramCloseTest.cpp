@@ -1,13 +1,20 @@
 // The real program closes in order when the desktop asks it to (SIGTERM at logout or shutdown,
-// SIGINT from a terminal, SIGHUP when the terminal goes), and its window comes back where it was.
+// SIGINT from a terminal, SIGHUP when the terminal goes), stopped, watching or recording, and
+// its window comes back where it was.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <vector>
 
 #include "AppTestSupport.h"
+#include "platform/IniSettingsStore.h"
+#include "platform/capture/CaptureDriver.h"
+#include "platform/capture/TestCamera.h"
+#include "support/MediaTools.h"
 
 namespace tarnwick::testing {
 namespace {
@@ -29,10 +36,11 @@ protected:
     }
 
     // Starts the program, waits for its window to show (with its frame at `outer`, where a
-    // window manager runs), sends `signalNumber` and waits for the program to end; the window
-    // as it was last seen.
+    // window manager runs), calls `before` (the state the signal is to find the program in),
+    // sends `signalNumber` and waits for the program to end; the window as it was last seen.
     std::optional<XWindowState> RunUntilSignal(int signalNumber,
-                                               std::optional<QPoint> outer = std::nullopt) {
+                                               std::optional<QPoint> outer = std::nullopt,
+                                               const std::function<void()>& before = {}) {
         QProcess app;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), display_.name());
@@ -40,6 +48,8 @@ protected:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.filePath(QStringLiteral("config")));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.path());
+        // The windows' titles as written.
+        env.insert(QStringLiteral("TARNWICK_LANGUAGE"), QStringLiteral("ru"));
         app.setProcessEnvironment(env);
         app.setProcessChannelMode(QProcess::ForwardedChannels);
         app.start(program_, {});
@@ -56,10 +66,11 @@ protected:
         });
         EXPECT_TRUE(ready && app.state() == QProcess::Running)
             << "no window shown" << (outer ? " with its frame at the stored place" : "");
+        if (ready && before) before();
         // processId() is 0 once the program has ended, and kill(0) would signal the whole
         // process group, the test runner included.
         if (app.processId() > 0) ::kill(static_cast<pid_t>(app.processId()), signalNumber);
-        const bool ended = app.waitForFinished(30000);
+        const bool ended = app.waitForFinished(90000);
         EXPECT_TRUE(ended) << "the program did not end on signal " << signalNumber;
         if (!ended) {
             app.kill();
@@ -84,16 +95,172 @@ protected:
     PrivateDisplay display_;
 };
 
-TEST_F(ProgramClose, EachTerminationSignalSavesTheWatchBoxAndThePosition) {
-    for (int number : {SIGTERM, SIGINT, SIGHUP}) {
-        QFile::remove(SettingsFile());
-        RunUntilSignal(number);
-        EXPECT_EQ(Stored("preferences/left"), "0") << "signal " << number;
-        EXPECT_EQ(Stored("preferences/top"), "0") << "signal " << number;
-        EXPECT_FALSE(Stored("ClipBox_/BoxWidth").isEmpty()) << "signal " << number;
-        EXPECT_FALSE(Stored("ClipBox_/RegionWidth").isEmpty()) << "signal " << number;
-    }
+enum class RunState { Stopped, Watching, Recording };
+
+struct SignalCase {
+    const char* name;
+    RunState state;
+    int signal;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+class ProgramSignal : public ProgramClose, public ::testing::WithParamInterface<SignalCase> {
+protected:
+    QString CaptureFile() const { return dir_.filePath(QStringLiteral("MONITOR.AVI")); }
+    QString LogFile() const { return dir_.filePath(QStringLiteral("activity.log")); }
+
+    // The settings of a run on the test camera, whose object crosses once, 3 s after the
+    // start: the activity is held for a second and watched only, or held for ten minutes and
+    // recorded (the recording runs until the signal).
+    void Prepare(RunState state) {
+        QFile::remove(SettingsFile());
+        QFile::remove(CaptureFile());
+        QFile::remove(LogFile());
+        IniSettingsStore store(SettingsFile());
+        int cameraIndex = 0;
+        const std::vector<DriverEntry> drivers = systemCaptureDrivers(nullptr);
+        for (std::size_t i = 0; i < drivers.size(); ++i) {
+            if (drivers[i].name == TestCameraDriver::driverName())
+                cameraIndex = static_cast<int>(i);
+        }
+        store.SaveSetting("Tarnwick", "driver", "index", QString::number(cameraIndex));
+        const auto motion = [&](const char* key, const QString& value) {
+            store.SaveSetting("Tarnwick", "Motion Monitor", key, value);
+        };
+        motion("CaptureTarget", CaptureFile());
+        motion("DoCapture", state == RunState::Recording ? "1" : "0");
+        motion("Seconds_KeepAttention", state == RunState::Recording ? "600" : "1");
+        motion("FPS_Capture", "5");
+        motion("DoSound", "0");
+        for (const char* key : {"EdgePointsAround", "EdgeDiffPointsAround", "LumaDiffPointsAround"})
+            motion(key, "3");
+        // No further questions after OK.
+        motion("VerifyMore", "0");
+        store.SaveSetting("Tarnwick", "Recording", "ActivityLog", LogFile());
+        TestCameraScene scene;
+        scene.crossingPeriodSeconds = 100000;
+        scene.firstCrossingSeconds = 3;
+        scene.objectSpeed = 400;
+        scene.save(store);
+    }
+
+    // xdotool on the private display; its output.
+    QString Xdo(const QStringList& args) {
+        return RunXTool(display_.name(), QStringLiteral("xdotool"), args).trimmed();
+    }
+    QString FirstWindow(const QString& title) {
+        return Xdo({"search", "--onlyvisible", "--name", title}).section(u'\n', 0, 0);
+    }
+    void PressInto(const QString& window, const QString& key) {
+        Xdo({"windowfocus", "--sync", window});
+        Xdo({"key", key});
+    }
+
+    // ENTER into the main window and Enter into the parameters dialog: the detector starts.
+    bool StartTheDetector() {
+        const QString main = FirstWindow(QStringLiteral("^Tarnwick$"));
+        if (main.isEmpty()) return false;
+        PressInto(main, QStringLiteral("Return"));
+        QString dialog;
+        if (!WaitUntil(
+                [&] {
+                    dialog = FirstWindow(QStringLiteral("^Параметры датчика движения"));
+                    return !dialog.isEmpty();
+                },
+                60000)) {
+            return false;
+        }
+        PressInto(dialog, QStringLiteral("Return"));
+        return WaitUntil(
+            [&] { return FirstWindow(QStringLiteral("^Параметры датчика движения")).isEmpty(); },
+            60000);
+    }
+
+    // The log's activity lines (six fields; a camera's line has two).
+    QStringList ActivityLines() const {
+        QFile log(LogFile());
+        QStringList lines;
+        if (!log.open(QIODevice::ReadOnly)) return lines;
+        for (const QString& line : QString::fromUtf8(log.readAll()).split(u'\n')) {
+            if (line.split(u'\t').size() == 6) lines << line;
+        }
+        return lines;
+    }
+};
+
+// The signal ends the program with no input and status 0 in every state, the window's position
+// and the watch box stored; a recording under way is ended as a complete file, and its activity
+// is in the log.
+TEST_P(ProgramSignal, EndsInOrderWithTheSettingsAndTheRecordingKept) {
+    const SignalCase& c = GetParam();
+    if (c.state != RunState::Stopped &&
+        QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+        GTEST_SKIP() << "xdotool is not installed (Debian package xdotool)";
+    }
+    Prepare(c.state);
+    RunUntilSignal(c.signal, std::nullopt, [&] {
+        if (c.state == RunState::Stopped) return;
+        ASSERT_TRUE(StartTheDetector()) << "ENTER and Enter did not start the detector";
+        if (c.state == RunState::Watching) {
+            // The crossing's activity has ended and is logged: the detector watches on.
+            ASSERT_TRUE(WaitUntil([&] { return !ActivityLines().isEmpty(); }, 90000))
+                << "no activity was logged";
+            return;
+        }
+        // The recording has begun and grows.
+        qint64 first = 0;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                first = QFileInfo(CaptureFile()).size();
+                return first > 0;
+            },
+            90000))
+            << "nothing was recorded";
+        ASSERT_TRUE(WaitUntil([&] { return QFileInfo(CaptureFile()).size() > first; }, 60000))
+            << "the recording did not grow";
+    });
+    EXPECT_EQ(Stored("preferences/left"), "0");
+    EXPECT_EQ(Stored("preferences/top"), "0");
+    EXPECT_FALSE(Stored("ClipBox_/BoxWidth").isEmpty());
+    EXPECT_FALSE(Stored("ClipBox_/RegionWidth").isEmpty());
+    if (c.state != RunState::Recording) {
+        EXPECT_FALSE(QFile::exists(CaptureFile())) << "recorded while only watching";
+        return;
+    }
+    // Complete: every frame decodes without an error, as many as its header says.
+    QString errors;
+    EXPECT_TRUE(runTool(QStringLiteral("ffmpeg"),
+                        {"-v", "error", "-i", CaptureFile(), "-f", "null", "-"}, &errors));
+    EXPECT_TRUE(errors.trimmed().isEmpty()) << errors.toStdString();
+    QString counts;
+    runTool(QStringLiteral("ffprobe"),
+            {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+             "stream=nb_frames,nb_read_frames", "-of", "csv=p=0", CaptureFile()},
+            &counts);
+    const QStringList n = counts.trimmed().split(u',');
+    ASSERT_EQ(n.size(), 2) << counts.toStdString();
+    EXPECT_GE(n[1].toInt(), 2) << counts.toStdString();
+    EXPECT_EQ(n[0], n[1]) << "frames in the header, frames read";
+    const QStringList activities = ActivityLines();
+    ASSERT_EQ(activities.size(), 1) << activities.join(u'\n').toStdString();
+    EXPECT_EQ(activities[0].split(u'\t')[3], CaptureFile());
+}
+
+INSTANTIATE_TEST_SUITE_P(StatesAndSignals, ProgramSignal,
+                         ::testing::Values(SignalCase{"StoppedTerm", RunState::Stopped, SIGTERM},
+                                           SignalCase{"StoppedInt", RunState::Stopped, SIGINT},
+                                           SignalCase{"StoppedHup", RunState::Stopped, SIGHUP},
+                                           SignalCase{"WatchingTerm", RunState::Watching, SIGTERM},
+                                           SignalCase{"WatchingInt", RunState::Watching, SIGINT},
+                                           SignalCase{"WatchingHup", RunState::Watching, SIGHUP},
+                                           SignalCase{"RecordingTerm", RunState::Recording,
+                                                      SIGTERM},
+                                           SignalCase{"RecordingInt", RunState::Recording, SIGINT},
+                                           SignalCase{"RecordingHup", RunState::Recording, SIGHUP}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A window manager that frames windows: openbox, started on the private display.
 class WindowManager {

@@ -1,8 +1,6 @@
 // The disk guard in the program: a disk that runs short ends the recording cleanly, tells the
 // user, and the detector watches on; a disk short before the activity records nothing.
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 
 #include "monitor/MonitorRig.h"
@@ -164,32 +162,6 @@ TEST_F(MonitorRig, AFloorThatDeletingCannotReachRecordsAllTheSameAndSaysSoOnce) 
     }
     EXPECT_EQ(told, 1);
 }
-
-// A message box that stays open (its event loop running) until the test lets it go, as a
-// user who leaves it on the screen.
-class HeldOpenBoxes : public RecordingMessageBoxes {
-public:
-    MsgAnswer show(const QString& text, const QString& title, MsgIcon icon,
-                   MsgButtons buttons) override {
-        const MsgAnswer answer = RecordingMessageBoxes::show(text, title, icon, buttons);
-        if (!hold) return answer;
-        open = true;
-        QElapsedTimer clock;
-        clock.start();
-        QEventLoop loop;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (release || clock.elapsed() > 90000) loop.quit();
-        });
-        poll.start(20);
-        loop.exec();
-        open = false;
-        return answer;
-    }
-    bool hold = true;
-    bool open = false;
-    bool release = false;
-};
 
 // The disk guard's box left open: the detector does not wait for it. Space comes back while
 // the box is open, and the next activity is recorded meanwhile; the run shows one box.

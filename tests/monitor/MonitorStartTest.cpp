@@ -35,6 +35,57 @@ TEST_F(MonitorRig, QueuedEnterKeysDuringAStartGiveOneLoopAndOneEscStops) {
     EXPECT_FALSE(form->Action("mnuMonitor")->isChecked());
 }
 
+// The run's box is left open (a short frame's) and the detector is stopped meanwhile: the run's
+// loop waits below the box until it returns. An ENTER that reaches the window then starts no
+// run inside the box; once the box has returned, ENTER starts the detector again.
+TEST_F(MonitorRig, EnterAfterAStopWithTheRunsBoxOpenStartsNoRunInsideIt) {
+    HeldOpenBoxes held;
+    messageFacade = &held;
+    Start();
+    int phase = 0;
+    bool marked = false;  // the queued ENTER has been handled
+    RunWithScript([&] { Key(Qt::Key_Return); },
+                  [&] {
+                      const int st = monitor.MonitorState;
+                      if (phase == 0 && st == kMonitorWatching) {
+                          camera->ShortenFrames(true);
+                          phase = 1;
+                      } else if (phase == 1 && held.open) {
+                          camera->ShortenFrames(false);
+                          held.hold = false;  // the stop's own box returns at once
+                          Key(Qt::Key_Escape);
+                          phase = 2;
+                      } else if (phase == 2 && st == kMonitorStopped && held.open) {
+                          // Queued: handled in the box's loop, as a key that comes meanwhile.
+                          QueueKey(Qt::Key_Return);
+                          QTimer::singleShot(0, form.get(), [&] { marked = true; });
+                          phase = 3;
+                      } else if (phase == 3 && marked) {
+                          // A run begun by the key is stopped, so that the box can return.
+                          if (st != kMonitorStopped) form->Monitor().StopDetector();
+                          held.release = true;
+                          phase = 4;
+                      }
+                  });
+    ASSERT_EQ(phase, 4);
+    EXPECT_EQ(dialogs, 1) << "the ENTER in the box started the detector";
+    EXPECT_EQ(form->Monitor().MaxLoopDepth(), 1);
+    EXPECT_EQ(monitor.MonitorState, kMonitorStopped);
+    EXPECT_TRUE(TopMenusShown());
+
+    phase = 0;
+    RunWithScript([&] { Key(Qt::Key_Return); },
+                  [&] {
+                      if (phase == 0 && monitor.MonitorState == kMonitorWatching) {
+                          Key(Qt::Key_Escape);
+                          phase = 1;
+                      }
+                  });
+    EXPECT_EQ(phase, 1) << "ENTER did not start the detector after the box";
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(form->Monitor().MaxLoopDepth(), 1);
+}
+
 // The bytes of this process's address space now.
 std::uint64_t AddressSpaceBytes() {
     std::ifstream statm("/proc/self/statm");

@@ -2,7 +2,10 @@
 // (or with the first button's natural answer when the queue is empty).
 #pragma once
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QString>
+#include <QTimer>
 #include <deque>
 #include <vector>
 
@@ -42,6 +45,32 @@ public:
 
     std::vector<RecordedBox> boxes;
     std::deque<MsgAnswer> answers;
+};
+
+// A message box that stays open (its event loop running) until the test lets it go, as a
+// user who leaves it on the screen. With `hold` off it returns at once, as the one above.
+class HeldOpenBoxes : public RecordingMessageBoxes {
+public:
+    MsgAnswer show(const QString& text, const QString& title, MsgIcon icon,
+                   MsgButtons buttons) override {
+        const MsgAnswer answer = RecordingMessageBoxes::show(text, title, icon, buttons);
+        if (!hold) return answer;
+        open = true;
+        QElapsedTimer clock;
+        clock.start();
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (release || clock.elapsed() > 90000) loop.quit();
+        });
+        poll.start(20);
+        loop.exec();
+        open = false;
+        return answer;
+    }
+    bool hold = true;
+    bool open = false;
+    bool release = false;
 };
 
 }  // namespace tarnwick::testing
