@@ -159,7 +159,7 @@ TEST_F(UserCaptureTest, AFailedCaptureIsToldOnceWithWhatWasKept) {
              OneSecond(dlg);
              dlg.chkAudio->setChecked(true);
          },
-         "Sound", "'%1': video recorded without sound (the sound server is not running)",
+         "Sound", "\"%1\": видео записано без звука (the sound server is not running)",
          "Kept in %1: "},
         {"single-frame file open",
          [this] {
@@ -168,7 +168,7 @@ TEST_F(UserCaptureTest, AFailedCaptureIsToldOnceWithWhatWasKept) {
              ASSERT_TRUE(form->capwnd->isSingleFrameOpen());
          },
          OneSecond, "Capture file",
-         "Cannot capture video to '%1': the file is open for single frames.",
+         "Не удалось начать видеозапись в \"%1\": файл открыт для записи отдельных кадров.",
          "Nothing was recorded; %1 was left as it was."},
         // The file that could not be made names the box, before the sound that was missing.
         {"missing folder, no sound server",
@@ -182,8 +182,8 @@ TEST_F(UserCaptureTest, AFailedCaptureIsToldOnceWithWhatWasKept) {
              dlg.chkAudio->setChecked(true);
          },
          "Capture file",
-         "'%1': video recorded without sound (the sound server is not running)\nCannot capture to "
-         "'%1': No such file or directory.",
+         "\"%1\": видео записано без звука (the sound server is not running)\nНе удалось начать "
+         "запись в \"%1\": No such file or directory.",
          "Nothing was recorded into %1."},
     };
     for (const Case& c : cases) {
