@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/AppError.h"
 #include "core/LocalTime.h"
+#include "core/Translate.h"
 
 namespace tarnwick::activitylog {
 
@@ -19,6 +19,9 @@ namespace {
 
 const char* const kLogSource = "Recording";
 constexpr std::string_view kNoRecording = "-";
+// %1 the log, %2 the system's reason.
+const char* const kCannotWrite =
+    TW_TRANSLATE_NOOP("tarnwick::activitylog", "Не удалось записать журнал активности %1: %2");
 
 // Splits at tabs; at most `max` fields are kept (the rest of the line is ignored).
 template <std::size_t N>
@@ -61,11 +64,32 @@ bool HoldsLineBreakOrTab(std::string_view text) {
     return text.find_first_of("\t\r\n") != std::string_view::npos;
 }
 
-[[noreturn]] void ThrowLogError(const std::string& path, const std::string& why) {
-    throw AppError(0, kLogSource, "cannot write the activity log " + path + ": " + why);
+// %1, %2, ... of `text` filled in from `arguments`, each one once.
+std::string Filled(std::string_view text, const std::vector<std::string>& arguments) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        if (text[i] == '%' && next >= '1' && next <= '9' &&
+            static_cast<std::size_t>(next - '1') < arguments.size()) {
+            out += arguments[static_cast<std::size_t>(next - '1')];
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+[[noreturn]] void ThrowLogError(const char* text, std::vector<std::string> arguments) {
+    throw LogWriteError(text, std::move(arguments));
 }
 
 }  // namespace
+
+LogWriteError::LogWriteError(const char* text, std::vector<std::string> arguments)
+    : AppError(0, kLogSource, Filled(text, arguments)),
+      text_(text),
+      arguments_(std::move(arguments)) {}
 
 const char* CameraStateText(CameraState state) {
     switch (state) {
@@ -169,12 +193,15 @@ void AppendLogLine(const std::string& path, std::string_view text) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec || !std::filesystem::is_directory(folder, ec)) {
-        ThrowLogError(path, "cannot create the folder " + folder.string());
+        ThrowLogError(TW_TRANSLATE_NOOP("tarnwick::activitylog",
+                                        "Не удалось записать журнал активности %1: не удалось "
+                                        "создать папку %2"),
+                      {path, folder.string()});
     }
     std::string line(text);
     line += '\n';
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) ThrowLogError(path, std::strerror(errno));
+    if (fd < 0) ThrowLogError(kCannotWrite, {path, std::strerror(errno)});
     ssize_t written = 0;
     do {
         written = ::write(fd, line.data(), line.size());
@@ -182,20 +209,28 @@ void AppendLogLine(const std::string& path, std::string_view text) {
     const int error =
         written < 0 ? errno : (static_cast<std::size_t>(written) < line.size() ? ENOSPC : 0);
     ::close(fd);
-    if (error != 0) ThrowLogError(path, std::strerror(error));
+    if (error != 0) ThrowLogError(kCannotWrite, {path, std::strerror(error)});
 }
 
 void AppendActivityLine(const std::string& path, const ActivityLine& line) {
     // A tab or a line break in the name would split the line or forge another one.
     if (HoldsLineBreakOrTab(line.recording)) {
-        ThrowLogError(path, "the recording's name " + line.recording +
-                                " holds a tab or a line break, which a log line cannot hold");
+        ThrowLogError(TW_TRANSLATE_NOOP("tarnwick::activitylog",
+                                        "Не удалось записать журнал активности %1: имя записи %2 "
+                                        "содержит табуляцию или перевод строки, которых не может "
+                                        "быть в строке журнала"),
+                      {path, line.recording});
     }
     AppendLogLine(path, FormatActivityLine(line));
 }
 
 void AppendCameraLine(const std::string& path, Seconds at, std::string_view state) {
-    if (HoldsLineBreakOrTab(state)) ThrowLogError(path, "a camera state holds a line break");
+    if (HoldsLineBreakOrTab(state)) {
+        ThrowLogError(TW_TRANSLATE_NOOP("tarnwick::activitylog",
+                                        "Не удалось записать журнал активности %1: состояние "
+                                        "камеры содержит перевод строки"),
+                      {path});
+    }
     AppendLogLine(path, FormatCameraLine(at, state));
 }
 

@@ -8,6 +8,9 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
+
+#include "core/AppError.h"
 
 namespace tarnwick::activitylog {
 
@@ -52,9 +55,24 @@ std::optional<Seconds> ParseLogTime(std::string_view text);
 using ParsedLine = std::variant<std::monostate, ActivityLine, CameraLine>;
 ParsedLine ParseLogLine(std::string_view line);
 
+// Why the log could not be written (source "Recording"). Its text is marked for translation
+// (context "tarnwick::activitylog") and holds %1, %2: the window that shows it translates Text()
+// and fills in Arguments() in turn. description() is the text as written, filled in.
+class LogWriteError : public AppError {
+public:
+    LogWriteError(const char* text, std::vector<std::string> arguments);
+
+    const char* Text() const { return text_; }
+    const std::vector<std::string>& Arguments() const { return arguments_; }
+
+private:
+    const char* text_;
+    std::vector<std::string> arguments_;
+};
+
 // Appends `line` and a line feed to the log at `path` with one write on a file opened for
 // appending (lines of several detectors sharing a log never interleave), creating the file and
-// its folder when they are missing. Throws AppError (source "Recording") naming the file.
+// its folder when they are missing. Throws LogWriteError naming the file.
 void AppendLogLine(const std::string& path, std::string_view line);
 void AppendActivityLine(const std::string& path, const ActivityLine& line);
 void AppendCameraLine(const std::string& path, Seconds at, std::string_view state);

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <utility>
 
+#include "core/Translate.h"
+
 namespace tarnwick::activitylog {
 
 namespace {
@@ -78,7 +80,9 @@ LogReader::Result LogReader::ReadNew(const Sink& sink) {
     }
     // A device or a pipe could be read without end (or would block): only a file is a log.
     if (!S_ISREG(st.st_mode)) {
-        error_ = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+        error_ = S_ISDIR(st.st_mode)
+                     ? std::strerror(EISDIR)
+                     : TW_TRANSLATE_NOOP("tarnwick::activitylog", "это не обычный файл");
         return Result::Failed;
     }
     Result result = Result::Read;

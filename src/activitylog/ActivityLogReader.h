@@ -39,6 +39,8 @@ public:
     Result ReadNew(const Sink& sink);
 
     const std::string& Path() const { return path_; }
+    // Why the last read failed: the system's reason, or a text of its own marked for
+    // translation (context "tarnwick::activitylog") that the window showing it translates.
     const std::string& Error() const { return error_; }
     std::int64_t BadLines() const { return badLines_; }
     std::int64_t Lines() const { return lineNumber_; }

@@ -1,6 +1,7 @@
 #include "monitor/ActivityLog.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 
@@ -39,6 +40,17 @@ std::string FileName(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
 
+// The log's own reason, in the user's language (its texts take one or two values).
+AppError Translated(const activitylog::LogWriteError& e) {
+    const QString text = QCoreApplication::translate("tarnwick::activitylog", e.Text());
+    const std::vector<std::string>& a = e.Arguments();
+    auto value = [&a](std::size_t i) { return QString::fromStdString(a[i]); };
+    const QString filled = a.size() == 1   ? text.arg(value(0))
+                           : a.size() == 2 ? text.arg(value(0), value(1))
+                                           : QString::fromStdString(e.description());
+    return AppError(e.number(), e.source(), filled.toStdString());
+}
+
 }  // namespace
 
 QString ActivityLogLine(const ActivityRecord& r) {
@@ -46,11 +58,19 @@ QString ActivityLogLine(const ActivityRecord& r) {
 }
 
 void AppendActivityLog(const QString& path, const ActivityRecord& record) {
-    activitylog::AppendActivityLine(FileName(path), LineOf(record));
+    try {
+        activitylog::AppendActivityLine(FileName(path), LineOf(record));
+    } catch (const activitylog::LogWriteError& e) {
+        throw Translated(e);
+    }
 }
 
 void AppendCameraLog(const QString& path, DateTime at, const QString& state) {
-    activitylog::AppendCameraLine(FileName(path), at, state.toStdString());
+    try {
+        activitylog::AppendCameraLine(FileName(path), at, state.toStdString());
+    } catch (const activitylog::LogWriteError& e) {
+        throw Translated(e);
+    }
 }
 
 QString SnapshotPath(const QString& recording) {

@@ -1,5 +1,6 @@
 #include "platform/CommandGuard.h"
 
+#include <QCoreApplication>
 #include <exception>
 
 #include "core/AppError.h"
@@ -20,7 +21,7 @@ bool RunCommand(MessageBoxes& messages, const std::function<void()>& command) {
     } catch (const std::exception& e) {
         text = QString::fromLocal8Bit(e.what());
     } catch (...) {
-        text = QStringLiteral("Неизвестная ошибка");
+        text = QCoreApplication::translate("tarnwick::CommandGuard", "Неизвестная ошибка");
     }
     // The box is shown after the handler has ended, so that a box that throws (it should not)
     // is not caught here again.

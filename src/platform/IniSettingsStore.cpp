@@ -87,7 +87,7 @@ void IniSettingsStore::Write(const std::vector<Entry>& entries) {
     QByteArray original;
     if (QFileInfo::exists(filePath_)) {
         QFile file(filePath_);
-        if (!file.open(QIODevice::ReadOnly)) ThrowWriteError(QStringLiteral("нет доступа к файлу"));
+        if (!file.open(QIODevice::ReadOnly)) ThrowWriteError(tr("нет доступа к файлу"));
         original = file.readAll();
         QSettings current(filePath_, QSettings::IniFormat);
         for (const QString& key : current.allKeys()) expected[key] = TextOf(current.value(key));
@@ -105,9 +105,9 @@ void IniSettingsStore::Write(const std::vector<Entry>& entries) {
     // writes: on a full disk it would put a cut-off file in place of the user's. So it writes a
     // staging copy, which must read back whole before it replaces the file.
     QTemporaryFile staging(UniqueTemplate());
-    if (!staging.open()) ThrowWriteError(QStringLiteral("не удалось создать временный файл"));
+    if (!staging.open()) ThrowWriteError(tr("не удалось создать временный файл"));
     if (staging.write(original) != original.size() || !staging.flush()) {
-        ThrowWriteError(QStringLiteral("файл не записан"));
+        ThrowWriteError(tr("файл не записан"));
     }
     staging.close();
     {
@@ -119,11 +119,11 @@ void IniSettingsStore::Write(const std::vector<Entry>& entries) {
         }
         settings.sync();
         if (settings.status() == QSettings::AccessError) {
-            ThrowWriteError(QStringLiteral("нет доступа к файлу"));
+            ThrowWriteError(tr("нет доступа к файлу"));
         }
     }
     if (ReadBack(staging.fileName()) != expected) {
-        ThrowWriteError(QStringLiteral("файл записан не полностью (нет места на диске?)"));
+        ThrowWriteError(tr("файл записан не полностью (нет места на диске?)"));
     }
     const QByteArray stagedPath = QFile::encodeName(staging.fileName());
     const int fd = ::open(stagedPath.constData(), O_RDONLY | O_CLOEXEC);
@@ -131,7 +131,7 @@ void IniSettingsStore::Write(const std::vector<Entry>& entries) {
     if (fd >= 0) ::close(fd);
     if (!synced ||
         ::rename(stagedPath.constData(), QFile::encodeName(filePath_).constData()) != 0) {
-        ThrowWriteError(QStringLiteral("файл не записан"));
+        ThrowWriteError(tr("файл не записан"));
     }
     const int folder = ::open(QFile::encodeName(QFileInfo(filePath_).absolutePath()).constData(),
                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -155,7 +155,7 @@ std::map<QString, QString> IniSettingsStore::ReadBack(const QString& path) const
     const QByteArray bytes = written.readAll();
     QTemporaryFile check(UniqueTemplate());
     if (!check.open() || check.write(bytes) != bytes.size() || !check.flush()) {
-        ThrowWriteError(QStringLiteral("не удалось проверить записанный файл"));
+        ThrowWriteError(tr("не удалось проверить записанный файл"));
     }
     check.close();
     QSettings settings(check.fileName(), QSettings::IniFormat);
@@ -168,7 +168,7 @@ void IniSettingsStore::KeepMalformedCopy() const {
     const QString copy = filePath_ + QStringLiteral(".bad");
     QFile::remove(copy);
     if (!QFile::copy(filePath_, copy)) {
-        ThrowWriteError(QStringLiteral("не удалось сохранить копию неразборчивого файла"));
+        ThrowWriteError(tr("не удалось сохранить копию неразборчивого файла"));
     }
     ::chmod(QFile::encodeName(copy).constData(), kFileMode);
 }
@@ -177,7 +177,7 @@ void IniSettingsStore::PrepareFolder() const {
     const QString folder = QFileInfo(filePath_).absolutePath();
     if (!QFileInfo::exists(folder)) {
         if (!QDir().mkpath(folder)) {
-            ThrowWriteError(QStringLiteral("не удалось создать папку"));
+            ThrowWriteError(tr("не удалось создать папку"));
         }
         ::chmod(QFile::encodeName(folder).constData(), kFolderMode);
     }
@@ -187,16 +187,16 @@ void IniSettingsStore::EnforceFileMode() const {
     const QByteArray path = QFile::encodeName(filePath_);
     struct stat st {};
     if (::stat(path.constData(), &st) != 0) {
-        ThrowWriteError(QStringLiteral("файл не найден после записи"));
+        ThrowWriteError(tr("файл не найден после записи"));
     }
     if ((st.st_mode & 07777) != kFileMode && ::chmod(path.constData(), kFileMode) != 0) {
-        ThrowWriteError(QStringLiteral("не удалось закрыть файл для других пользователей"));
+        ThrowWriteError(tr("не удалось закрыть файл для других пользователей"));
     }
 }
 
 void IniSettingsStore::ThrowWriteError(const QString& reason) const {
     throw AppError(kErrSettingsWrite, "Settings",
-                   QStringLiteral("Не удалось записать настройки в файл \"%1\": %2")
+                   tr("Не удалось записать настройки в файл \"%1\": %2")
                        .arg(QDir::toNativeSeparators(filePath_), reason)
                        .toStdString());
 }

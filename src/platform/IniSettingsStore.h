@@ -23,6 +23,7 @@
 //   number kErrSettingsWrite, source "Settings", naming the file.
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <map>
 #include <vector>
@@ -32,6 +33,8 @@
 namespace tarnwick {
 
 class IniSettingsStore : public SettingsStore {
+    Q_DECLARE_TR_FUNCTIONS(tarnwick::IniSettingsStore)
+
 public:
     // The user's file: $XDG_CONFIG_HOME/Tarnwick/Tarnwick.ini (~/.config/... by default).
     IniSettingsStore();

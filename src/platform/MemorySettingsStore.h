@@ -3,6 +3,7 @@
 // folder that is not writable makes the user's file fail.
 #pragma once
 
+#include <QCoreApplication>
 #include <QMap>
 #include <QString>
 
@@ -12,6 +13,8 @@
 namespace tarnwick {
 
 class MemorySettingsStore : public SettingsStore {
+    Q_DECLARE_TR_FUNCTIONS(tarnwick::MemorySettingsStore)
+
 public:
     QString GetSetting(const QString& app, const QString& section, const QString& key,
                        const QString& defaultValue) const override {
@@ -57,8 +60,9 @@ private:
     }
     void Write(const QMap<QString, QString>& values) {
         if (failWrites_) {
-            throw AppError(kErrSettingsWrite, "Settings",
-                           "Не удалось записать настройки в память: запись запрещена");
+            throw AppError(
+                kErrSettingsWrite, "Settings",
+                tr("Не удалось записать настройки в память: запись запрещена").toStdString());
         }
         for (auto it = values.cbegin(); it != values.cend(); ++it) values_.insert(it.key(), *it);
         ++writes_;

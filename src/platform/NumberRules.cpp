@@ -1,5 +1,6 @@
 #include "platform/NumberRules.h"
 
+#include <QCoreApplication>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -46,18 +47,21 @@ double ReadHex(const QString& text, qsizetype pos) {
 }
 
 [[noreturn]] void ThrowNotANumber(const QString& name, const QString& text) {
-    throw AppError(kErrNotANumber, kNumberRulesSource.toStdString(),
-                   QStringLiteral("Параметр \"%1\": значение \"%2\" не является числом")
-                       .arg(name, text)
-                       .toStdString());
+    throw AppError(
+        kErrNotANumber, kNumberRulesSource.toStdString(),
+        QCoreApplication::translate("tarnwick::NumberRules",
+                                    "Параметр \"%1\": значение \"%2\" не является числом")
+            .arg(name, text)
+            .toStdString());
 }
 
 [[noreturn]] void ThrowOutOfRange(const QString& name, const QString& text, double low,
                                   double high) {
     throw AppError(
         kErrOutOfRange, kNumberRulesSource.toStdString(),
-        QStringLiteral("Параметр \"%1\": значение \"%2\" вне допустимых пределов "
-                       "(от %3 до %4)")
+        QCoreApplication::translate("tarnwick::NumberRules",
+                                    "Параметр \"%1\": значение \"%2\" вне допустимых пределов "
+                                    "(от %3 до %4)")
             .arg(name, text, QString::number(low, 'g', 10), QString::number(high, 'g', 10))
             .toStdString());
 }

@@ -3,6 +3,7 @@
 #include <canberra.h>
 
 #include <QApplication>
+#include <QByteArray>
 
 namespace tarnwick {
 
@@ -35,8 +36,12 @@ bool DesktopSoundSink::Play() {
             return false;
         }
     }
+    // The description is what a desktop's sound settings or a screen reader may show.
+    const QByteArray description =
+        QCoreApplication::translate("tarnwick::DesktopSoundSink", "Сигнал тревоги Tarnwick")
+            .toUtf8();
     return ca_context_play(context_, 0, CA_PROP_EVENT_ID, "bell", CA_PROP_EVENT_DESCRIPTION,
-                           "Tarnwick alarm", nullptr) == CA_SUCCESS;
+                           description.constData(), nullptr) == CA_SUCCESS;
 }
 
 void DesktopSoundSink::Bell() {

@@ -1,5 +1,6 @@
 #include "platform/SysInfoDialog.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -39,10 +40,10 @@ QString MemorySize(qint64 kib, const QLocale& locale) {
     if (kib >= 1024 * 1024) {
         QLocale plain = locale;
         plain.setNumberOptions(QLocale::OmitGroupSeparator);
-        return QStringLiteral("%1 ГБ").arg(
-            plain.toString(static_cast<double>(kib) / (1024 * 1024), 'f', 1));
+        return QCoreApplication::translate("tarnwick::SysInfoDialog", "%1 ГБ")
+            .arg(plain.toString(static_cast<double>(kib) / (1024 * 1024), 'f', 1));
     }
-    return QStringLiteral("%1 МБ").arg((kib + 512) / 1024);
+    return QCoreApplication::translate("tarnwick::SysInfoDialog", "%1 МБ").arg((kib + 512) / 1024);
 }
 
 }  // namespace
@@ -53,16 +54,20 @@ QString SystemFacts::CpuFromCpuinfo(const QString& cpuinfo, int logicalProcessor
     auto m = re.match(cpuinfo);
     QString model = m.hasMatch() ? m.captured(1).simplified() : QSysInfo::currentCpuArchitecture();
     if (logicalProcessors > 0)
-        model += QStringLiteral(", логических процессоров: %1").arg(logicalProcessors);
+        model +=
+            QCoreApplication::translate("tarnwick::SysInfoDialog", ", логических процессоров: %1")
+                .arg(logicalProcessors);
     return model;
 }
 
 QString SystemFacts::MemoryFromMeminfo(const QString& meminfo, const QLocale& locale) {
     qint64 total = MeminfoKiB(meminfo, QStringLiteral("MemTotal"));
-    if (total < 0) return QStringLiteral("неизвестно");
+    if (total < 0) return QCoreApplication::translate("tarnwick::SysInfoDialog", "неизвестно");
     QString text = MemorySize(total, locale);
     qint64 avail = MeminfoKiB(meminfo, QStringLiteral("MemAvailable"));
-    if (avail >= 0) text += QStringLiteral(", доступно %1").arg(MemorySize(avail, locale));
+    if (avail >= 0)
+        text += QCoreApplication::translate("tarnwick::SysInfoDialog", ", доступно %1")
+                    .arg(MemorySize(avail, locale));
     return text;
 }
 
@@ -103,10 +108,10 @@ SysInfoDialog::SysInfoDialog(QWidget* owner, const QString& titleText, const QSt
     if (!firstLine.isEmpty()) addLine(firstLine);
     auto* grid = new QGridLayout;
     const std::pair<QString, QString> rows[] = {
-        {QStringLiteral("Система:"), facts.os},
-        {QStringLiteral("Ядро:"), facts.kernel},
-        {QStringLiteral("Процессор:"), facts.cpu},
-        {QStringLiteral("Память:"), facts.memory},
+        {tr("Система:"), facts.os},
+        {tr("Ядро:"), facts.kernel},
+        {tr("Процессор:"), facts.cpu},
+        {tr("Память:"), facts.memory},
     };
     int r = 0;
     for (const auto& [name, value] : rows) {
@@ -122,7 +127,7 @@ SysInfoDialog::SysInfoDialog(QWidget* owner, const QString& titleText, const QSt
     text->addLayout(grid);
     if (!otherText.isEmpty()) addLine(otherText);
 
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    auto* ok = new QPushButton(tr("OK"), this);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 

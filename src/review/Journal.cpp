@@ -59,7 +59,8 @@ QString Journal::ReadLog(bool* restarted) {
     *restarted = result == activitylog::LogReader::Result::Restarted;
     if (result == activitylog::LogReader::Result::Failed) {
         return Tr("Не удалось прочитать журнал %1: %2")
-            .arg(logPath_, QString::fromStdString(reader_->Error()));
+            .arg(logPath_,
+                 QCoreApplication::translate("tarnwick::activitylog", reader_->Error().c_str()));
     }
     return {};
 }

@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -234,6 +237,50 @@ TEST_F(LogFile, ARecordingNameThatWouldBreakTheLineIsRefused) {
         EXPECT_THROW(AppendActivityLine(path_, {kStart, kEnd, name, 5, 6}), AppError) << name;
     }
     EXPECT_FALSE(std::filesystem::exists(path_));
+}
+
+// A failed write names the log and keeps its text and values apart, so that the window showing
+// it can put it into the user's language; as written it reads with the values filled in.
+TEST_F(LogFile, AFailedWriteKeepsItsTextAndValuesForTranslation) {
+    Write("");  // a file where the next case wants a folder
+    const std::string underAFile = path_ + "/activity.log";
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+        std::vector<std::string> values;
+        std::string description;
+    };
+    const Case cases[] = {
+        {"folder cannot be made",
+         [&] { AppendCameraLine(underAFile, kStart, "camera lost"); },
+         {underAFile, path_},
+         "Не удалось записать журнал активности " + underAFile + ": не удалось создать папку " +
+             path_},
+        {"log is a folder",
+         [&] { AppendCameraLine(dir_, kStart, "camera lost"); },
+         {dir_, std::strerror(EISDIR)},
+         "Не удалось записать журнал активности " + dir_ + ": " + std::strerror(EISDIR)},
+        {"name with a tab",
+         [&] {
+             AppendActivityLine(path_, {kStart, kEnd, "/v/a\tb.avi", 5, 6});
+         },
+         {path_, "/v/a\tb.avi"},
+         "Не удалось записать журнал активности " + path_ +
+             ": имя записи /v/a\tb.avi содержит табуляцию или перевод строки, которых не может "
+             "быть в строке журнала"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.write();
+            ADD_FAILURE() << "written";
+        } catch (const LogWriteError& e) {
+            EXPECT_EQ(e.source(), "Recording");
+            EXPECT_EQ(e.Arguments(), c.values);
+            EXPECT_EQ(e.description(), c.description);
+            EXPECT_NE(std::string(e.Text()).find("%1"), std::string::npos) << e.Text();
+        }
+    }
 }
 
 }  // namespace

@@ -307,7 +307,7 @@ TEST_F(SourceChange, RunningDetectorStopsWhenTheBoxNoLongerFitsTheFrame) {
 TEST_F(SourceChange, TheNoSourceCaptionGoesWhenAClipPlays) {
     Start(QString());
     ASSERT_TRUE(WaitFor([&] {
-        return form->windowTitle().contains("No video file or stream has been chosen");
+        return form->windowTitle().contains("Не выбран видеофайл или поток");
     })) << form->windowTitle().toStdString();
     ChooseSource(form->Action("mnuSource"), Clip(320, 240));
     EXPECT_TRUE(WaitFor([&] { return form->windowTitle() == kAppTitle; }))
@@ -322,7 +322,7 @@ TEST_F(SourceChange, TheCaptionOfAStreamThatTimedOutGoesWithAnotherDriver) {
           {{TestCameraDriver::driverName(), TestCameraDriver::driverVersion(),
             [] { return std::make_unique<TestCameraDriver>(nullptr); }}},
           std::chrono::milliseconds(300));
-    ASSERT_TRUE(WaitFor([&] { return form->windowTitle().contains("did not answer"); }))
+    ASSERT_TRUE(WaitFor([&] { return form->windowTitle().contains("не ответил"); }))
         << form->windowTitle().toStdString();
     form->mnuDriver.at(1)->trigger();
     EXPECT_TRUE(form->mnuDriver.at(1)->isChecked());

@@ -161,7 +161,7 @@ TEST_F(UserCaptureTest, AFailedCaptureIsToldOnceWithWhatWasKept) {
              OneSecond(dlg);
              dlg.chkAudio->setChecked(true);
          },
-         "Звук", "'%1': video recorded without sound (the sound server is not running)",
+         "Звук", "\"%1\": видео записано без звука (the sound server is not running)",
          "Сохранено в %1: "},
         {"single-frame file open",
          [this] {
@@ -170,7 +170,7 @@ TEST_F(UserCaptureTest, AFailedCaptureIsToldOnceWithWhatWasKept) {
              ASSERT_TRUE(form->capwnd->isSingleFrameOpen());
          },
          OneSecond, "Видеофайл",
-         "Cannot capture video to '%1': the file is open for single frames.",
+         "Не удалось начать видеозапись в \"%1\": файл открыт для записи отдельных кадров.",
          "Ничего не записано; файл %1 остался как был."},
         // The file that could not be made names the box, before the sound that was missing.
         {"missing folder, no sound server",
@@ -184,8 +184,8 @@ TEST_F(UserCaptureTest, AFailedCaptureIsToldOnceWithWhatWasKept) {
              dlg.chkAudio->setChecked(true);
          },
          "Видеофайл",
-         "'%1': video recorded without sound (the sound server is not running)\nCannot capture to "
-         "'%1': No such file or directory.",
+         "\"%1\": видео записано без звука (the sound server is not running)\nНе удалось начать "
+         "запись в \"%1\": No such file or directory.",
          "В файл %1 ничего не записано."},
     };
     for (const Case& c : cases) {

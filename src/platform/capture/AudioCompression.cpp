@@ -1,5 +1,6 @@
 #include "platform/capture/AudioCompression.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -20,7 +21,8 @@ public:
     MMRESULT acmMetrics(void* object, UINT metric, DWORD* value) override {
         lastError_.clear();
         if (object != nullptr || metric != ACM_METRIC_MAX_SIZE_FORMAT || value == nullptr) {
-            lastError_ = QStringLiteral("The sound format list was asked for wrongly");
+            lastError_ = QCoreApplication::translate("tarnwick::AudioCompression",
+                                                     "Список звуковых форматов запрошен неверно");
             return MMSYSERR_ERROR;
         }
         if (!input_.available(&lastError_)) return MMSYSERR_NODRIVER;
@@ -37,14 +39,18 @@ public:
         lastError_.clear();
         const std::vector<WAVEFORMATEX> formats = input_.formats();
         if (formats.empty()) {
-            lastError_ = QStringLiteral("The sound input records no format");
+            lastError_ = QCoreApplication::translate(
+                "tarnwick::AudioCompression", "Звуковой вход не записывает ни в одном формате");
             return MMSYSERR_NODRIVER;
         }
         QDialog dialog(c->hwndOwner);
         dialog.setObjectName(QStringLiteral("SoundFormatChooser"));
-        dialog.setWindowTitle(c->pszTitle.isEmpty() ? QStringLiteral("Sound Selection")
-                                                    : c->pszTitle);
-        auto* label = new QLabel(QStringLiteral("&Format:"), &dialog);
+        dialog.setWindowTitle(
+            c->pszTitle.isEmpty()
+                ? QCoreApplication::translate("tarnwick::AudioCompression", "Sound Selection")
+                : c->pszTitle);
+        auto* label = new QLabel(
+            QCoreApplication::translate("tarnwick::AudioCompression", "&Format:"), &dialog);
         auto* list = new QListWidget(&dialog);
         list->setObjectName(QStringLiteral("lstFormats"));
         label->setBuddy(list);
@@ -82,10 +88,12 @@ private:
 }  // namespace
 
 QString PcmFormatText(const WAVEFORMATEX& f) {
-    return QStringLiteral("%1 kHz, %2 Bit, %3")
+    return QCoreApplication::translate("tarnwick::AudioCompression", "%1 kHz, %2 Bit, %3")
         .arg(f.nSamplesPerSec / 1000.0, 0, 'f', 3)
         .arg(f.wBitsPerSample)
-        .arg(f.nChannels == 1 ? QStringLiteral("Mono") : QStringLiteral("Stereo"));
+        .arg(f.nChannels == 1
+                 ? QCoreApplication::translate("tarnwick::AudioCompression", "Mono")
+                 : QCoreApplication::translate("tarnwick::AudioCompression", "Stereo"));
 }
 
 std::unique_ptr<AudioCompressionManager> desktopAudioCompressionManager(AudioInput& input) {

@@ -3,6 +3,8 @@
 #include <pulse/error.h>
 #include <pulse/simple.h>
 
+#include <QByteArray>
+#include <QCoreApplication>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -21,6 +23,10 @@ pa_sample_spec SampleFormatOf(const WAVEFORMATEX& f) {
     return sampleFormat;
 }
 
+QByteArray StreamName(const char* text) {
+    return QCoreApplication::translate("tarnwick::AudioInput", text).toUtf8();
+}
+
 QString PulseError(int error) {
     return QString::fromUtf8(pa_strerror(error));
 }
@@ -33,10 +39,16 @@ public:
         // A short record stream on the default input: it needs the server and its source.
         const pa_sample_spec sampleFormat = SampleFormatOf(PcmFormat(11025, 8, 1));
         int error = 0;
-        pa_simple* s = pa_simple_new(nullptr, "Tarnwick", PA_STREAM_RECORD, nullptr, "Sound format",
-                                     &sampleFormat, nullptr, nullptr, &error);
+        // The stream's name is shown by the desktop's volume control.
+        const QByteArray name =
+            StreamName(QT_TRANSLATE_NOOP("tarnwick::AudioInput", "Звуковой формат"));
+        pa_simple* s = pa_simple_new(nullptr, "Tarnwick", PA_STREAM_RECORD, nullptr,
+                                     name.constData(), &sampleFormat, nullptr, nullptr, &error);
         if (s == nullptr) {
-            if (why != nullptr) *why = QStringLiteral("No sound input: ") + PulseError(error);
+            if (why != nullptr)
+                *why =
+                    QCoreApplication::translate("tarnwick::AudioInput", "Нет звукового входа: %1")
+                        .arg(PulseError(error));
             return false;
         }
         pa_simple_free(s);
@@ -57,7 +69,8 @@ public:
         stop();
         if (!IsRecordablePcm(format)) {
             if (why != nullptr)
-                *why = QStringLiteral("the sound format is not one that can be recorded");
+                *why = QCoreApplication::translate("tarnwick::AudioInput",
+                                                   "этот звуковой формат записать нельзя");
             return false;
         }
         const pa_sample_spec sampleFormat = SampleFormatOf(format);
@@ -69,10 +82,15 @@ public:
         attr.maxlength = static_cast<std::uint32_t>(-1);
         attr.fragsize = chunk;
         int error = 0;
-        stream_ = pa_simple_new(nullptr, "Tarnwick", PA_STREAM_RECORD, nullptr, "Sequence capture",
+        const QByteArray name =
+            StreamName(QT_TRANSLATE_NOOP("tarnwick::AudioInput", "Запись видеопоследовательности"));
+        stream_ = pa_simple_new(nullptr, "Tarnwick", PA_STREAM_RECORD, nullptr, name.constData(),
                                 &sampleFormat, nullptr, &attr, &error);
         if (stream_ == nullptr) {
-            if (why != nullptr) *why = QStringLiteral("No sound input: ") + PulseError(error);
+            if (why != nullptr)
+                *why =
+                    QCoreApplication::translate("tarnwick::AudioInput", "Нет звукового входа: %1")
+                        .arg(PulseError(error));
             return false;
         }
         running_ = true;
@@ -106,7 +124,9 @@ private:
             int error = 0;
             if (pa_simple_read(stream_, buffer.data(), buffer.size(), &error) < 0) {
                 std::lock_guard<std::mutex> lock(mutex_);
-                failure_ = QStringLiteral("The sound input failed: ") + PulseError(error);
+                failure_ =
+                    QCoreApplication::translate("tarnwick::AudioInput", "Звуковой вход отказал: %1")
+                        .arg(PulseError(error));
                 return;
             }
             std::lock_guard<std::mutex> lock(mutex_);

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QString>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -28,10 +30,34 @@ namespace tarnwick {
 
 namespace {
 
-std::string averr(int code) {
+QString averr(int code) {
     char buf[AV_ERROR_MAX_STRING_SIZE] = {0};
     av_strerror(code, buf, sizeof buf);
-    return buf;
+    return QString::fromUtf8(buf);
+}
+
+QString systemError(int e) {
+    return QString::fromUtf8(std::strerror(e));
+}
+
+QString outOfMemory() {
+    return QCoreApplication::translate("tarnwick::AviWriter", "не хватает памяти");
+}
+
+std::string writeErrorText(const std::string& path, const QString& why) {
+    return QCoreApplication::translate("tarnwick::AviWriter", "Ошибка записи в \"%1\": %2")
+        .arg(QString::fromStdString(path), why)
+        .toStdString();
+}
+
+// A refusal before anything of the file was touched: the capture file is as it was.
+std::string refusalText(const std::string& path, const QString& why) {
+    return QCoreApplication::translate(
+               "tarnwick::AviWriter",
+               "Не удалось начать запись в \"%1\": %2. Ничего не записано, файл "
+               "остался прежним.")
+        .arg(QString::fromStdString(path), why)
+        .toStdString();
 }
 
 // Room kept on the disk past the last frame for the end of the file: the index (16 bytes a
@@ -39,8 +65,6 @@ std::string averr(int code) {
 constexpr std::int64_t kTrailerRoom = 64 * 1024;
 constexpr std::int64_t kIndexEntryBytes = 16;
 constexpr int kIoBufferBytes = 64 * 1024;
-// The end of every refusal to begin: the capture file is as it was.
-constexpr const char* kNothingRecorded = "Nothing was recorded; the file was left as it was.";
 
 #if LIBAVFORMAT_VERSION_MAJOR >= 61
 using WriteBuffer = const std::uint8_t*;
@@ -73,7 +97,10 @@ bool clearEarlierContents(int fd) {
 }  // namespace
 
 std::vector<AviEncoderChoice> aviEncoderChoices() {
-    std::vector<AviEncoderChoice> out{{"", "Full Frames (Uncompressed)"}, {"mjpeg", "Motion JPEG"}};
+    // The video compression dialog translates the titles it shows.
+    std::vector<AviEncoderChoice> out{
+        {"", QT_TRANSLATE_NOOP("tarnwick::CaptureWindow", "Full Frames (Uncompressed)")},
+        {"mjpeg", "Motion JPEG"}};
     const AVOutputFormat* avi = av_guess_format("avi", nullptr, nullptr);
     void* it = nullptr;
     while (const AVCodec* c = av_codec_iterate(&it)) {
@@ -134,20 +161,19 @@ struct AviWriter::Impl {
     void readLayout(const std::vector<std::uint8_t>& header);
     void pokeLe32(std::int64_t at, std::uint32_t value);
 
-    AppError fail(int number, const std::string& why) const {
-        return AppError(number, "capture", "Error writing '" + path + "': " + why);
+    AppError fail(int number, const QString& why) const {
+        return AppError(number, "capture", writeErrorText(path, why));
     }
-    // A refusal before anything of the file was touched.
-    AppError refused(int number, const std::string& why) const {
-        return AppError(number, "capture",
-                        "Cannot capture to '" + path + "': " + why + ". " + kNothingRecorded);
+    AppError refused(int number, const QString& why) const {
+        return AppError(number, "capture", refusalText(path, why));
     }
-    AppError encoderRefused(const AVCodec* codec, const std::string& why) const {
-        const std::string title = codec->long_name != nullptr ? codec->long_name : codec->name;
-        return refused(IDS_CAP_COMPRESSOR_ERROR, "the encoder " + title + " (" + codec->name +
-                                                     ") refused " + std::to_string(fmt.width) +
-                                                     " x " + std::to_string(fmt.height) +
-                                                     " pictures: " + why);
+    AppError encoderRefused(const AVCodec* codec, const QString& why) const {
+        const char* title = codec->long_name != nullptr ? codec->long_name : codec->name;
+        return refused(IDS_CAP_COMPRESSOR_ERROR,
+                       QCoreApplication::translate("tarnwick::AviWriter",
+                                                   "кодер %1 (%2) не принимает кадры %3 x %4: %5")
+                           .arg(QString::fromUtf8(title), QString::fromUtf8(codec->name),
+                                QString::number(fmt.width), QString::number(fmt.height), why));
     }
 
     static int writeFile(void* opaque, WriteBuffer buf, int bytes) {
@@ -206,12 +232,12 @@ struct AviWriter::Impl {
         broken = false;
         canReserve = true;
         auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
-        if (buffer == nullptr) throw fail(IDS_CAP_CANTOPEN, "out of memory");
+        if (buffer == nullptr) throw fail(IDS_CAP_CANTOPEN, outOfMemory());
         oc->pb = avio_alloc_context(buffer, kIoBufferBytes, 1, this, nullptr, &Impl::writeFile,
                                     &Impl::seekFile);
         if (oc->pb == nullptr) {
             av_free(buffer);
-            throw fail(IDS_CAP_CANTOPEN, "out of memory");
+            throw fail(IDS_CAP_CANTOPEN, outOfMemory());
         }
         oc->pb->seekable = AVIO_SEEKABLE_NORMAL;
         oc->flags |= AVFMT_FLAG_CUSTOM_IO;
@@ -222,7 +248,7 @@ struct AviWriter::Impl {
     // Throws the write error when the disk has not got that much.
     void reserve(std::int64_t bytes) {
         if (const int e = reserveError(bytes); e != 0) {
-            throw fail(IDS_CAP_FILE_WRITE_ERROR, std::strerror(e));
+            throw fail(IDS_CAP_FILE_WRITE_ERROR, systemError(e));
         }
     }
     // The same, returning the error: 0, or ENOSPC, EDQUOT or EFBIG.
@@ -243,8 +269,7 @@ struct AviWriter::Impl {
     // is closed.
     AppError writeFailed(int r) {
         broken = true;
-        return fail(IDS_CAP_FILE_WRITE_ERROR,
-                    ioError != 0 ? std::string(std::strerror(ioError)) : averr(r));
+        return fail(IDS_CAP_FILE_WRITE_ERROR, ioError != 0 ? systemError(ioError) : averr(r));
     }
 
     void release() {
@@ -355,19 +380,18 @@ void AviWriter::open(const std::string& path, const DibFormat& format, int fpsNu
     if (fd < 0 && errno == EEXIST) fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
         const int e = errno;
-        throw AppError(
-            IDS_CAP_CANTOPEN, "capture",
-            "Cannot capture to '" + path + "': " + std::strerror(e) + ". " + kNothingRecorded);
+        throw AppError(IDS_CAP_CANTOPEN, "capture", refusalText(path, systemError(e)));
     }
     // A device or a pipe would take the frames and keep nothing.
     struct stat st {};
     const bool statted = ::fstat(fd, &st) == 0;
     if (!statted || !S_ISREG(st.st_mode)) {
-        const std::string why = statted ? "not a regular file" : std::strerror(errno);
+        const QString why =
+            statted ? QCoreApplication::translate("tarnwick::AviWriter", "это не обычный файл")
+                    : systemError(errno);
         ::close(fd);
         if (created) ::unlink(path.c_str());
-        throw AppError(IDS_CAP_CANTOPEN, "capture",
-                       "Cannot capture to '" + path + "': " + why + ". " + kNothingRecorded);
+        throw AppError(IDS_CAP_CANTOPEN, "capture", refusalText(path, why));
     }
     openOn(fd, path, created ? Origin::CreatedHere : Origin::Earlier, format, fpsNum, fpsDen,
            compression);
@@ -406,7 +430,7 @@ void AviWriter::openOn(int fd, const std::string& path, Origin origin, const Dib
     try {
         d->st = avformat_new_stream(d->oc, nullptr);
         d->pkt = av_packet_alloc();
-        if (d->st == nullptr || d->pkt == nullptr) throw d->fail(IDS_CAP_CANTOPEN, "out of memory");
+        if (d->st == nullptr || d->pkt == nullptr) throw d->fail(IDS_CAP_CANTOPEN, outOfMemory());
         d->st->time_base = AVRational{fpsDen, fpsNum};
         d->st->avg_frame_rate = AVRational{fpsNum, fpsDen};
         if (compression.encoder.empty()) {
@@ -425,7 +449,7 @@ void AviWriter::openOn(int fd, const std::string& path, Origin origin, const Dib
             const int extra = palette + static_cast<int>(sizeof kBottomUp);
             par->extradata =
                 static_cast<std::uint8_t*>(av_mallocz(extra + AV_INPUT_BUFFER_PADDING_SIZE));
-            if (par->extradata == nullptr) throw d->fail(IDS_CAP_CANTOPEN, "out of memory");
+            if (par->extradata == nullptr) throw d->fail(IDS_CAP_CANTOPEN, outOfMemory());
             for (int i = 0; i < palette / 4; ++i) {
                 std::uint8_t* e = par->extradata + i * 4;
                 if (static_cast<std::size_t>(i) < d->palette.size()) {
@@ -442,11 +466,13 @@ void AviWriter::openOn(int fd, const std::string& path, Origin origin, const Dib
         } else {
             const AVCodec* codec = avcodec_find_encoder_by_name(compression.encoder.c_str());
             if (codec == nullptr) {
-                throw d->refused(IDS_CAP_COMPRESSOR_ERROR,
-                                 "this system has no encoder " + compression.encoder);
+                throw d->refused(
+                    IDS_CAP_COMPRESSOR_ERROR,
+                    QCoreApplication::translate("tarnwick::AviWriter", "в системе нет кодера %1")
+                        .arg(QString::fromStdString(compression.encoder)));
             }
             d->enc = avcodec_alloc_context3(codec);
-            if (d->enc == nullptr) throw d->fail(IDS_CAP_CANTOPEN, "out of memory");
+            if (d->enc == nullptr) throw d->fail(IDS_CAP_CANTOPEN, outOfMemory());
             d->enc->width = format.width;
             d->enc->height = format.height;
             d->enc->time_base = AVRational{fpsDen, fpsNum};
@@ -472,31 +498,35 @@ void AviWriter::openOn(int fd, const std::string& path, Origin origin, const Dib
                 FfmpegLogCapture said;
                 r = avcodec_open2(d->enc, codec, nullptr);
                 if (r < 0) {
-                    throw d->encoderRefused(codec, said.text().empty() ? averr(r) : said.text());
+                    throw d->encoderRefused(codec, said.text().empty()
+                                                       ? averr(r)
+                                                       : QString::fromStdString(said.text()));
                 }
             }
             r = avcodec_parameters_from_context(d->st->codecpar, d->enc);
             if (r < 0) throw d->encoderRefused(codec, averr(r));
             d->frame = av_frame_alloc();
-            if (d->frame == nullptr) throw d->fail(IDS_CAP_CANTOPEN, "out of memory");
+            if (d->frame == nullptr) throw d->fail(IDS_CAP_CANTOPEN, outOfMemory());
             d->frame->format = d->enc->pix_fmt;
             d->frame->width = format.width;
             d->frame->height = format.height;
             if (av_frame_get_buffer(d->frame, 0) < 0) {
-                throw d->fail(IDS_CAP_CANTOPEN, "out of memory");
+                throw d->fail(IDS_CAP_CANTOPEN, outOfMemory());
             }
             d->sws = sws_getContext(
                 format.width, format.height,
                 static_cast<AVPixelFormat>(DibConverter::pixelFormatFor(format.bitCount)),
                 format.width, format.height, d->enc->pix_fmt, SWS_POINT, nullptr, nullptr, nullptr);
             if (d->sws == nullptr) {
-                throw d->encoderRefused(codec, "the pictures cannot be converted for it");
+                throw d->encoderRefused(
+                    codec, QCoreApplication::translate("tarnwick::AviWriter",
+                                                       "кадры нельзя преобразовать для него"));
             }
         }
         if (d->audio) {
             const WAVEFORMATEX& a = *d->audio;
             d->ast = avformat_new_stream(d->oc, nullptr);
-            if (d->ast == nullptr) throw d->fail(IDS_CAP_CANTOPEN, "out of memory");
+            if (d->ast == nullptr) throw d->fail(IDS_CAP_CANTOPEN, outOfMemory());
             AVCodecParameters* par = d->ast->codecpar;
             par->codec_type = AVMEDIA_TYPE_AUDIO;
             par->codec_id = a.wBitsPerSample == 8 ? AV_CODEC_ID_PCM_U8 : AV_CODEC_ID_PCM_S16LE;
@@ -520,17 +550,17 @@ void AviWriter::openOn(int fd, const std::string& path, Origin origin, const Dib
         // recording is still whole.
         d->holding = false;
         if (const int e = d->reserveError(0); e != 0) {
-            throw d->refused(IDS_CAP_FILE_WRITE_ERROR, std::strerror(e));
+            throw d->refused(IDS_CAP_FILE_WRITE_ERROR, systemError(e));
         }
         if (origin == Origin::Earlier) {
             earlierGone = true;
-            if (!clearEarlierContents(fd)) throw d->fail(IDS_CAP_CANTOPEN, std::strerror(errno));
+            if (!clearEarlierContents(fd)) throw d->fail(IDS_CAP_CANTOPEN, systemError(errno));
         }
         for (std::size_t done = 0; done < d->held.size();) {
             const ssize_t w = ::pwrite(fd, d->held.data() + done, d->held.size() - done,
                                        static_cast<off_t>(done));
             if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) throw d->fail(IDS_CAP_CANTOPEN, std::strerror(w < 0 ? errno : ENOSPC));
+            if (w <= 0) throw d->fail(IDS_CAP_CANTOPEN, systemError(w < 0 ? errno : ENOSPC));
             done += static_cast<std::size_t>(w);
         }
         d->goodEnd = d->size;
@@ -549,7 +579,9 @@ void AviWriter::openOn(int fd, const std::string& path, Origin origin, const Dib
 }
 
 void AviWriter::write(const std::uint8_t* dib) {
-    if (d->oc == nullptr) throw d->fail(IDS_CAP_FILE_WRITE_ERROR, "the file is not open");
+    if (d->oc == nullptr)
+        throw d->fail(IDS_CAP_FILE_WRITE_ERROR,
+                      QCoreApplication::translate("tarnwick::AviWriter", "файл не открыт"));
     const DibFormat& f = d->fmt;
     if (d->enc == nullptr) {
         d->writeBorrowed(dib, f.imageBytes(), d->n, 1, 0);
@@ -562,7 +594,9 @@ void AviWriter::write(const std::uint8_t* dib) {
             sws_scale(d->sws, src, lines, 0, f.height, d->frame->data, d->frame->linesize);
         if (rows != f.height) {
             throw d->fail(IDS_CAP_COMPRESSOR_ERROR,
-                          rows < 0 ? averr(rows) : "the frame could not be converted");
+                          rows < 0 ? averr(rows)
+                                   : QCoreApplication::translate("tarnwick::AviWriter",
+                                                                 "кадр не удалось преобразовать"));
         }
         d->frame->pts = d->n;
         // Encoders with a fixed quantiser take it from each frame, not from the context.
@@ -586,7 +620,9 @@ void AviWriter::setAudio(const WAVEFORMATEX* format) {
 
 void AviWriter::writeAudio(const std::uint8_t* data, std::size_t bytes) {
     if (d->oc == nullptr || d->ast == nullptr) {
-        throw d->fail(IDS_CAP_FILE_WRITE_ERROR, "the file has no sound stream");
+        throw d->fail(
+            IDS_CAP_FILE_WRITE_ERROR,
+            QCoreApplication::translate("tarnwick::AviWriter", "в файле нет звуковой дорожки"));
     }
     const WORD block = std::max<WORD>(1, d->audio->nBlockAlign);
     bytes -= bytes % block;
@@ -640,28 +676,30 @@ std::string AviWriter::close() {
             if (r < 0 || d->ioError != 0 || d->oc->pb->error < 0) {
                 d->broken = true;
                 if (error.empty()) {
-                    error = "Error writing '" + d->path + "': " +
-                            (d->ioError != 0 ? std::string(std::strerror(d->ioError))
-                                             : averr(r < 0 ? r : d->oc->pb->error));
+                    error = writeErrorText(d->path, d->ioError != 0
+                                                        ? systemError(d->ioError)
+                                                        : averr(r < 0 ? r : d->oc->pb->error));
                 }
             }
         }
     }
     if (d->broken && error.empty()) {
-        error = "Error writing '" + d->path +
-                "': " + (d->ioError != 0 ? std::string(std::strerror(d->ioError)) : "write failed");
+        error = writeErrorText(
+            d->path, d->ioError != 0
+                         ? systemError(d->ioError)
+                         : QCoreApplication::translate("tarnwick::AviWriter", "запись не удалась"));
     }
     // A failed write leaves the file as a killed writer would: readable up to its last
     // complete frame, without the half-written rest. Space kept ahead goes back either way.
     const std::int64_t keep = d->broken ? d->goodEnd : d->size;
     if (::ftruncate(d->fd, static_cast<off_t>(keep)) != 0 && error.empty() && !d->broken) {
-        error = "Error writing '" + d->path + "': " + std::strerror(errno);
+        error = writeErrorText(d->path, systemError(errno));
     }
     // The system's close can report a late write error (network file systems, quotas).
     const int fd = d->fd;
     d->fd = -1;
     if (::close(fd) != 0 && error.empty()) {
-        error = "Error writing '" + d->path + "': " + std::strerror(errno);
+        error = writeErrorText(d->path, systemError(errno));
     }
     const bool remove = d->removeIfEmpty && d->n == 0;
     const std::string path = d->path;
@@ -719,7 +757,7 @@ void AviWriter::Impl::pokeLe32(std::int64_t at, std::uint32_t value) {
                          static_cast<std::uint8_t>(value >> 16),
                          static_cast<std::uint8_t>(value >> 24)};
     if (::pwrite(fd, b, 4, static_cast<off_t>(at)) != 4)
-        throw fail(IDS_CAP_FILE_WRITE_ERROR, std::strerror(errno));
+        throw fail(IDS_CAP_FILE_WRITE_ERROR, systemError(errno));
 }
 
 void AviWriter::checkpoint() {
@@ -755,7 +793,7 @@ void AviWriter::checkpoint() {
     d->reserve(static_cast<std::int64_t>(chunk.size()));
     if (::pwrite(d->fd, chunk.data(), chunk.size(), static_cast<off_t>(end)) !=
         static_cast<ssize_t>(chunk.size())) {
-        throw d->fail(IDS_CAP_FILE_WRITE_ERROR, std::strerror(errno));
+        throw d->fail(IDS_CAP_FILE_WRITE_ERROR, systemError(errno));
     }
     const std::int64_t fileEnd = end + static_cast<std::int64_t>(chunk.size());
     d->pokeLe32(4, static_cast<std::uint32_t>(fileEnd - 8));

@@ -25,7 +25,7 @@ bool CaptureWindow::dialogVideoFormat() {
     ActivityScope dialog(this, CaptureActivity::Dialog);
     const DibFormat cur = driver_->format();
     QDialog dlg(window());
-    dlg.setWindowTitle(QStringLiteral("Video Format"));
+    dlg.setWindowTitle(tr("Video Format"));
     auto* form = new QFormLayout(&dlg);
     auto* sizes = new QComboBox(&dlg);
     std::vector<FrameSize> offered = driver_->frameSizes();
@@ -34,19 +34,21 @@ bool CaptureWindow::dialogVideoFormat() {
         offered.push_back({cur.width, cur.height});
     }
     for (const FrameSize& s : offered) {
-        sizes->addItem(QStringLiteral("%1 x %2").arg(s.width).arg(s.height));
+        sizes->addItem(
+            QStringLiteral("%1 x %2").arg(s.width).arg(s.height));  // untranslated: a size
         if (s.width == cur.width && s.height == cur.height)
             sizes->setCurrentIndex(sizes->count() - 1);
     }
     auto* depth = new QComboBox(&dlg);
     const int depths[] = {8, 16, 24, 32};
-    const char* names[] = {"8 bits (grey)", "16 bits (RGB555)", "24 bits (RGB)", "32 bits (RGB)"};
+    const char* names[] = {QT_TR_NOOP("8 bits (grey)"), QT_TR_NOOP("16 bits (RGB555)"),
+                           QT_TR_NOOP("24 bits (RGB)"), QT_TR_NOOP("32 bits (RGB)")};
     for (int i = 0; i < 4; ++i) {
-        depth->addItem(QString::fromLatin1(names[i]), depths[i]);
+        depth->addItem(tr(names[i]), depths[i]);
         if (depths[i] == cur.bitCount) depth->setCurrentIndex(i);
     }
-    form->addRow(QStringLiteral("Image size"), sizes);
-    form->addRow(QStringLiteral("Pixel depth"), depth);
+    form->addRow(tr("Image size"), sizes);
+    form->addRow(tr("Pixel depth"), depth);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
     connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
@@ -93,12 +95,12 @@ bool CaptureWindow::dialogVideoCompression() {
     if (!driver_ || !mayStart(CaptureActivity::Dialog)) return false;
     ActivityScope dialog(this, CaptureActivity::Dialog);
     QDialog dlg(window());
-    dlg.setWindowTitle(QStringLiteral("Video Compression"));
+    dlg.setWindowTitle(tr("Video Compression"));
     auto* form = new QFormLayout(&dlg);
     auto* codec = new QComboBox(&dlg);
     const std::vector<AviEncoderChoice> choices = aviEncoderChoices();
     for (const AviEncoderChoice& c : choices) {
-        codec->addItem(QString::fromStdString(c.title), QString::fromStdString(c.encoder));
+        codec->addItem(tr(c.title.c_str()), QString::fromStdString(c.encoder));
         if (c.encoder == compression_.encoder) codec->setCurrentIndex(codec->count() - 1);
     }
     auto* quality = new QSlider(Qt::Horizontal, &dlg);
@@ -115,8 +117,8 @@ bool CaptureWindow::dialogVideoCompression() {
     };
     connect(codec, &QComboBox::currentIndexChanged, &dlg, enableQuality);
     enableQuality();
-    form->addRow(QStringLiteral("Compressor"), codec);
-    form->addRow(QStringLiteral("Compression quality"), quality);
+    form->addRow(tr("Compressor"), codec);
+    form->addRow(tr("Compression quality"), quality);
     form->addRow(QString(), qualityText);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
     connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);

@@ -21,17 +21,16 @@ bool CaptureWindow::allocateCaptureFile(std::int64_t bytes) {
     if (fd < 0 && errno == EEXIST) fd = ::open(captureFile_.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) {
         reportError(IDS_CAP_CANTOPEN,
-                    QStringLiteral("Cannot open capture file %1: %2").arg(name, why(errno)));
+                    tr("Не удалось открыть видеофайл %1: %2").arg(name, why(errno)));
         return false;
     }
     struct stat st {};
     const bool statted = ::fstat(fd, &st) == 0;
     if (!statted || !S_ISREG(st.st_mode)) {
-        const QString reason = statted ? QStringLiteral("not a regular file") : why(errno);
+        const QString reason = statted ? tr("это не обычный файл") : why(errno);
         ::close(fd);
         if (created) ::unlink(captureFile_.c_str());
-        reportError(IDS_CAP_CANTOPEN,
-                    QStringLiteral("Cannot open capture file %1: %2").arg(name, reason));
+        reportError(IDS_CAP_CANTOPEN, tr("Не удалось открыть видеофайл %1: %2").arg(name, reason));
         return false;
     }
     // The space first, beside the earlier recording (its length and bytes stay): a disk that
@@ -47,10 +46,9 @@ bool CaptureWindow::allocateCaptureFile(std::int64_t bytes) {
         ::close(fd);
         if (created) ::unlink(captureFile_.c_str());
         reportError(IDS_CAP_FILE_WRITE_ERROR,
-                    QStringLiteral("Cannot reserve %1 bytes for capture file %2: %3. The file "
-                                   "was left as it was.")
-                        .arg(bytes)
-                        .arg(name, why(error)));
+                    tr("Не удалось зарезервировать %1 байт для видеофайла %2: %3. Файл остался "
+                       "прежним.")
+                        .arg(QString::number(bytes), name, why(error)));
         return false;
     }
     if (::ftruncate(fd, 0) != 0) {
@@ -64,9 +62,8 @@ bool CaptureWindow::allocateCaptureFile(std::int64_t bytes) {
     const bool closed = ::close(fd) == 0;
     if (error != 0 || !closed) {
         reportError(IDS_CAP_FILE_WRITE_ERROR,
-                    QStringLiteral("Cannot reserve %1 bytes for capture file %2: %3")
-                        .arg(bytes)
-                        .arg(name, why(error != 0 ? error : errno)));
+                    tr("Не удалось зарезервировать %1 байт для видеофайла %2: %3")
+                        .arg(QString::number(bytes), name, why(error != 0 ? error : errno)));
         return false;
     }
     return true;

@@ -77,8 +77,7 @@ bool CaptureWindow::captureSingleFrame() {
     if (!singleFrames_ || !driver_) return false;
     if (!(driver_->format() == singleFormat_)) {
         reportError(IDS_CAP_FILE_WRITE_ERROR,
-                    QStringLiteral("The video format has changed since single-frame capture to "
-                                   "%1 began")
+                    tr("Видеоформат изменился после начала записи отдельных кадров в %1")
                         .arg(QString::fromStdString(captureFile_)));
         return false;
     }

@@ -115,7 +115,7 @@ QString failureText(const std::exception_ptr& failure) {
     } catch (const std::exception& e) {
         return QString::fromLocal8Bit(e.what());
     } catch (...) {
-        return QStringLiteral("unknown error");
+        return QCoreApplication::translate("tarnwick::CaptureWindow", "неизвестная ошибка");
     }
 }
 
@@ -281,7 +281,7 @@ std::unique_ptr<CaptureDriver> CaptureWindow::openDriver(int index, QString& fai
         return nullptr;
     }
     if (!drv) {
-        failure = QStringLiteral("The capture driver could not be made");
+        failure = tr("Не удалось создать драйвер захвата");
         return nullptr;
     }
     failure = startDriver(*drv);
@@ -299,7 +299,7 @@ QString CaptureWindow::startDriver(CaptureDriver& drv) {
             DriverFrame none;
             drv.nextFrame(none, std::chrono::milliseconds(0));
             const QString failure = drv.lastError();
-            return failure.isEmpty() ? QStringLiteral("The video source did not start") : failure;
+            return failure.isEmpty() ? tr("Источник видео не запустился") : failure;
         }
     } catch (const std::exception& e) {
         return failureText(std::current_exception());
@@ -329,7 +329,7 @@ bool CaptureWindow::driverRelease() {
     // The frame shown and kept lay in the closed driver's buffers.
     shown_ = QImage();
     raw_ = RawFrame{};
-    if (noPicture_.isEmpty()) noPicture_ = QStringLiteral("The video source is being reconnected");
+    if (noPicture_.isEmpty()) noPicture_ = tr("Источник видео переподключается");
     sourceFailed_ = true;
     update();
     return true;
@@ -618,7 +618,7 @@ void CaptureWindow::driverFailed(const QString& reason) {
     if (sourceFailed_) return;
     sourceFailed_ = true;
     previewTimer_.stop();
-    const QString why = reason.isEmpty() ? QStringLiteral("The video source failed") : reason;
+    const QString why = reason.isEmpty() ? tr("Источник видео отказал") : reason;
     showNoPicture(why);
     reportError(IDS_CAP_SOURCE_LOST, why);
 }
@@ -749,9 +749,9 @@ bool CaptureWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool CaptureWindow::askToStart() {
-    const QString text = QStringLiteral("Select OK to start capture of video sequence\nto %1.")
+    const QString text = tr("Select OK to start capture of video sequence\nto %1.")
                              .arg(QString::fromStdString(captureFile_));
-    const QString title = QStringLiteral("Capture");
+    const QString title = tr("Capture");
     if (MessageBoxes* boxes = service_.messageBoxes()) {
         return boxes->show(text, title, MsgIcon::Information, MsgButtons::OkCancel) ==
                MsgAnswer::Ok;
@@ -800,9 +800,9 @@ bool CaptureWindow::sequenceBody() {
     if (!driver_ || isBusy()) return false;
     if (singleFrames_) {
         reportError(IDS_CAP_CANTOPEN,
-                    QStringLiteral("Cannot capture video to '%1': the file is open for single "
-                                   "frames. Nothing was recorded; close the single-frame capture "
-                                   "first.")
+                    tr("Не удалось начать видеозапись в \"%1\": файл открыт для записи "
+                       "отдельных кадров. Ничего не записано; сначала закройте запись отдельных "
+                       "кадров.")
                         .arg(QString::fromStdString(captureFile_)));
         return false;
     }
@@ -882,7 +882,7 @@ bool CaptureWindow::sequenceBody() {
                 hooks.stopAudio = [&input] { return input.stop(); };
             } else {
                 reportError(IDS_CAP_WAVE_OPEN_ERROR,
-                            QStringLiteral("'%1': video recorded without sound (%2)")
+                            tr("\"%1\": видео записано без звука (%2)")
                                 .arg(QString::fromStdString(captureFile_), why));
             }
         }

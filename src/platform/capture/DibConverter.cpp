@@ -1,5 +1,6 @@
 #include "platform/capture/DibConverter.h"
 
+#include <QCoreApplication>
 #include <cstring>
 
 extern "C" {
@@ -98,7 +99,11 @@ void DibConverter::convert(int srcFormat, int srcWidth, int srcHeight,
     const bool sameSize = srcWidth == dst.width && srcHeight == dst.height;
     const auto fmt = static_cast<AVPixelFormat>(srcFormat);
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(fmt);
-    if (desc == nullptr) throw AppError(1, "capture", "unknown pixel format");
+    if (desc == nullptr)
+        throw AppError(
+            1, "capture",
+            QCoreApplication::translate("tarnwick::DibConverter", "неизвестный формат пикселей")
+                .toStdString());
 
     const bool lumaSource = !(desc->flags & AV_PIX_FMT_FLAG_RGB) &&
                             !(desc->flags & AV_PIX_FMT_FLAG_PAL) && desc->nb_components >= 1 &&
@@ -194,13 +199,19 @@ void DibConverter::scale(int srcFormat, int srcWidth, int srcHeight,
     // A scaler that gives fewer rows than the picture has leaves the rest of the DIB as it was.
     auto check = [&](SwsContext* sws, int rows) {
         if (sws != nullptr && rows == dst.height) return;
-        throw AppError(
-            1, "capture",
-            std::string("cannot convert ") +
-                av_get_pix_fmt_name(static_cast<AVPixelFormat>(srcFormat)) +
-                (sws == nullptr
-                     ? std::string(" pictures to the format")
-                     : " pictures: " + (rows < 0 ? averr(rows) : std::string("rows missing"))));
+        const QString from =
+            QString::fromUtf8(av_get_pix_fmt_name(static_cast<AVPixelFormat>(srcFormat)));
+        const QString why =
+            sws == nullptr
+                ? QCoreApplication::translate("tarnwick::DibConverter",
+                                              "кадры %1 нельзя преобразовать в этот формат")
+                      .arg(from)
+                : QCoreApplication::translate("tarnwick::DibConverter",
+                                              "кадры %1 не удалось преобразовать: %2")
+                      .arg(from, rows < 0 ? QString::fromStdString(averr(rows))
+                                          : QCoreApplication::translate("tarnwick::DibConverter",
+                                                                        "не хватает строк"));
+        throw AppError(1, "capture", why.toStdString());
     };
     // The DIB's top row and a negative line size: the scaler writes the rows bottom-up in place.
     // Its SIMD YUV converters work in runs of 8 pixels and, unless the width is a multiple of

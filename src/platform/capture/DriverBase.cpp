@@ -1,5 +1,6 @@
 #include "platform/capture/DriverBase.h"
 
+#include <QCoreApplication>
 #include <exception>
 #include <system_error>
 
@@ -131,7 +132,8 @@ void DriverBase::run() {
 
 FrameWait DriverBase::nextFrame(DriverFrame& out, std::chrono::milliseconds timeout) {
     if (!started_) {
-        lastError_ = sourceName() + QStringLiteral(": not started");
+        lastError_ = QCoreApplication::translate("tarnwick::DriverBase", "%1: источник не запущен")
+                         .arg(sourceName());
         return FrameWait::Failed;
     }
     if (pulled() && state_ == DriverState::Running) {

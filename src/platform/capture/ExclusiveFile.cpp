@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -27,12 +28,19 @@ CreatedFile CreateExclusiveFile(const std::string& dir, const std::string& stem,
         if (fd >= 0) return CreatedFile{fd, path};
         const int error = errno;
         if (error == EEXIST) continue;
-        throw AppError(IDS_CAP_CANTOPEN, "capture",
-                       "cannot create " + path + ": " + std::strerror(error));
+        throw AppError(
+            IDS_CAP_CANTOPEN, "capture",
+            QCoreApplication::translate("tarnwick::ExclusiveFile", "не удалось создать %1: %2")
+                .arg(QString::fromStdString(path), QString::fromUtf8(std::strerror(error)))
+                .toStdString());
     }
     throw AppError(IDS_CAP_CANTOPEN, "capture",
-                   "cannot create a file named " + stem + extension + " in " + dir +
-                       ": every suffix up to " + std::to_string(kMostSuffixes) + " is taken");
+                   QCoreApplication::translate(
+                       "tarnwick::ExclusiveFile",
+                       "не удалось создать файл с именем %1 в %2: заняты все номера до %3")
+                       .arg(QString::fromStdString(stem + extension), QString::fromStdString(dir),
+                            QString::number(kMostSuffixes))
+                       .toStdString());
 }
 
 }  // namespace tarnwick

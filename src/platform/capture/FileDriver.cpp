@@ -1,5 +1,6 @@
 #include "platform/capture/FileDriver.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -62,33 +63,46 @@ void setDecoderThreads(AVCodecContext& dec, bool live) {
 std::unique_ptr<MediaInput> MediaInput::open(const QString& source,
                                              std::function<void(FfmpegInterrupt&)> prepare) {
     if (source.isEmpty()) {
-        throw AppError(IDS_CAP_VIDEO_OPEN_ERROR, "capture",
-                       "No video file or stream has been chosen");
+        throw AppError(
+            IDS_CAP_VIDEO_OPEN_ERROR, "capture",
+            QCoreApplication::translate("tarnwick::FileDriver", "Не выбран видеофайл или поток")
+                .toStdString());
     }
     auto in = std::unique_ptr<MediaInput>(new MediaInput);
     const std::string path = source.toStdString();
-    auto fail = [&](const std::string& why) {
+    auto fail = [&](const QString& why) {
         return AppError(IDS_CAP_VIDEO_OPEN_ERROR, "capture",
-                        "Cannot open video '" + path + "': " + why);
+                        QCoreApplication::translate("tarnwick::FileDriver",
+                                                    "Не удалось открыть видео \"%1\": %2")
+                            .arg(source, why)
+                            .toStdString());
+    };
+    auto ffmpegError = [](int r) { return QString::fromStdString(averr(r)); };
+    auto outOfMemory = [] {
+        return QCoreApplication::translate("tarnwick::FileDriver", "не хватает памяти");
     };
     in->interrupt.setWaitLimit(kOpenTimeout);
     if (prepare) prepare(in->interrupt);
     in->interrupt.armWait();  // for opening and probing together
     auto interrupted = [&](int r) {
-        if (!in->interrupt.fired()) return fail(averr(r));
+        if (!in->interrupt.fired()) return fail(ffmpegError(r));
         if (in->interrupt.deadlinePassed()) {
             const std::chrono::duration<double> limit = in->interrupt.waitLimit();
-            return fail("the source did not answer within " +
-                        QString::number(limit.count()).toStdString() + " s");
+            return fail(
+                QCoreApplication::translate("tarnwick::FileDriver", "источник не ответил за %1 с")
+                    .arg(QString::number(limit.count())));
         }
-        return AppError(IDS_CAP_VIDEO_OPEN_ERROR, "capture",
-                        "Opening '" + path + "' was cancelled");
+        return AppError(
+            IDS_CAP_VIDEO_OPEN_ERROR, "capture",
+            QCoreApplication::translate("tarnwick::FileDriver", "Открытие \"%1\" отменено")
+                .arg(source)
+                .toStdString());
     };
     int pipeError = 0;
     in->pipe = PipeInput::open(path, in->interrupt, &pipeError);
-    if (pipeError != 0) throw fail(averr(AVERROR(pipeError)));
+    if (pipeError != 0) throw fail(ffmpegError(AVERROR(pipeError)));
     AVFormatContext* raw = avformat_alloc_context();
-    if (raw == nullptr) throw fail("out of memory");
+    if (raw == nullptr) throw fail(outOfMemory());
     raw->interrupt_callback = in->interrupt.hook();
     if (in->pipe) {
         raw->pb = in->pipe->io();
@@ -107,21 +121,24 @@ std::unique_ptr<MediaInput> MediaInput::open(const QString& source,
     if (r < 0) throw interrupted(r);
     const AVCodec* codec = nullptr;
     in->stream = av_find_best_stream(in->fmt.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-    if (in->stream < 0 || codec == nullptr) throw fail("no video stream that can be decoded");
+    if (in->stream < 0 || codec == nullptr)
+        throw fail(QCoreApplication::translate("tarnwick::FileDriver",
+                                               "нет видеопотока, который можно декодировать"));
     AVStream* st = in->fmt->streams[in->stream];
     in->dec.reset(avcodec_alloc_context3(codec));
-    if (!in->dec) throw fail("out of memory");
+    if (!in->dec) throw fail(outOfMemory());
     r = avcodec_parameters_to_context(in->dec.get(), st->codecpar);
-    if (r < 0) throw fail(averr(r));
+    if (r < 0) throw fail(ffmpegError(r));
     setDecoderThreads(*in->dec, path.find("://") != std::string::npos || in->pipe != nullptr);
     r = avcodec_open2(in->dec.get(), codec, nullptr);
-    if (r < 0) throw fail(averr(r));
+    if (r < 0) throw fail(ffmpegError(r));
     in->pkt.reset(av_packet_alloc());
     in->frame.reset(av_frame_alloc());
-    if (!in->pkt || !in->frame) throw fail("out of memory");
+    if (!in->pkt || !in->frame) throw fail(outOfMemory());
     in->native = {in->dec->width, in->dec->height};
     if (in->native.width <= 0 || in->native.height <= 0)
-        throw fail("the video has no picture size");
+        throw fail(
+            QCoreApplication::translate("tarnwick::FileDriver", "у видео нет размера кадра"));
     const AVRational rate = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
     in->fps = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 25.0;
     in->timeBase = st->time_base;
@@ -184,7 +201,8 @@ struct FileDriver::Impl {
             if (r == 0) return Decoded::Frame;
             if (r == AVERROR_EOF) return Decoded::End;
             if (r != AVERROR(EAGAIN)) {
-                error = QStringLiteral("Error decoding '%1': %2")
+                error = QCoreApplication::translate("tarnwick::FileDriver",
+                                                    "Ошибка декодирования \"%1\": %2")
                             .arg(source, QString::fromStdString(averr(r)));
                 return Decoded::Failed;
             }
@@ -197,16 +215,18 @@ struct FileDriver::Impl {
                 // A stream that stops in the middle of a frame has broken off (its server gone
                 // while it sent), whatever the connection says.
                 if (lastPacketCut && !seekable()) {
-                    error =
-                        QStringLiteral("Error reading '%1': the stream broke off within a frame")
-                            .arg(source);
+                    error = QCoreApplication::translate(
+                                "tarnwick::FileDriver",
+                                "Ошибка чтения \"%1\": поток оборвался посреди кадра")
+                                .arg(source);
                     return Decoded::Failed;
                 }
                 inputEnded = true;
                 // The decoder gives out the frames it still holds.
                 r = avcodec_send_packet(dec, nullptr);
                 if (r < 0 && r != AVERROR_EOF) {
-                    error = QStringLiteral("Error decoding '%1': %2")
+                    error = QCoreApplication::translate("tarnwick::FileDriver",
+                                                        "Ошибка декодирования \"%1\": %2")
                                 .arg(source, QString::fromStdString(averr(r)));
                     return Decoded::Failed;
                 }
@@ -214,13 +234,15 @@ struct FileDriver::Impl {
             }
             if (r < 0 && in->interrupt.timedOut()) {
                 const std::chrono::duration<double> limit = in->interrupt.waitLimit();
-                error = QStringLiteral("No data from '%1' for %2 s")
+                error = QCoreApplication::translate("tarnwick::FileDriver",
+                                                    "Нет данных от \"%1\" уже %2 с")
                             .arg(source, QString::number(limit.count()));
                 return Decoded::Failed;
             }
             if (r < 0) {
-                error = QStringLiteral("Error reading '%1': %2")
-                            .arg(source, QString::fromStdString(averr(r)));
+                error =
+                    QCoreApplication::translate("tarnwick::FileDriver", "Ошибка чтения \"%1\": %2")
+                        .arg(source, QString::fromStdString(averr(r)));
                 return Decoded::Failed;
             }
             if (pkt->stream_index == in->stream) {
@@ -236,7 +258,8 @@ struct FileDriver::Impl {
                 }
                 if (r < 0 && r != AVERROR(EAGAIN) && r != AVERROR_INVALIDDATA) {
                     av_packet_unref(pkt);
-                    error = QStringLiteral("Error decoding '%1': %2")
+                    error = QCoreApplication::translate("tarnwick::FileDriver",
+                                                        "Ошибка декодирования \"%1\": %2")
                                 .arg(source, QString::fromStdString(averr(r)));
                     return Decoded::Failed;
                 }
@@ -317,7 +340,8 @@ struct FileDriver::Impl {
             converter.convert(frame->format, frame->width, frame->height, frame->data,
                               frame->linesize, format, dib);
         } catch (const AppError& e) {
-            error = QStringLiteral("Error converting '%1': %2")
+            error = QCoreApplication::translate("tarnwick::FileDriver",
+                                                "Ошибка преобразования \"%1\": %2")
                         .arg(source, QString::fromStdString(e.description()));
             return false;
         }
@@ -467,10 +491,13 @@ DriverBase::Produced FileDriver::produce(std::uint8_t* dib, Produce& out) {
             // In real time a file loops; a stream that cannot seek ends.
             if (!pulled() && d->number > 0 && d->rewind()) continue;
             if (d->number == 0 && !pulled()) {
-                out.error = QStringLiteral("'%1' has no frames").arg(d->source);
+                out.error =
+                    QCoreApplication::translate("tarnwick::FileDriver", "В \"%1\" нет кадров")
+                        .arg(d->source);
                 return Produced::Failed;
             }
-            out.error = QStringLiteral("End of '%1'").arg(d->source);
+            out.error =
+                QCoreApplication::translate("tarnwick::FileDriver", "Конец \"%1\"").arg(d->source);
             return Produced::End;
         }
         if (r == Decoded::Failed) {
@@ -508,14 +535,18 @@ DriverBase::Produced FileDriver::produce(std::uint8_t* dib, Produce& out) {
 
 bool FileDriver::sourceDialog(QWidget* parent) {
     QDialog dlg(parent);
-    dlg.setWindowTitle(QStringLiteral("Video Source: ") + driverName());
+    dlg.setWindowTitle(
+        QCoreApplication::translate("tarnwick::FileDriver", "Video Source: %1").arg(driverName()));
     auto* layout = new QVBoxLayout(&dlg);
-    layout->addWidget(new QLabel(QStringLiteral("Video file path or stream URL:"), &dlg));
+    layout->addWidget(new QLabel(
+        QCoreApplication::translate("tarnwick::FileDriver", "Video file path or stream URL:"),
+        &dlg));
     auto* row = new QHBoxLayout;
     auto* edit = new QLineEdit(d->source, &dlg);
     edit->setObjectName(QStringLiteral("source"));
     edit->setMinimumWidth(360);
-    auto* browse = new QPushButton(QStringLiteral("Browse..."), &dlg);
+    auto* browse =
+        new QPushButton(QCoreApplication::translate("tarnwick::FileDriver", "Browse..."), &dlg);
     browse->setObjectName(QStringLiteral("browse"));
     row->addWidget(edit);
     row->addWidget(browse);
@@ -535,8 +566,9 @@ bool FileDriver::sourceDialog(QWidget* parent) {
     };
     QObject::connect(browse, &QPushButton::clicked, &dlg, [&] {
         const QString f = QFileDialog::getOpenFileName(
-            &dlg, QStringLiteral("Video file"), edit->text(),
-            QStringLiteral(
+            &dlg, QCoreApplication::translate("tarnwick::FileDriver", "Video file"), edit->text(),
+            QCoreApplication::translate(
+                "tarnwick::FileDriver",
                 "Video files (*.avi *.mp4 *.mkv *.mov *.webm *.mpg *.ts);;All files (*)"));
         if (f.isEmpty()) return;
         edit->setText(f);
@@ -579,7 +611,8 @@ bool FileDriver::sourceDialog(QWidget* parent) {
         browse->setEnabled(false);
         buttons->button(QDialogButtonBox::Ok)->setEnabled(false);
         message->setStyleSheet(QString());
-        message->setText(QStringLiteral("Opening %1 ...").arg(source));
+        message->setText(
+            QCoreApplication::translate("tarnwick::FileDriver", "Opening %1 ...").arg(source));
         QPointer<QDialog> guard(&dlg);
         opening.worker =
             std::thread([&opening, source, guard, &finishOpening, cancel = opening.cancel] {

@@ -3,6 +3,7 @@
 // "video file", key "source"). In real time a file plays at its own rate and loops at its end.
 #pragma once
 
+#include <QCoreApplication>
 #include <functional>
 #include <memory>
 
@@ -49,7 +50,9 @@ public:
     explicit FileDriver(SettingsStore* settings, bool openWithoutSource = false);
     ~FileDriver() override;
 
-    static QString driverName() { return QStringLiteral("Video file or stream"); }
+    static QString driverName() {
+        return QCoreApplication::translate("tarnwick::FileDriver", "Video file or stream");
+    }
     static QString driverVersion() { return QStringLiteral("FFmpeg"); }
 
     QString source() const;

@@ -1,5 +1,6 @@
 #include "platform/capture/SequenceRecorder.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 
@@ -86,7 +87,8 @@ SequenceResult SequenceRecorder::run(const CAPTUREPARMS& parms, const std::strin
         h_.error(e.number(), QString::fromStdString(e.description()));
         return res;
     }
-    h_.status(IDS_CAP_BEGIN, QStringLiteral("Capture Start"));
+    h_.status(IDS_CAP_BEGIN,
+              QCoreApplication::translate("tarnwick::SequenceRecorder", "Capture Start"));
     // Sound from before the start is not part of the sequence.
     if (withAudio) h_.takeAudio(sound);
 
@@ -134,7 +136,8 @@ SequenceResult SequenceRecorder::run(const CAPTUREPARMS& parms, const std::strin
                 continue;
             }
             h_.error(IDS_CAP_NO_FRAME_CAP_ERROR,
-                     QStringLiteral("No frames captured from the video source"));
+                     QCoreApplication::translate("tarnwick::SequenceRecorder",
+                                                 "Из источника видео не получено ни одного кадра"));
             res.ok = false;
             break;
         }
@@ -157,7 +160,8 @@ SequenceResult SequenceRecorder::run(const CAPTUREPARMS& parms, const std::strin
         progress.dwCurrentTimeElapsedMS = elapsedMs();
         h_.deliver(f, progress.dwCurrentTimeElapsedMS);
         h_.status(IDS_CAP_STAT_VIDEOCURRENT,
-                  QStringLiteral("Captured %1 frames (%2 dropped) %3 sec.")
+                  QCoreApplication::translate("tarnwick::SequenceRecorder",
+                                              "Captured %1 frames (%2 dropped) %3 sec.")
                       .arg(res.frames)
                       .arg(res.dropped)
                       .arg(progress.dwCurrentTimeElapsedMS / 1000.0, 0, 'f', 3));
@@ -189,10 +193,12 @@ SequenceResult SequenceRecorder::run(const CAPTUREPARMS& parms, const std::strin
     if (writeFailure != 0) {
         // The file ends with its last whole frame, at the rate it was recorded with.
         const double seconds = static_cast<double>(res.frames) * fpsDen / fpsNum;
-        h_.error(writeFailure, QStringLiteral("%1. The file keeps %2 frames (%3 s).")
-                                   .arg(writeFailureText)
-                                   .arg(res.frames)
-                                   .arg(seconds, 0, 'f', 1));
+        h_.error(writeFailure,
+                 QCoreApplication::translate("tarnwick::SequenceRecorder",
+                                             "%1. В файле сохранено кадров: %2 (%3 с).")
+                     .arg(writeFailureText)
+                     .arg(res.frames)
+                     .arg(seconds, 0, 'f', 1));
     } else if (!closeError.empty()) {
         h_.error(IDS_CAP_FILE_WRITE_ERROR, QString::fromStdString(closeError));
         res.ok = false;
@@ -207,19 +213,22 @@ SequenceResult SequenceRecorder::run(const CAPTUREPARMS& parms, const std::strin
         // Every frame taken is in the file, but too few were taken: the sequence failed.
         res.ok = false;
         h_.error(IDS_CAP_RECORDING_ERROR,
-                 QStringLiteral("%1 of %2 frames (%3%) were dropped while capturing to %4.")
+                 QCoreApplication::translate("tarnwick::SequenceRecorder",
+                                             "При записи в %4 пропущено %1 из %2 кадров (%3%).")
                      .arg(res.dropped)
                      .arg(total)
                      .arg(res.dropped * 100.0 / total, 0, 'f', 1)
                      .arg(fileName));
     }
     h_.status(IDS_CAP_STAT_VIDEOONLY,
-              QStringLiteral("Captured %1 frames (%2 dropped) %3 sec. to %4")
+              QCoreApplication::translate("tarnwick::SequenceRecorder",
+                                          "Captured %1 frames (%2 dropped) %3 sec. to %4")
                   .arg(res.frames)
                   .arg(res.dropped)
                   .arg(res.elapsedMs / 1000.0, 0, 'f', 3)
                   .arg(fileName));
-    h_.status(IDS_CAP_END, QStringLiteral("Capture End"));
+    h_.status(IDS_CAP_END,
+              QCoreApplication::translate("tarnwick::SequenceRecorder", "Capture End"));
     return res;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/capture/TestCamera.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -410,29 +411,30 @@ DriverBase::Produced TestCameraDriver::produce(std::uint8_t* dib, Produce& out) 
 bool TestCameraDriver::sourceDialog(QWidget* parent) {
     TestCameraScene s = scene();
     QDialog dlg(parent);
-    dlg.setWindowTitle(QStringLiteral("Video Source: ") + driverName());
+    dlg.setWindowTitle(QCoreApplication::translate("tarnwick::TestCameraDriver", "Video Source: %1")
+                           .arg(driverName()));
     auto* form = new QFormLayout(&dlg);
     auto* period = new QDoubleSpinBox(&dlg);
     period->setRange(0, 3600);
-    period->setSuffix(QStringLiteral(" s"));
+    period->setSuffix(QCoreApplication::translate("tarnwick::TestCameraDriver", " s"));
     period->setValue(s.crossingPeriodSeconds);
     auto* first = new QDoubleSpinBox(&dlg);
     first->setRange(0, 3600);
-    first->setSuffix(QStringLiteral(" s"));
+    first->setSuffix(QCoreApplication::translate("tarnwick::TestCameraDriver", " s"));
     first->setValue(s.firstCrossingSeconds);
     auto* size = new QSpinBox(&dlg);
     size->setRange(1, 1000);
-    size->setSuffix(QStringLiteral(" px"));
+    size->setSuffix(QCoreApplication::translate("tarnwick::TestCameraDriver", " px"));
     size->setValue(s.objectSize);
     auto* speed = new QDoubleSpinBox(&dlg);
     speed->setRange(1, 10000);
-    speed->setSuffix(QStringLiteral(" px/s"));
+    speed->setSuffix(QCoreApplication::translate("tarnwick::TestCameraDriver", " px/s"));
     speed->setValue(s.objectSpeed);
     auto* noise = new QDoubleSpinBox(&dlg);
     noise->setRange(0, kMaxNoise);
     noise->setDecimals(1);
     noise->setSingleStep(0.1);
-    noise->setSuffix(QStringLiteral(" grey levels"));
+    noise->setSuffix(QCoreApplication::translate("tarnwick::TestCameraDriver", " grey levels"));
     noise->setValue(s.noise);
     auto* fps = new QDoubleSpinBox(&dlg);
     fps->setRange(1, 240);
@@ -440,15 +442,20 @@ bool TestCameraDriver::sourceDialog(QWidget* parent) {
     auto* seed = new QSpinBox(&dlg);
     seed->setRange(0, 1 << 30);
     seed->setValue(static_cast<int>(s.seed));
-    auto* covered = new QCheckBox(QStringLiteral("Cover the lens"), &dlg);
+    auto* covered = new QCheckBox(
+        QCoreApplication::translate("tarnwick::TestCameraDriver", "Cover the lens"), &dlg);
     covered->setChecked(s.lensCovered);
-    form->addRow(QStringLiteral("An object crosses every"), period);
-    form->addRow(QStringLiteral("First crossing after"), first);
-    form->addRow(QStringLiteral("Object size"), size);
-    form->addRow(QStringLiteral("Object speed"), speed);
-    form->addRow(QStringLiteral("Sensor noise"), noise);
-    form->addRow(QStringLiteral("Frames per second"), fps);
-    form->addRow(QStringLiteral("Scene seed"), seed);
+    form->addRow(
+        QCoreApplication::translate("tarnwick::TestCameraDriver", "An object crosses every"),
+        period);
+    form->addRow(QCoreApplication::translate("tarnwick::TestCameraDriver", "First crossing after"),
+                 first);
+    form->addRow(QCoreApplication::translate("tarnwick::TestCameraDriver", "Object size"), size);
+    form->addRow(QCoreApplication::translate("tarnwick::TestCameraDriver", "Object speed"), speed);
+    form->addRow(QCoreApplication::translate("tarnwick::TestCameraDriver", "Sensor noise"), noise);
+    form->addRow(QCoreApplication::translate("tarnwick::TestCameraDriver", "Frames per second"),
+                 fps);
+    form->addRow(QCoreApplication::translate("tarnwick::TestCameraDriver", "Scene seed"), seed);
     form->addRow(covered);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);

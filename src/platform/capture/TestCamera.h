@@ -4,6 +4,7 @@
 // Frame n depends only on the scene settings and n: the same seed gives the same frames.
 #pragma once
 
+#include <QCoreApplication>
 #include <QRect>
 #include <atomic>
 #include <chrono>
@@ -84,7 +85,9 @@ public:
                               std::shared_ptr<TestCameraClock> clock = nullptr);
     ~TestCameraDriver() override;
 
-    static QString driverName() { return QStringLiteral("Built-in test camera"); }
+    static QString driverName() {
+        return QCoreApplication::translate("tarnwick::TestCameraDriver", "Built-in test camera");
+    }
     static QString driverVersion() { return QStringLiteral("1.0"); }
 
     TestCameraScene scene() const;

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -333,16 +334,20 @@ struct V4l2FrameConverter::Impl {
     // next frame tries again.
     QString openJpeg() {
         const AVCodec* c = hooks.find ? hooks.find() : avcodec_find_decoder(AV_CODEC_ID_MJPEG);
-        if (c == nullptr) return QStringLiteral("no JPEG decoder");
+        if (c == nullptr)
+            return QCoreApplication::translate("tarnwick::V4l2Driver", "нет декодера JPEG");
         AvCodecContextPtr ctx(avcodec_alloc_context3(c));
         AvPacketPtr p(av_packet_alloc());
         AvFramePtr f(av_frame_alloc());
-        if (!ctx || !p || !f) return QStringLiteral("out of memory for the JPEG decoder");
+        if (!ctx || !p || !f)
+            return QCoreApplication::translate("tarnwick::V4l2Driver",
+                                               "не хватает памяти для декодера JPEG");
         ctx->thread_count = 1;
         const int r = hooks.open ? hooks.open(ctx.get(), c) : avcodec_open2(ctx.get(), c, nullptr);
         if (r < 0) {
-            return QStringLiteral("cannot open the JPEG decoder: ") +
-                   QString::fromStdString(averr(r));
+            return QCoreApplication::translate("tarnwick::V4l2Driver",
+                                               "не удалось открыть декодер JPEG: %1")
+                .arg(QString::fromStdString(averr(r)));
         }
         jpeg = std::move(ctx);
         pkt = std::move(p);
@@ -372,7 +377,8 @@ bool V4l2FrameConverter::convert(std::uint32_t pixelFormat, int width, int heigh
             // An empty packet would put the decoder into draining for good; anything that does
             // not start like a JPEG picture is refused before it reaches the decoder.
             if (length < 4 || data[0] != 0xFF || data[1] != 0xD8) {
-                return fail(QStringLiteral("corrupt JPEG frame"));
+                return fail(
+                    QCoreApplication::translate("tarnwick::V4l2Driver", "повреждённый кадр JPEG"));
             }
             if (d->padded.size() < length + AV_INPUT_BUFFER_PADDING_SIZE) {
                 d->padded.resize(length + AV_INPUT_BUFFER_PADDING_SIZE);
@@ -384,9 +390,13 @@ bool V4l2FrameConverter::convert(std::uint32_t pixelFormat, int width, int heigh
             int r = avcodec_send_packet(d->jpeg.get(), d->pkt.get());
             d->pkt->data = nullptr;
             d->pkt->size = 0;
-            if (r < 0) return fail(QStringLiteral("corrupt JPEG frame"));
+            if (r < 0)
+                return fail(
+                    QCoreApplication::translate("tarnwick::V4l2Driver", "повреждённый кадр JPEG"));
             r = avcodec_receive_frame(d->jpeg.get(), d->frame.get());
-            if (r < 0) return fail(QStringLiteral("corrupt JPEG frame"));
+            if (r < 0)
+                return fail(
+                    QCoreApplication::translate("tarnwick::V4l2Driver", "повреждённый кадр JPEG"));
             AVFrame* f = d->frame.get();
             try {
                 d->dib.convert(f->format, f->width, f->height, f->data, f->linesize, dst, dib);
@@ -398,7 +408,9 @@ bool V4l2FrameConverter::convert(std::uint32_t pixelFormat, int width, int heigh
             return true;
         }
         const AVPixelFormat fmt = rawLayout(pixelFormat);
-        if (fmt == AV_PIX_FMT_NONE) return fail(QStringLiteral("unsupported pixel layout"));
+        if (fmt == AV_PIX_FMT_NONE)
+            return fail(QCoreApplication::translate("tarnwick::V4l2Driver",
+                                                    "неподдерживаемое расположение пикселей"));
         const std::uint8_t* planes[4] = {data, nullptr, nullptr, nullptr};
         int lines[4] = {bytesPerLine, 0, 0, 0};
         std::size_t need = static_cast<std::size_t>(bytesPerLine) * height;
@@ -415,7 +427,9 @@ bool V4l2FrameConverter::convert(std::uint32_t pixelFormat, int width, int heigh
             need += 2 * cs;
         }
         if (length < need) {
-            return fail(QStringLiteral("short frame: %1 of %2 bytes").arg(length).arg(need));
+            return fail(
+                QCoreApplication::translate("tarnwick::V4l2Driver", "неполный кадр: %1 из %2 байт")
+                    .arg(QString::number(length), QString::number(need)));
         }
         d->dib.convert(fmt, width, height, planes, lines, dst, dib);
         return true;
@@ -482,7 +496,9 @@ struct V4l2Driver::Impl {
     // could not.
     QString startStream(const DibFormat& want) {
         const auto pick = chooseV4l2Format(offers, {want.width, want.height});
-        if (!pick) return QStringLiteral("no picture format that can be used");
+        if (!pick)
+            return QCoreApplication::translate("tarnwick::V4l2Driver",
+                                               "нет пригодного формата кадра");
         v4l2_format fmt{};
         fmt.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
         fmt.fmt.pix.width = static_cast<std::uint32_t>(pick->width);
@@ -490,18 +506,21 @@ struct V4l2Driver::Impl {
         fmt.fmt.pix.pixelformat = pick->pixelFormat;
         fmt.fmt.pix.field = V4L2_FIELD_NONE;
         if (call(VIDIOC_S_FMT, &fmt) != 0) {
-            return QStringLiteral("cannot set the format: ") + errnoText(errno);
+            return QCoreApplication::translate("tarnwick::V4l2Driver",
+                                               "не удалось установить формат: %1")
+                .arg(errnoText(errno));
         }
         // The device may answer with another size (it is scaled to the chosen one) or, rarely,
         // another layout, which must be one that can be converted here.
         const v4l2_pix_format& pix = fmt.fmt.pix;
         if (!v4l2LayoutSupported(pix.pixelformat) || pix.width == 0 || pix.height == 0 ||
             pix.width > 8192 || pix.height > 8192) {
-            return QStringLiteral(
-                       "the device delivers %1 pictures of %2 x %3, which cannot be used")
-                .arg(fourcc(pix.pixelformat))
-                .arg(pix.width)
-                .arg(pix.height);
+            return QCoreApplication::translate(
+                       "tarnwick::V4l2Driver",
+                       "устройство выдаёт кадры %1 размером %2 x %3, их нельзя "
+                       "использовать")
+                .arg(fourcc(pix.pixelformat), QString::number(pix.width),
+                     QString::number(pix.height));
         }
         active = {pix.pixelformat, static_cast<int>(pix.width), static_cast<int>(pix.height),
                   pick->emulated};
@@ -513,30 +532,44 @@ struct V4l2Driver::Impl {
         req.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
         req.memory = V4L2_MEMORY_MMAP;
         if (call(VIDIOC_REQBUFS, &req) != 0) {
-            return QStringLiteral("cannot get frame buffers: ") + errnoText(errno);
+            return QCoreApplication::translate("tarnwick::V4l2Driver",
+                                               "не удалось получить буферы кадров: %1")
+                .arg(errnoText(errno));
         }
         buffersRequested = true;
-        if (req.count == 0) return QStringLiteral("the device gave no frame buffers");
+        if (req.count == 0)
+            return QCoreApplication::translate("tarnwick::V4l2Driver",
+                                               "устройство не выделило буферов кадров");
         for (std::uint32_t i = 0; i < req.count; ++i) {
             v4l2_buffer buf{};
             buf.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
             buf.memory = V4L2_MEMORY_MMAP;
             buf.index = i;
             if (call(VIDIOC_QUERYBUF, &buf) != 0) {
-                return QStringLiteral("cannot get frame buffers: ") + errnoText(errno);
+                return QCoreApplication::translate("tarnwick::V4l2Driver",
+                                                   "не удалось получить буферы кадров: %1")
+                    .arg(errnoText(errno));
             }
             void* p = io->mmap(buf.length, fd, buf.m.offset);
             if (p == MAP_FAILED) {
-                return QStringLiteral("cannot map frame buffers: ") + errnoText(errno);
+                return QCoreApplication::translate(
+                           "tarnwick::V4l2Driver",
+                           "не удалось отобразить буферы кадров в память: %1")
+                    .arg(errnoText(errno));
             }
             buffers.push_back({p, buf.length});
             if (call(VIDIOC_QBUF, &buf) != 0) {
-                return QStringLiteral("cannot queue frame buffers: ") + errnoText(errno);
+                return QCoreApplication::translate(
+                           "tarnwick::V4l2Driver",
+                           "не удалось поставить буферы кадров в очередь: %1")
+                    .arg(errnoText(errno));
             }
         }
         v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
         if (call(VIDIOC_STREAMON, &type) != 0) {
-            return QStringLiteral("cannot start streaming: ") + errnoText(errno);
+            return QCoreApplication::translate("tarnwick::V4l2Driver",
+                                               "не удалось запустить поток кадров: %1")
+                .arg(errnoText(errno));
         }
         streaming = true;
         return {};
@@ -557,7 +590,9 @@ struct V4l2Driver::Impl {
             if (p[1].revents != 0) return DriverBase::Produced::Stopped;
             if (r == 0) continue;
             if (p[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
-                out.error = dev.path + QStringLiteral(": the device is gone");
+                out.error =
+                    QCoreApplication::translate("tarnwick::V4l2Driver", "%1: устройство отключено")
+                        .arg(dev.path);
                 return DriverBase::Produced::Failed;
             }
             v4l2_buffer buf{};
@@ -569,15 +604,17 @@ struct V4l2Driver::Impl {
                 return DriverBase::Produced::Failed;
             }
             if (buf.index >= buffers.size()) {
-                out.error = dev.path + QStringLiteral(": the device returned buffer %1 of %2")
-                                           .arg(buf.index)
-                                           .arg(buffers.size());
+                out.error =
+                    QCoreApplication::translate("tarnwick::V4l2Driver",
+                                                "%1: устройство вернуло буфер %2 из %3")
+                        .arg(dev.path, QString::number(buf.index), QString::number(buffers.size()));
                 return DriverBase::Produced::Failed;
             }
             // Never read past the mapping, whatever the device says it filled.
             const std::size_t used =
                 std::min<std::size_t>(buf.bytesused, buffers[buf.index].length);
-            QString why = QStringLiteral("the device marked the frame as damaged");
+            QString why = QCoreApplication::translate("tarnwick::V4l2Driver",
+                                                      "устройство пометило кадр как повреждённый");
             const bool ok =
                 !(buf.flags & V4L2_BUF_FLAG_ERROR) &&
                 converter.convert(active.pixelFormat, active.width, active.height, bytesPerLine,
@@ -598,7 +635,9 @@ struct V4l2Driver::Impl {
             if (!ok) {
                 // A damaged frame is skipped; a stream of them is an error worth reporting.
                 if (++unusable >= kUnusableFramesLimit) {
-                    out.error = dev.path + QStringLiteral(": frames cannot be used: ") + why;
+                    out.error = QCoreApplication::translate("tarnwick::V4l2Driver",
+                                                            "%1: кадры нельзя использовать: %2")
+                                    .arg(dev.path, why);
                     return DriverBase::Produced::Failed;
                 }
                 continue;
@@ -632,7 +671,9 @@ QString V4l2Driver::version() const {
 void V4l2Driver::open() {
     if (d->fd >= 0) return;
     d->fd = d->io->open(d->dev.path.toLocal8Bit().constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    if (d->fd < 0) throw d->error(QStringLiteral("cannot open"), errno);
+    if (d->fd < 0)
+        throw d->error(QCoreApplication::translate("tarnwick::V4l2Driver", "не удалось открыть"),
+                       errno);
     d->offers = readV4l2Offers(*d->io, d->fd);
     const auto pick = chooseV4l2Format(d->offers, {640, 480});
     if (!pick) {
@@ -641,7 +682,9 @@ void V4l2Driver::open() {
         d->offers.clear();
         throw AppError(
             IDS_CAP_VIDEO_OPEN_ERROR, "capture",
-            (d->dev.path + QStringLiteral(": no picture format that can be used")).toStdString());
+            QCoreApplication::translate("tarnwick::V4l2Driver", "%1: нет пригодного формата кадра")
+                .arg(d->dev.path)
+                .toStdString());
     }
     setCurrentFormat(DibFormat{pick->width, pick->height, 24});
 }
@@ -752,7 +795,8 @@ std::vector<V4l2Control> readV4l2Controls(V4l2Io& io, int fd) {
 bool V4l2Driver::sourceDialog(QWidget* parent) {
     if (d->fd < 0) return false;
     QDialog dlg(parent);
-    dlg.setWindowTitle(QStringLiteral("Video Source: ") + d->dev.card);
+    dlg.setWindowTitle(
+        QCoreApplication::translate("tarnwick::V4l2Driver", "Video Source: %1").arg(d->dev.card));
     auto* form = new QFormLayout(&dlg);
     const int fd = d->fd;
     const std::shared_ptr<V4l2Io> io = d->io;
@@ -793,7 +837,8 @@ bool V4l2Driver::sourceDialog(QWidget* parent) {
         form->addRow(c.name, w);
     }
     if (form->rowCount() == 0)
-        form->addRow(new QLabel(QStringLiteral("The device has no controls.")));
+        form->addRow(new QLabel(
+            QCoreApplication::translate("tarnwick::V4l2Driver", "The device has no controls.")));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dlg);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::accept);
     form->addRow(buttons);

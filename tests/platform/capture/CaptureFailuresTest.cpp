@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "language/Language.h"
 #include "platform/capture/AviWriter.h"
 #include "platform/capture/CaptureWindow.h"
 #include "platform/capture/TestCamera.h"
@@ -201,7 +202,7 @@ TEST_P(CaptureFailureTable, TheEarlierFileSurvivesOrAPlayablePartIsKeptAndTheCal
     } else {
         const QString frames = probeVideo(path).value("nb_read_frames");
         EXPECT_GT(frames.toInt(), 0);
-        EXPECT_TRUE(told.contains(QStringLiteral("keeps %1 frames").arg(frames)))
+        EXPECT_TRUE(told.contains(QStringLiteral("В файле сохранено кадров: %1").arg(frames)))
             << told.toStdString() << " / frames read: " << frames.toStdString();
     }
 }
@@ -230,7 +231,7 @@ const FailureCase kFailures[] = {
      Left::Unchanged,
      IDS_CAP_COMPRESSOR_ERROR,
      // FFmpeg's own reason, naming the sizes H.261 takes.
-     {"(h261)", "160 x 120", "176x144", "left as it was"}},
+     {"(h261)", "160 x 120", "176x144", "файл остался прежним"}},
     {"EncoderRefusesTheSizeOfAReservedFile",
      [](CaptureFailures& t, QString& path) {
          path = t.dir.filePath(QStringLiteral("RESERVED.AVI"));
@@ -291,7 +292,7 @@ const FailureCase kFailures[] = {
      false,
      Left::Playable,
      IDS_CAP_FILE_WRITE_ERROR,
-     {QString::fromLocal8Bit(std::strerror(ENOSPC)), " s)."}},
+     {QString::fromLocal8Bit(std::strerror(ENOSPC)), " с)."}},
     {"SingleFrameFileOpen",
      [](CaptureFailures& t, QString& path) {
          RecordedEarlier(t, path);
@@ -304,11 +305,48 @@ const FailureCase kFailures[] = {
      false,
      Left::Unchanged,
      IDS_CAP_CANTOPEN,
-     {"open for single frames"}},
+     {"открыт для записи отдельных кадров"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, CaptureFailureTable, ::testing::ValuesIn(kFailures),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Under the English translation a capture that cannot begin is told in English, word for word:
+// the capture window's own refusal and the file writer's.
+TEST_F(CaptureFailures, UnderTheEnglishTranslationTheRefusalIsEnglish) {
+    const language::Translations english(language::Language::English);
+    struct Case {
+        const char* name;
+        std::function<QString(CaptureFailures&)> arrange;  // the capture file
+        QString told;                                      // %1: the capture file
+    };
+    const Case cases[] = {
+        {"single-frame file open",
+         [](CaptureFailures& t) {
+             QString path;
+             RecordedEarlier(t, path);
+             t.window->setCaptureFile(path.toStdString());
+             EXPECT_TRUE(t.window->captureSingleFrameOpen());
+             return path;
+         },
+         QStringLiteral("Cannot capture video to '%1': the file is open for single frames. "
+                        "Nothing was recorded; close the single-frame capture first.")},
+        {"missing folder",
+         [](CaptureFailures& t) { return t.dir.filePath(QStringLiteral("missing/NEW.AVI")); },
+         QStringLiteral("Cannot capture to '%1': %2. Nothing was recorded; the file was left as "
+                        "it was.")
+             .arg(QStringLiteral("%1"), QString::fromLocal8Bit(std::strerror(ENOENT)))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        errors.clear();
+        const QString path = c.arrange(*this);
+        EXPECT_FALSE(Capture(path, 5));
+        ASSERT_EQ(errors.size(), 1u) << Told();
+        EXPECT_EQ(errors[0].second, c.told.arg(path));
+        window->captureSingleFrameClose();
+    }
+}
 
 // Set File Size on a disk without that much room: the earlier recording stays as it was.
 TEST_F(CaptureFailures, ReservingMoreThanTheDiskHasLeavesTheEarlierFile) {
@@ -340,7 +378,7 @@ TEST_F(CaptureFailures, WithoutASoundServerTheVideoIsRecordedWithoutSoundAndTold
     EXPECT_TRUE(Capture(path, 0, true));
     ASSERT_EQ(errors.size(), 1u) << Told();
     EXPECT_EQ(errors[0].first, IDS_CAP_WAVE_OPEN_ERROR);
-    EXPECT_TRUE(errors[0].second.contains(QStringLiteral("video recorded without sound")))
+    EXPECT_TRUE(errors[0].second.contains(QStringLiteral("видео записано без звука")))
         << errors[0].second.toStdString();
     EXPECT_TRUE(errors[0].second.contains(path)) << errors[0].second.toStdString();
     // The sound server's own reason, not a code.

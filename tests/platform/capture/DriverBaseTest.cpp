@@ -66,7 +66,7 @@ TEST(DriverBase, StatesFollowStartStopAndAFailedStart) {
     EXPECT_EQ(d.state(), DriverState::Stopped);
     DriverFrame f;
     EXPECT_EQ(d.nextFrame(f, 0ms), FrameWait::Failed);
-    EXPECT_EQ(d.lastError(), "scripted: not started");
+    EXPECT_EQ(d.lastError(), "scripted: источник не запущен");
     d.start();
     EXPECT_EQ(d.state(), DriverState::Running);
     ASSERT_EQ(d.nextFrame(f, 0ms), FrameWait::Frame);

@@ -366,11 +366,10 @@ TEST(MediaInputTest, OpenCanBeCancelledAndTimesOut) {
         const char* reason;
     };
     const std::vector<Case> cases = {
-        {"cancelled", [](FfmpegInterrupt& i) { i.setPredicate([] { return true; }); },
-         "was cancelled"},
+        {"cancelled", [](FfmpegInterrupt& i) { i.setPredicate([] { return true; }); }, "отменено"},
         // A wait limit that has passed before anything could answer.
         {"timed out", [](FfmpegInterrupt& i) { i.setWaitLimit(std::chrono::nanoseconds(1)); },
-         "did not answer within 1e-09 s"},
+         "не ответил за 1e-09 с"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -148,7 +148,7 @@ TEST_P(PipeSource, AStalledWriterEndsTheReadAtTheWaitLimit) {
     EXPECT_GT(frames, 0);
     EXPECT_LT(frames, kFrames);
     EXPECT_EQ(r, FrameWait::Failed);
-    EXPECT_EQ(drv.lastError(), QStringLiteral("No data from '%1' for 1 s").arg(source_));
+    EXPECT_EQ(drv.lastError(), QStringLiteral("Нет данных от \"%1\" уже 1 с").arg(source_));
 }
 
 // In real time (the capture window's pacing) with no wait limit to speak of, a stop ends the

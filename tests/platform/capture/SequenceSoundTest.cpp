@@ -137,7 +137,7 @@ TEST(SequenceSound, WithoutASoundServerTheVideoIsRecordedAloneAndTheMissingSound
     ASSERT_EQ(cam.errors.size(), 1u);
     EXPECT_EQ(cam.errors[0].first, IDS_CAP_WAVE_OPEN_ERROR);
     EXPECT_TRUE(cam.errors[0].second.contains(cam.File())) << cam.errors[0].second.toStdString();
-    EXPECT_TRUE(cam.errors[0].second.contains(QStringLiteral("video recorded without sound")))
+    EXPECT_TRUE(cam.errors[0].second.contains(QStringLiteral("видео записано без звука")))
         << cam.errors[0].second.toStdString();
     const auto s = ProbeStreams(cam.File());
     EXPECT_FALSE(s.contains("a.codec_name"));

@@ -115,12 +115,13 @@ TEST(V4l2Driver, FailuresEndTheStreamWithTheReasonAndReleaseEverything) {
          [](RecordedCamera& c) {
              for (int i = 0; i < 40; ++i) c.push({std::vector<std::uint8_t>(64, 1)});
          },
-         "short frame"},
+         "неполный кадр"},
         {"layout that cannot be used",
-         [](RecordedCamera& c) { c.forcedLayout = V4L2_PIX_FMT_SGRBG8; }, "cannot be used"},
-        {"mapping fails", [](RecordedCamera& c) { c.failMmapAt = 2; }, "cannot map"},
+         [](RecordedCamera& c) { c.forcedLayout = V4L2_PIX_FMT_SGRBG8; }, "их нельзя использовать"},
+        {"mapping fails", [](RecordedCamera& c) { c.failMmapAt = 2; },
+         "не удалось отобразить буферы кадров"},
         {"streaming refused", [](RecordedCamera& c) { c.failStreamOnErr = EIO; },
-         "cannot start streaming"},
+         "не удалось запустить поток кадров"},
     };
     for (const EndCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,7 +134,7 @@ TEST(V4l2Driver, FailuresEndTheStreamWithTheReasonAndReleaseEverything) {
         EXPECT_EQ(drv.nextFrame(f, 3000ms), FrameWait::Failed);
         const QString why = drv.lastError();
         EXPECT_TRUE(why.contains(kDevice.path)) << why.toStdString();
-        EXPECT_TRUE(why.contains(QString::fromLatin1(c.reason))) << why.toStdString();
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.reason))) << why.toStdString();
         EXPECT_EQ(drv.nextFrame(f, 0ms), FrameWait::Failed);
         drv.close();
         EXPECT_EQ(cam->mapped(), 0);

@@ -71,7 +71,7 @@ TEST(V4l2Convert, EightBitTakesTheLumaBytes) {
         // A buffer cut short is refused.
         EXPECT_FALSE(
             conv.convert(layout, w, h, bpl, buf.data(), buf.size() / 2, dst, dib.data(), &err));
-        EXPECT_TRUE(err.contains("short"));
+        EXPECT_TRUE(err.contains(QStringLiteral("неполный кадр"))) << err.toStdString();
     }
 }
 
@@ -189,14 +189,16 @@ TEST(V4l2Convert, FailingJpegDecoderSetUpIsReportedAndRetried) {
     };
     int opens = 0;
     const std::vector<Case> cases = {
-        {"not found", {[] { return static_cast<const AVCodec*>(nullptr); }, {}}, "no JPEG decoder"},
+        {"not found",
+         {[] { return static_cast<const AVCodec*>(nullptr); }, {}},
+         "нет декодера JPEG"},
         {"does not open",
          {{},
           [&](AVCodecContext*, const AVCodec*) {
               ++opens;
               return AVERROR(ENOMEM);
           }},
-         "cannot open the JPEG decoder"},
+         "не удалось открыть декодер JPEG"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,7 +207,7 @@ TEST(V4l2Convert, FailingJpegDecoderSetUpIsReportedAndRetried) {
             QString err;
             EXPECT_FALSE(
                 conv.convert(V4L2_PIX_FMT_MJPEG, 64, 48, 0, data, length, dst, dib.data(), &err));
-            EXPECT_TRUE(err.contains(c.reason)) << err.toStdString();
+            EXPECT_TRUE(err.contains(QString::fromUtf8(c.reason))) << err.toStdString();
         }
     }
     EXPECT_EQ(opens, 2);  // tried again on the next frame
