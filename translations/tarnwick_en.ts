@@ -13,6 +13,150 @@
     </message>
 </context>
 <context>
+    <name>tarnwick::ActivityFile</name>
+    <message>
+        <source>Не удалось создать файл записи %1: %2</source>
+        <translation>Cannot create the recording file %1: %2</translation>
+    </message>
+    <message>
+        <source>Не удалось создать файл записи %1: все имена для этой секунды заняты</source>
+        <translation>Cannot create the recording file %1: every name for this second is taken</translation>
+    </message>
+</context>
+<context>
+    <name>tarnwick::ActivityLog</name>
+    <message>
+        <source>не удалось записать снимок %1: нет модуля записи JPEG</source>
+        <translation>cannot write the snapshot %1: no JPEG writer is available</translation>
+    </message>
+    <message>
+        <source>не удалось записать снимок %1: %2</source>
+        <translation>cannot write the snapshot %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>tarnwick::ActivityNotices</name>
+    <message>
+        <source>Активность в %1</source>
+        <translation>Activity at %1</translation>
+    </message>
+    <message>
+        <source>Началась %1
+Не записана</source>
+        <translation>Began %1
+Not recorded</translation>
+    </message>
+    <message>
+        <source>Началась %1
+Запись: %2</source>
+        <translation>Began %1
+Recording: %2</translation>
+    </message>
+</context>
+<context>
+    <name>tarnwick::CameraSupervisor</name>
+    <message>
+        <source>нет кадров с камеры</source>
+        <translation>camera lost</translation>
+    </message>
+    <message>
+        <source>изображение с камеры застыло</source>
+        <translation>camera frozen</translation>
+    </message>
+</context>
+<context>
+    <name>tarnwick::MonitorActivity</name>
+    <message>
+        <source>мало места на диске, запись не ведётся</source>
+        <translation>low disk space, not recording</translation>
+    </message>
+    <message>
+        <source>мало места на диске</source>
+        <translation>low disk space</translation>
+    </message>
+    <message>
+        <source>нет связи с брокером MQTT %1, наблюдение продолжается</source>
+        <translation>no connection to the MQTT broker %1, watching goes on</translation>
+    </message>
+    <message>
+        <source>Запись активности остановлена: на диске с папкой %1 свободно меньше %2 МБ, а удаление старых записей Tarnwick столько места не освободит.<byte value="xd"/>
+Наблюдение продолжается.</source>
+        <translation>Activity recording stopped: less than %2 MB is free on the disk of folder %1, and deleting old Tarnwick recordings will not free that much.<byte value="xd"/>
+Watching goes on.</translation>
+    </message>
+    <message>
+        <source>Активность не записана: на диске с папкой %1 свободно меньше %2 МБ, а удаление старых записей Tarnwick столько места не освободит.<byte value="xd"/>
+Наблюдение продолжается.</source>
+        <translation>Activity not recorded: less than %2 MB is free on the disk of folder %1, and deleting old Tarnwick recordings will not free that much.<byte value="xd"/>
+Watching goes on.</translation>
+    </message>
+    <message>
+        <source>На диске с папкой %1 свободно меньше %2 МБ, а удаление старых записей Tarnwick столько места не освободит.<byte value="xd"/>
+Запись ведётся, пока свободно не меньше %3 МБ.</source>
+        <translation>Less than %2 MB is free on the disk of folder %1, and deleting old Tarnwick recordings will not free that much.<byte value="xd"/>
+Recordings go on while at least %3 MB is free.</translation>
+    </message>
+    <message>
+        <source>Активность не записана</source>
+        <translation>Not recorded</translation>
+    </message>
+    <message>
+        <source>Мало места на диске</source>
+        <translation>Low disk space</translation>
+    </message>
+</context>
+<context>
+    <name>tarnwick::MotionEngine</name>
+    <message>
+        <source>Область наблюдения выходит за пределы кадра</source>
+        <translation>The watch area lies outside the frame</translation>
+    </message>
+    <message>
+        <source>Формат видео не поддерживается датчиком движения</source>
+        <translation>The video format is not supported by the motion detector</translation>
+    </message>
+    <message>
+        <source>Недостаточно памяти</source>
+        <translation>Not enough memory</translation>
+    </message>
+</context>
+<context>
+    <name>tarnwick::MotionMonitor</name>
+    <message>
+        <source>Video Driver is not connected to Capture window</source>
+        <translation>Video Driver is not connected to Capture window</translation>
+    </message>
+    <message>
+        <source>Error retrieving Frame Bitmap Format</source>
+        <translation>Error retrieving Frame Bitmap Format</translation>
+    </message>
+    <message>
+        <source>The mode of video driver output is not supported by Motion</source>
+        <translation>The mode of video driver output is not supported by Motion</translation>
+    </message>
+    <message>
+        <source>Ошибка вызова capGetStatus при ожидании завершения Capture</source>
+        <translation>Error calling capGetStatus while waiting for Capture to end</translation>
+    </message>
+    <message>
+        <source>Датчик движения остановлен</source>
+        <translation>Motion detector stopped</translation>
+    </message>
+    <message>
+        <source>Драйвер захвата прислал кадр в %1 байт, а формату видео (%2x%3, %4 бит) нужно %5 байт.<byte value="xd"/>
+Такие кадры пропускаются.</source>
+        <translation>A frame of %1 bytes came from the capture driver where the video format (%2x%3, %4 bits) needs %5 bytes.<byte value="xd"/>
+Such frames are skipped.</translation>
+    </message>
+</context>
+<context>
+    <name>tarnwick::PreActivityFrames</name>
+    <message>
+        <source>не хватает памяти, чтобы хранить кадры до активности (%1 шт. по %2x%3, %4 бит, всего %5 МБ): уменьшите PreSeconds в разделе &quot;Recording&quot;</source>
+        <translation>not enough memory to keep %1 frames of %2x%3 at %4 bits (%5 MB) before an activity: lower PreSeconds in section &quot;Recording&quot;</translation>
+    </message>
+</context>
+<context>
     <name>tarnwick::review::DayTimeline</name>
     <message>
         <source>%1:00–%2:00, активностей: %3</source>
