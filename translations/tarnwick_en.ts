@@ -150,6 +150,65 @@ Such frames are skipped.</translation>
     </message>
 </context>
 <context>
+    <name>tarnwick::MqttSettings</name>
+    <message>
+        <source>раздел &quot;MQTT&quot;: Port=&quot;%1&quot; не является номером порта от 1 до 65535</source>
+        <translation>section &quot;MQTT&quot;: Port=&quot;%1&quot; is not a port number from 1 to 65535</translation>
+    </message>
+    <message>
+        <source>он пуст</source>
+        <translation>it is empty</translation>
+    </message>
+    <message>
+        <source>в нём есть подстановочный знак (&quot;+&quot; или &quot;#&quot;)</source>
+        <translation>it holds a wildcard (&quot;+&quot; or &quot;#&quot;)</translation>
+    </message>
+    <message>
+        <source>в нём есть символ NUL</source>
+        <translation>it holds a NUL character</translation>
+    </message>
+    <message>
+        <source>он начинается с &quot;$&quot;, а такие темы брокер держит для себя</source>
+        <translation>it begins with &quot;$&quot;, which the broker keeps for its own topics</translation>
+    </message>
+    <message>
+        <source>в нём есть пустой уровень темы</source>
+        <translation>it has an empty topic level</translation>
+    </message>
+    <message>
+        <source>он не в кодировке UTF-8</source>
+        <translation>it is not valid UTF-8</translation>
+    </message>
+    <message>
+        <source>в нём есть управляющий символ</source>
+        <translation>it holds a control character</translation>
+    </message>
+    <message>
+        <source>не удаётся прочитать файл пароля MQTT %1: %2</source>
+        <translation>cannot read the MQTT password file %1: %2</translation>
+    </message>
+    <message>
+        <source>файл пароля MQTT %1 не является обычным файлом</source>
+        <translation>the MQTT password file %1 is not a regular file</translation>
+    </message>
+    <message>
+        <source>у файла пароля MQTT %1 права %2: его может читать не только владелец, поэтому он не используется; оставьте чтение только владельцу (chmod 600 %1)</source>
+        <translation>the MQTT password file %1 has mode %2: others than its owner may read it, so it is not used; make it readable by its owner only (chmod 600 %1)</translation>
+    </message>
+    <message>
+        <source>раздел &quot;MQTT&quot;: CAFile задан, а TLS выключен (задайте TLS=1)</source>
+        <translation>section &quot;MQTT&quot;: CAFile is given but TLS is off (set TLS=1)</translation>
+    </message>
+    <message>
+        <source>раздел &quot;MQTT&quot;: PasswordFile задан без Username</source>
+        <translation>section &quot;MQTT&quot;: PasswordFile is given without a Username</translation>
+    </message>
+    <message>
+        <source>раздел &quot;MQTT&quot;: TopicPrefix не годится в начало тем: %1</source>
+        <translation>section &quot;MQTT&quot;: TopicPrefix cannot begin topics: %1</translation>
+    </message>
+</context>
+<context>
     <name>tarnwick::PreActivityFrames</name>
     <message>
         <source>не хватает памяти, чтобы хранить кадры до активности (%1 шт. по %2x%3, %4 бит, всего %5 МБ): уменьшите PreSeconds в разделе &quot;Recording&quot;</source>
