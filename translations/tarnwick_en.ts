@@ -2,17 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ru">
 <context>
-    <name>JournalState</name>
-    <message>
-        <source>Не удалось прочитать %1: %2</source>
-        <translation>Could not read %1: %2</translation>
-    </message>
-    <message>
-        <source>Не удалось записать %1: %2</source>
-        <translation>Could not write %1: %2</translation>
-    </message>
-</context>
-<context>
     <name>tarnwick::ActivityFile</name>
     <message>
         <source>Не удалось создать файл записи %1: %2</source>
@@ -223,6 +212,36 @@ Such frames are skipped.</translation>
     </message>
 </context>
 <context>
+    <name>tarnwick::review::Journal</name>
+    <message>
+        <source>Не удалось прочитать журнал %1: %2</source>
+        <translation>Could not read the log %1: %2</translation>
+    </message>
+    <message>
+        <source>%1: идёт запись, удалить её нельзя.</source>
+        <translation>%1 is being recorded and cannot be deleted.</translation>
+    </message>
+    <message>
+        <source>Не удалось удалить %1: %2</source>
+        <translation>Could not delete %1: %2</translation>
+    </message>
+    <message>
+        <source>Не удалось удалить снимок %1</source>
+        <translation>Could not delete the snapshot %1</translation>
+    </message>
+</context>
+<context>
+    <name>tarnwick::review::JournalState</name>
+    <message>
+        <source>Не удалось прочитать %1: %2</source>
+        <translation>Could not read %1: %2</translation>
+    </message>
+    <message>
+        <source>Не удалось записать %1: %2</source>
+        <translation>Could not write %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>tarnwick::review::JournalTable</name>
     <message>
         <source>Время</source>
@@ -296,16 +315,8 @@ Such frames are skipped.</translation>
         <translation>Activity journal</translation>
     </message>
     <message>
-        <source>Open log...</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Отметить все просмотренными</source>
         <translation>Mark all as seen</translation>
-    </message>
-    <message>
-        <source>Delete…</source>
-        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>С</source>
@@ -340,10 +351,6 @@ Such frames are skipped.</translation>
         <translation>Whole day</translation>
     </message>
     <message>
-        <source>Play</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Кадр назад</source>
         <translation>Frame back</translation>
     </message>
@@ -352,24 +359,8 @@ Such frames are skipped.</translation>
         <translation>Frame forward</translation>
     </message>
     <message>
-        <source>Open in player</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Open folder</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Save frame as PNG</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Журналы (*.log);;Все файлы (*)</source>
         <translation>Logs (*.log);;All files (*)</translation>
-    </message>
-    <message>
-        <source>Pause</source>
-        <translation type="unfinished"></translation>
     </message>
     <message>
         <source>не читается</source>
@@ -406,6 +397,61 @@ Such frames are skipped.</translation>
     <message>
         <source>Не удалось сохранить кадр в %1.</source>
         <translation>Could not save the frame to %1.</translation>
+    </message>
+    <message>
+        <source>Открыть журнал...</source>
+        <translation>Open log...</translation>
+    </message>
+    <message>
+        <source>Удалить…</source>
+        <translation>Delete…</translation>
+    </message>
+    <message>
+        <source>Воспроизвести</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>Открыть в проигрывателе</source>
+        <translation>Open in player</translation>
+    </message>
+    <message>
+        <source>Открыть папку</source>
+        <translation>Open folder</translation>
+    </message>
+    <message>
+        <source>Сохранить кадр в PNG</source>
+        <translation>Save frame as PNG</translation>
+    </message>
+    <message>
+        <source>Пауза</source>
+        <translation>Pause</translation>
+    </message>
+</context>
+<context>
+    <name>tarnwick::review::VideoFile</name>
+    <message>
+        <source>чтение не закончилось за %1 с</source>
+        <translation>reading did not finish within %1 s</translation>
+    </message>
+    <message>
+        <source>нет памяти</source>
+        <translation>out of memory</translation>
+    </message>
+    <message>
+        <source>в файле нет видео</source>
+        <translation>the file holds no video</translation>
+    </message>
+    <message>
+        <source>в файле нет кадров</source>
+        <translation>the file holds no frames</translation>
+    </message>
+    <message>
+        <source>файл не открыт</source>
+        <translation>the file is not open</translation>
+    </message>
+    <message>
+        <source>кадр не декодируется</source>
+        <translation>the frame cannot be decoded</translation>
     </message>
 </context>
 </TS>
