@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/AppError.h"
+#include "core/Translate.h"
 #include "engine/EngineKernels.h"
 
 namespace tarnwick {
@@ -52,13 +53,18 @@ void MotionEngine::SetWatchArea() {
         format.biHeight < 0 ? -static_cast<std::int64_t>(format.biHeight) : format.biHeight;
     // The engine reads the frame rows of the box directly: a box that does not lie inside
     // the frame, or a depth it cannot read, would read outside the frame's pixels.
+    // The descriptions stay as written: the window that shows one translates it.
     if (box.BoxLeft < 0 || box.BoxTop < 0 || box.BoxWidth < 0 || box.BoxHeight < 0 ||
         box.BoxLeft + static_cast<std::int64_t>(box.BoxWidth) > frameWidth ||
         box.BoxTop + static_cast<std::int64_t>(box.BoxHeight) > frameHeight) {
-        throw AppError(5, kSource, "Область наблюдения выходит за пределы кадра");
+        throw AppError(5, kSource,
+                       TW_TRANSLATE_NOOP("tarnwick::MotionEngine",
+                                         "Область наблюдения выходит за пределы кадра"));
     }
     if (format.biBitCount < 8 || format.biBitCount > 32) {
-        throw AppError(5, kSource, "Формат видео не поддерживается датчиком движения");
+        throw AppError(5, kSource,
+                       TW_TRANSLATE_NOOP("tarnwick::MotionEngine",
+                                         "Формат видео не поддерживается датчиком движения"));
     }
 
     format_ = format;
@@ -84,7 +90,8 @@ void MotionEngine::SetWatchArea() {
         edgeMeasures_ = MapMeasures{};
         lumaMeasures_ = MapMeasures{};
     } catch (const std::bad_alloc&) {
-        throw AppError(7, kSource, "Недостаточно памяти");
+        throw AppError(7, kSource,
+                       TW_TRANSLATE_NOOP("tarnwick::MotionEngine", "Недостаточно памяти"));
     }
     const std::int64_t stride =
         (static_cast<std::int64_t>(format.biWidth) * format.biBitCount + 31) / 32 * 4;

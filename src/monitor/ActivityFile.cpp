@@ -1,5 +1,6 @@
 #include "monitor/ActivityFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -37,13 +38,18 @@ QString CreateActivityFile(const QString& captureFile, DateTime start) {
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return path;
         if (!QFileInfo::exists(path)) {
             throw AppError(0, "mMonitor",
-                           "Cannot create the recording file " + path.toStdString() + ": " +
-                               file.errorString().toStdString());
+                           QCoreApplication::translate("tarnwick::ActivityFile",
+                                                       "Не удалось создать файл записи %1: %2")
+                               .arg(path, file.errorString())
+                               .toStdString());
         }
     }
     throw AppError(0, "mMonitor",
-                   "Cannot create the recording file " + path.toStdString() +
-                       ": every name for this second is taken");
+                   QCoreApplication::translate(
+                       "tarnwick::ActivityFile",
+                       "Не удалось создать файл записи %1: все имена для этой секунды заняты")
+                       .arg(path)
+                       .toStdString());
 }
 
 }  // namespace tarnwick

@@ -86,21 +86,27 @@ void WriteSnapshot(const QString& path, const std::uint8_t* dib, const DibFormat
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
     if (!upright.save(&buffer, "JPEG", 85)) {
-        throw AppError(
-            0, kLogSource,
-            "cannot write the snapshot " + path.toStdString() + ": no JPEG writer is available");
+        throw AppError(0, kLogSource,
+                       QCoreApplication::translate("tarnwick::ActivityLog",
+                                                   "не удалось записать снимок %1: нет модуля "
+                                                   "записи JPEG")
+                           .arg(path)
+                           .toStdString());
     }
     QFile file(path);
     // NewOnly: a snapshot never replaces a file that is there already.
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(jpeg) != jpeg.size() ||
         !file.flush()) {
-        const std::string why = file.errorString().toStdString();
+        const QString why = file.errorString();
         if (file.isOpen()) {
             file.close();
             file.remove();
         }
         throw AppError(0, kLogSource,
-                       "cannot write the snapshot " + path.toStdString() + ": " + why);
+                       QCoreApplication::translate("tarnwick::ActivityLog",
+                                                   "не удалось записать снимок %1: %2")
+                           .arg(path, why)
+                           .toStdString());
     }
 }
 

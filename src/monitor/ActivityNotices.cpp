@@ -1,5 +1,6 @@
 #include "monitor/ActivityNotices.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 namespace tarnwick {
@@ -7,12 +8,15 @@ namespace tarnwick {
 DesktopNotice ActivityNotice(const ActivityRecord& record, const QString& snapshot) {
     const QDateTime start = QDateTime::fromSecsSinceEpoch(record.start);
     DesktopNotice notice;
-    notice.summary =
-        QStringLiteral("Activity at %1").arg(start.toString(QStringLiteral("HH:mm:ss")));
+    notice.summary = QCoreApplication::translate("tarnwick::ActivityNotices", "Активность в %1")
+                         .arg(start.toString(QStringLiteral("HH:mm:ss")));
+    const QString began = start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     notice.body =
-        QStringLiteral("Began %1\n").arg(start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))) +
-        (record.recording.isEmpty() ? QStringLiteral("Not recorded")
-                                    : QStringLiteral("Recording: ") + record.recording);
+        record.recording.isEmpty()
+            ? QCoreApplication::translate("tarnwick::ActivityNotices", "Началась %1\nНе записана")
+                  .arg(began)
+            : QCoreApplication::translate("tarnwick::ActivityNotices", "Началась %1\nЗапись: %2")
+                  .arg(began, record.recording);
     notice.image = snapshot;
     return notice;
 }

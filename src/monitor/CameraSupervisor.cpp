@@ -1,5 +1,6 @@
 #include "monitor/CameraSupervisor.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 
 #include "platform/SettingsStore.h"
@@ -17,6 +18,21 @@ std::int64_t SteadyMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// The caption of a camera that lost its picture, in the user's language (the activity log keeps
+// its own words for the same states).
+QString Caption(CameraHealth health) {
+    switch (health) {
+        case CameraHealth::Lost:
+            return QCoreApplication::translate("tarnwick::CameraSupervisor", "нет кадров с камеры");
+        case CameraHealth::Frozen:
+            return QCoreApplication::translate("tarnwick::CameraSupervisor",
+                                               "изображение с камеры застыло");
+        case CameraHealth::Delivering:
+            break;
+    }
+    return QString();
 }
 
 }  // namespace
@@ -74,7 +90,7 @@ void CameraSupervisor::Watch(bool watching) {
                                   ? QString::fromLatin1(kCameraBackText)
                                   : QString::fromLatin1(CameraHealthText(watchdog_.Health()));
         if (hooks_.log) hooks_.log(state);
-        SetCaption(event == CameraEvent::Back ? QString() : state);
+        SetCaption(event == CameraEvent::Back ? QString() : Caption(watchdog_.Health()));
         if (event != CameraEvent::Back && soundAlarm_ && hooks_.alarm) hooks_.alarm();
     }
     // A recording holds the driver; it is reconnected once the detector watches again.
@@ -162,8 +178,7 @@ void CameraSupervisor::SetCaption(const QString& state) {
 
 void CameraSupervisor::ShowCaption() {
     if (hooks_.mainWindow == nullptr || watchdog_.Health() == CameraHealth::Delivering) return;
-    const QString title = kAppTitle + QStringLiteral(": ") +
-                          QString::fromLatin1(CameraHealthText(watchdog_.Health()));
+    const QString title = kAppTitle + QStringLiteral(": ") + Caption(watchdog_.Health());
     if (hooks_.mainWindow->windowTitle() != title) hooks_.mainWindow->setWindowTitle(title);
 }
 

@@ -17,7 +17,8 @@ enum class CameraHealth { Delivering, Lost, Frozen };
 // What a Check found changed.
 enum class CameraEvent { None, Lost, Frozen, Back };
 
-// The texts the caption, the activity log and tarnwick-detect's lines use.
+// The words of the activity log and of tarnwick-detect's lines (never translated: scripts and
+// the journal read them); the program's caption says the same in the user's language.
 const char* CameraHealthText(CameraHealth health);  // "camera lost", "camera frozen", ""
 inline constexpr const char* kCameraBackText = "camera back";
 

@@ -19,8 +19,20 @@ namespace {
 
 // The captions of a disk short of its floor, held while it lasts: nothing is recorded, or
 // recordings go on below the floor.
-const QString kDiskCaption = QStringLiteral("мало места на диске, запись не ведётся");
-const QString kDiskLowCaption = QStringLiteral("мало места на диске");
+QString DiskCaption() {
+    return QCoreApplication::translate("tarnwick::MonitorActivity",
+                                       "мало места на диске, запись не ведётся");
+}
+QString DiskLowCaption() {
+    return QCoreApplication::translate("tarnwick::MonitorActivity", "мало места на диске");
+}
+
+// The caption of a broker that does not answer, held while the outage lasts.
+QString OutageCaption(const QString& broker) {
+    return QCoreApplication::translate("tarnwick::MonitorActivity",
+                                       "нет связи с брокером MQTT %1, наблюдение продолжается")
+        .arg(broker);
+}
 
 }  // namespace
 
@@ -69,22 +81,21 @@ void MonitorActivity::LoadMqtt(const SettingsStore& store) {
         QObject* context = mqttContext_.get();
         const QString broker =
             QString::fromStdString(config.host) + QLatin1Char(':') + QString::number(config.port);
-        mqtt_ = std::make_unique<MqttPublisher>(std::move(config), [this, context, broker](
-                                                                       MqttPublisher::Note note,
-                                                                       const std::string&) {
-            // An outage holds the caption while it lasts; once the broker answers again
-            // the caption is whatever the recording holds (or the program's own).
-            const bool outage = note == MqttPublisher::Note::Outage;
-            const QString text =
-                QStringLiteral("нет связи с брокером MQTT %1, наблюдение продолжается").arg(broker);
-            QMetaObject::invokeMethod(
-                context,
-                [this, text, outage] {
-                    outage_ = outage ? text : QString();
-                    if (caption_) caption_(HeldCaption());
-                },
-                Qt::QueuedConnection);
-        });
+        mqtt_ = std::make_unique<MqttPublisher>(
+            std::move(config),
+            [this, context, broker](MqttPublisher::Note note, const std::string&) {
+                // An outage holds the caption while it lasts; once the broker answers again
+                // the caption is whatever the recording holds (or the program's own).
+                const bool outage = note == MqttPublisher::Note::Outage;
+                const QString text = OutageCaption(broker);
+                QMetaObject::invokeMethod(
+                    context,
+                    [this, text, outage] {
+                        outage_ = outage ? text : QString();
+                        if (caption_) caption_(HeldCaption());
+                    },
+                    Qt::QueuedConnection);
+            });
     }
     tracker_.AddListener(ActivityListener{[this](const ActivityRecord& r, const QString& snapshot) {
                                               if (mqtt_)
@@ -151,10 +162,10 @@ bool MonitorActivity::MayRecord(const QString& captureFile) {
     guard_.Configure(info.absolutePath(), info.completeBaseName(), settings_.KeepFreeMBytes);
     switch (guard_.RoomToRecord(captureFile)) {
         case DiskGuard::Room::Floor:
-            if (held_ == kDiskCaption || held_ == kDiskLowCaption) Release();
+            if (held_ == DiskCaption() || held_ == DiskLowCaption()) Release();
             return true;
         case DiskGuard::Room::BelowFloor:
-            if (held_ == kDiskCaption) Release();
+            if (held_ == DiskCaption()) Release();
             TellBelowFloor();
             return true;
         case DiskGuard::Room::None:
@@ -169,24 +180,30 @@ bool MonitorActivity::MayRecord(const QString& captureFile) {
 void MonitorActivity::Refuse(bool running) {
     refused_ = true;
     ring_.Clear();
-    Report(kDiskCaption,
-           (running ? QStringLiteral("Запись активности остановлена")
-                    : QStringLiteral("Активность не записана")) +
-               QStringLiteral(
-                   ": на диске с папкой %1 свободно меньше %2 МБ, а удаление старых записей "
-                   "Tarnwick столько места не освободит.\r\nНаблюдение продолжается.")
-                   .arg(QDir::toNativeSeparators(guard_.Folder()))
-                   .arg(guard_.FloorMBytes() / 10.0, 0, 'g', 3));
+    const QString text =
+        running ? QCoreApplication::translate(
+                      "tarnwick::MonitorActivity",
+                      "Запись активности остановлена: на диске с папкой %1 свободно меньше %2 МБ, "
+                      "а удаление старых записей Tarnwick столько места не освободит.\r\n"
+                      "Наблюдение продолжается.")
+                : QCoreApplication::translate(
+                      "tarnwick::MonitorActivity",
+                      "Активность не записана: на диске с папкой %1 свободно меньше %2 МБ, "
+                      "а удаление старых записей Tarnwick столько места не освободит.\r\n"
+                      "Наблюдение продолжается.");
+    Report(DiskCaption(), text.arg(QDir::toNativeSeparators(guard_.Folder()))
+                              .arg(guard_.FloorMBytes() / 10.0, 0, 'g', 3));
 }
 
 void MonitorActivity::TellBelowFloor() {
     // Once per run: every recorded frame asks.
     if (belowFloorTold_) return;
     belowFloorTold_ = true;
-    Report(kDiskLowCaption,
-           QStringLiteral("На диске с папкой %1 свободно меньше %2 МБ, а удаление старых записей "
-                          "Tarnwick столько места не освободит.\r\nЗапись ведётся, пока "
-                          "свободно не меньше %3 МБ.")
+    Report(DiskLowCaption(),
+           QCoreApplication::translate(
+               "tarnwick::MonitorActivity",
+               "На диске с папкой %1 свободно меньше %2 МБ, а удаление старых записей Tarnwick "
+               "столько места не освободит.\r\nЗапись ведётся, пока свободно не меньше %3 МБ.")
                .arg(QDir::toNativeSeparators(guard_.Folder()))
                .arg(guard_.FloorMBytes())
                .arg(guard_.FloorMBytes() / 10.0, 0, 'g', 3),
@@ -207,8 +224,11 @@ void MonitorActivity::Report(const QString& caption, const QString& text, bool n
             // The log that cannot be written is the failure being told.
         }
     }
-    notices_.Tell(notRecorded ? QStringLiteral("Not recorded") : QStringLiteral("Low disk space"),
-                  text);
+    notices_.Tell(
+        notRecorded
+            ? QCoreApplication::translate("tarnwick::MonitorActivity", "Активность не записана")
+            : QCoreApplication::translate("tarnwick::MonitorActivity", "Мало места на диске"),
+        text);
     if (!boxTaken_ && boxText_.isEmpty()) boxText_ = text;
 }
 

@@ -1,7 +1,7 @@
 #include "monitor/PreActivityFrames.h"
 
+#include <QCoreApplication>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -30,12 +30,17 @@ void PreActivityFrames::Reset(std::size_t capacity, const DibFormat& format,
         storage_.shrink_to_fit();
         times_.clear();
         size_ = 0;
-        char text[256];
-        std::snprintf(text, sizeof text,
-                      "not enough memory to keep %zu frames of %dx%d at %d bits (%.0f MB) before "
-                      "an activity: lower PreSeconds in section \"Recording\"",
-                      frames, format.width, format.height, format.bitCount, megabytes);
-        throw std::runtime_error(text);
+        throw std::runtime_error(
+            QCoreApplication::translate(
+                "tarnwick::PreActivityFrames",
+                "не хватает памяти, чтобы хранить кадры до активности (%1 шт. по %2x%3, %4 бит, "
+                "всего %5 МБ): уменьшите PreSeconds в разделе \"Recording\"")
+                .arg(static_cast<qulonglong>(frames))
+                .arg(format.width)
+                .arg(format.height)
+                .arg(format.bitCount)
+                .arg(megabytes, 0, 'f', 0)
+                .toStdString());
     };
     if (frameBytes_ > 0 && capacity_ > std::numeric_limits<std::size_t>::max() / frameBytes_)
         tooMuch();

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 
 #include "core/AppError.h"
 #include "core/Rounding.h"
+#include "monitor/ErrorText.h"
 #include "platform/CommandGuard.h"
 #include "platform/MessageBoxes.h"
 #include "platform/NumberRules.h"
@@ -32,8 +34,9 @@ const char* const kHeldCaptionProperty = "tarnwickHeldCaption";
 // How often the detector's passes run while a message box waits for its click.
 constexpr int kPumpMs = 20;
 
-std::string FormatError(const char* second) {
-    return std::string("Get_VideoFormatFrameProperties:\r\n") + second;
+// The procedure's name heads the message as the program has it; the rest is the user's text.
+std::string FormatError(const QString& second) {
+    return "Get_VideoFormatFrameProperties:\r\n" + second.toStdString();
 }
 
 }  // namespace
@@ -93,12 +96,15 @@ std::int32_t MicroSecPerFrame(std::int16_t fps) {
 
 bool Get_VideoFormatFrameProperties(CapHwnd hwnd, BITMAPINFOHEADER& format) {
     if (capGetVideoFormatSize(hwnd) <= 0) {
-        throw AppError(kErrNotConnected, kMotionSource,
-                       FormatError("Video Driver is not connected to Capture window"));
+        throw AppError(
+            kErrNotConnected, kMotionSource,
+            FormatError(QCoreApplication::translate(
+                "tarnwick::MotionMonitor", "Video Driver is not connected to Capture window")));
     }
     if (capGetVideoFormat(hwnd, &format, 40) <= 0) {
         throw AppError(kErrFormatUnreadable, kMotionSource,
-                       FormatError("Error retrieving Frame Bitmap Format"));
+                       FormatError(QCoreApplication::translate(
+                           "tarnwick::MotionMonitor", "Error retrieving Frame Bitmap Format")));
     }
     CheckVideoFormat(format);
     return true;
@@ -110,9 +116,13 @@ void CheckVideoFormat(const BITMAPINFOHEADER& format) {
         return;
     }
     throw AppError(kErrFormatUnsupported, kMotionSource,
-                   "Get_VideoFormatFrameProperties:\r\n\r\n"
-                   "The mode of video driver output is not supported by Motion\r\n"
-                   "biPlanes=" +
+                   "Get_VideoFormatFrameProperties:\r\n\r\n" +
+                       QCoreApplication::translate(
+                           "tarnwick::MotionMonitor",
+                           "The mode of video driver output is not supported by Motion")
+                           .toStdString() +
+                       "\r\n"
+                       "biPlanes=" +
                        std::to_string(format.biPlanes) +
                        "\r\n"
                        "biBitCount=" +
@@ -391,7 +401,9 @@ void MotionMonitor::LeaveRecording() {
     capSetCallbackOnVideoStream(Cap(), {});
     // 4.
     if (!s_.CaptureStatusOk) {
-        ShowError(QStringLiteral("Ошибка вызова capGetStatus при ожидании завершения Capture"),
+        ShowError(QCoreApplication::translate(
+                      "tarnwick::MotionMonitor",
+                      "Ошибка вызова capGetStatus при ожидании завершения Capture"),
                   kAppTitle);
     }
     // 5.
@@ -438,7 +450,8 @@ void MotionMonitor::EnterRecording() {
 void MotionMonitor::ShowStopped() {
     // A close that no person asked for (a signal, the session's end) waits for no click.
     if (unattended_) return;
-    QString text = QStringLiteral("Датчик движения остановлен");
+    QString text =
+        QCoreApplication::translate("tarnwick::MotionMonitor", "Датчик движения остановлен");
     if (!stopReason_.isEmpty()) text += QStringLiteral("\r\n") + stopReason_;
     stopReason_.clear();
     services_.messages.show(text, kAppTitle, MsgIcon::Warning, MsgButtons::Ok);
@@ -611,8 +624,10 @@ void MotionMonitor::ReportShortFrame() {
     shortFrameReported_ = true;
     const VideoFrameFormat& f = step_.Format();
     // The detector goes on with the whole frames; the message comes once per run.
-    QueueBox(QStringLiteral("A frame of %1 bytes came from the capture driver where the video "
-                            "format (%2x%3, %4 bits) needs %5 bytes.\r\nSuch frames are skipped.")
+    QueueBox(QCoreApplication::translate(
+                 "tarnwick::MotionMonitor",
+                 "Драйвер захвата прислал кадр в %1 байт, а формату видео (%2x%3, %4 бит) нужно "
+                 "%5 байт.\r\nТакие кадры пропускаются.")
                  .arg(shortFrameBytes_)
                  .arg(f.biWidth)
                  .arg(std::abs(f.biHeight))
@@ -673,7 +688,7 @@ void MotionMonitor::mnuMonitor_Click() {
         Monitor_Loop();
     } catch (const AppError& e) {
         Abandon();
-        ShowError(QString::fromStdString(e.description()), QString::fromStdString(e.source()));
+        ShowError(ShownDescription(e), QString::fromStdString(e.source()));
     } catch (const std::exception& e) {
         Abandon();
         ShowError(QString::fromUtf8(e.what()), kAppTitle);
@@ -685,7 +700,7 @@ void MotionMonitor::FollowVideoFormat() {
         format_.Follow(Cap(), s_.VideoFormat);
     } catch (const AppError& e) {
         // Frames stay unread while the reason is shown and the detector stops.
-        ShowError(QString::fromStdString(e.description()), QString::fromStdString(e.source()));
+        ShowError(ShownDescription(e), QString::fromStdString(e.source()));
         Set_MonitorState(kMonitorStopped);
     }
 }

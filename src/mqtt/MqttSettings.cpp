@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QStringDecoder>
 #include <cerrno>
 #include <charconv>
@@ -24,6 +25,11 @@ std::string Text(const QString& text) {
     return text.toUtf8().toStdString();
 }
 
+// A message in the user's language; its text is marked where it stands.
+QString Tr(const char* text) {
+    return QCoreApplication::translate("tarnwick::MqttSettings", text);
+}
+
 }  // namespace
 
 MqttSettings LoadMqttSettings(const SettingsStore& store) {
@@ -39,9 +45,12 @@ MqttSettings LoadMqttSettings(const SettingsStore& store) {
         auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
         if (ec != std::errc() || ptr != digits.data() + digits.size() || value < 1 ||
             value > 65535) {
-            throw AppError(kErrMqttSetting, kMqttSource,
-                           "section \"MQTT\": Port=\"" + Text(port) +
-                               "\" is not a port number from 1 to 65535");
+            throw AppError(
+                kErrMqttSetting, kMqttSource,
+                Text(Tr(QT_TRANSLATE_NOOP(
+                            "tarnwick::MqttSettings",
+                            "раздел \"MQTT\": Port=\"%1\" не является номером порта от 1 до 65535"))
+                         .arg(port)));
         }
         s.Port = value;
     }
@@ -92,19 +101,26 @@ std::string DefaultCameraId(const std::string& hostName, const std::string& sour
 }
 
 std::string TopicPrefixProblem(const std::string& prefix) {
-    if (prefix.empty()) return "it is empty";
+    const auto why = [](const char* text) { return Text(Tr(text)); };
+    if (prefix.empty()) return why(QT_TRANSLATE_NOOP("tarnwick::MqttSettings", "он пуст"));
     if (prefix.find_first_of("+#") != std::string::npos)
-        return "it holds a wildcard (\"+\" or \"#\")";
-    if (prefix.find('\0') != std::string::npos) return "it holds a NUL character";
-    if (prefix[0] == '$') return "it begins with \"$\", which the broker keeps for its own topics";
+        return why(QT_TRANSLATE_NOOP("tarnwick::MqttSettings",
+                                     "в нём есть подстановочный знак (\"+\" или \"#\")"));
+    if (prefix.find('\0') != std::string::npos)
+        return why(QT_TRANSLATE_NOOP("tarnwick::MqttSettings", "в нём есть символ NUL"));
+    if (prefix[0] == '$')
+        return why(QT_TRANSLATE_NOOP("tarnwick::MqttSettings",
+                                     "он начинается с \"$\", а такие темы брокер держит для себя"));
     if (prefix.front() == '/' || prefix.back() == '/' || prefix.find("//") != std::string::npos)
-        return "it has an empty topic level";
+        return why(QT_TRANSLATE_NOOP("tarnwick::MqttSettings", "в нём есть пустой уровень темы"));
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString decoded = utf8.decode(QByteArray::fromStdString(prefix));
-    if (utf8.hasError()) return "it is not valid UTF-8";
+    if (utf8.hasError())
+        return why(QT_TRANSLATE_NOOP("tarnwick::MqttSettings", "он не в кодировке UTF-8"));
     for (QChar c : decoded) {
         if (c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() < 0xa0))
-            return "it holds a control character";
+            return why(
+                QT_TRANSLATE_NOOP("tarnwick::MqttSettings", "в нём есть управляющий символ"));
     }
     return {};
 }
@@ -115,24 +131,32 @@ std::string ReadPasswordFile(const std::string& path) {
     // (on the window's thread) before being refused as no regular file.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
+        const int error = errno;
         throw AppError(kErrMqttSetting, kMqttSource,
-                       "cannot read the MQTT password file " + path + ": " + std::strerror(errno));
+                       Text(Tr(QT_TRANSLATE_NOOP("tarnwick::MqttSettings",
+                                                 "не удаётся прочитать файл пароля MQTT %1: %2"))
+                                .arg(QString::fromStdString(path),
+                                     QString::fromLocal8Bit(std::strerror(error)))));
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         throw AppError(kErrMqttSetting, kMqttSource,
-                       "the MQTT password file " + path + " is not a regular file");
+                       Text(Tr(QT_TRANSLATE_NOOP("tarnwick::MqttSettings",
+                                                 "файл пароля MQTT %1 не является обычным файлом"))
+                                .arg(QString::fromStdString(path))));
     }
     if ((info.st_mode & 077) != 0) {
         ::close(fd);
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
         throw AppError(kErrMqttSetting, kMqttSource,
-                       "the MQTT password file " + path + " has mode " + mode +
-                           ": others than its owner may read it, so it is not used; make it "
-                           "readable by its owner only (chmod 600 " +
-                           path + ")");
+                       Text(Tr(QT_TRANSLATE_NOOP(
+                                   "tarnwick::MqttSettings",
+                                   "у файла пароля MQTT %1 права %2: его может читать не только "
+                                   "владелец, поэтому он не используется; оставьте чтение только "
+                                   "владельцу (chmod 600 %1)"))
+                                .arg(QString::fromStdString(path), QString::fromLatin1(mode))));
     }
     std::string text;
     char buffer[4096];
@@ -144,7 +168,10 @@ std::string ReadPasswordFile(const std::string& path) {
             ::close(fd);
             throw AppError(
                 kErrMqttSetting, kMqttSource,
-                "cannot read the MQTT password file " + path + ": " + std::strerror(error));
+                Text(Tr(QT_TRANSLATE_NOOP("tarnwick::MqttSettings",
+                                          "не удаётся прочитать файл пароля MQTT %1: %2"))
+                         .arg(QString::fromStdString(path),
+                              QString::fromLocal8Bit(std::strerror(error)))));
         }
         if (got == 0) break;
         text.append(buffer, static_cast<std::size_t>(got));
@@ -164,20 +191,27 @@ MqttConfig MakeMqttConfig(const MqttSettings& settings, const std::string& hostN
     config.caFile = Text(settings.CAFile);
     if (!config.tls && !config.caFile.empty()) {
         throw AppError(kErrMqttSetting, kMqttSource,
-                       "section \"MQTT\": CAFile is given but TLS is off (set TLS=1)");
+                       Text(Tr(QT_TRANSLATE_NOOP(
+                           "tarnwick::MqttSettings",
+                           "раздел \"MQTT\": CAFile задан, а TLS выключен (задайте TLS=1)"))));
     }
     config.username = Text(settings.Username);
     if (!settings.PasswordFile.isEmpty()) {
         if (config.username.empty()) {
             throw AppError(kErrMqttSetting, kMqttSource,
-                           "section \"MQTT\": PasswordFile is given without a Username");
+                           Text(Tr(QT_TRANSLATE_NOOP("tarnwick::MqttSettings",
+                                                     "раздел \"MQTT\": PasswordFile задан без "
+                                                     "Username"))));
         }
         config.password = ReadPasswordFile(Text(settings.PasswordFile));
     }
     config.topicPrefix = Text(settings.TopicPrefix);
     if (std::string why = TopicPrefixProblem(config.topicPrefix); !why.empty()) {
         throw AppError(kErrMqttSetting, kMqttSource,
-                       "section \"MQTT\": TopicPrefix cannot begin topics: " + why);
+                       Text(Tr(QT_TRANSLATE_NOOP("tarnwick::MqttSettings",
+                                                 "раздел \"MQTT\": TopicPrefix не годится в "
+                                                 "начало тем: %1"))
+                                .arg(QString::fromStdString(why))));
     }
     config.camera = settings.Camera.isEmpty() ? DefaultCameraId(hostName, source)
                                               : CameraId(Text(settings.Camera));

@@ -9,14 +9,6 @@
 
 namespace tarnwick::review {
 
-namespace {
-
-QString Tr(const char* text) {
-    return QCoreApplication::translate("Journal", text);
-}
-
-}  // namespace
-
 Seconds DayStart(const QDate& date) {
     return date.startOfDay().toSecsSinceEpoch();
 }
@@ -58,7 +50,7 @@ QString Journal::ReadLog(bool* restarted) {
     const auto result = reader_->ReadNew(sink);
     *restarted = result == activitylog::LogReader::Result::Restarted;
     if (result == activitylog::LogReader::Result::Failed) {
-        return Tr("Не удалось прочитать журнал %1: %2")
+        return tr("Не удалось прочитать журнал %1: %2")
             .arg(logPath_,
                  QCoreApplication::translate("tarnwick::activitylog", reader_->Error().c_str()));
     }
@@ -205,12 +197,12 @@ QString Journal::Delete(int index) {
     Restat(index);
     Activity& a = activities_[index];
     if (a.file == FileState::Writing) {
-        return Tr("%1: идёт запись, удалить её нельзя.").arg(a.recording);
+        return tr("%1: идёт запись, удалить её нельзя.").arg(a.recording);
     }
     if (a.file == FileState::Present) {
         QFile recording(a.recording);
         if (!recording.remove()) {
-            return Tr("Не удалось удалить %1: %2").arg(a.recording, recording.errorString());
+            return tr("Не удалось удалить %1: %2").arg(a.recording, recording.errorString());
         }
     }
     // The snapshot and the cached frames belong to this activity only when the file was its
@@ -221,7 +213,7 @@ QString Journal::Delete(int index) {
             const QString snapshot =
                 QString::fromStdString(activitylog::SnapshotPathOf(a.line.recording));
             if (StatFile(snapshot).exists && !QFile::remove(snapshot)) {
-                problem = Tr("Не удалось удалить снимок %1").arg(snapshot);
+                problem = tr("Не удалось удалить снимок %1").arg(snapshot);
             }
         }
         if (dropThumbnails_) dropThumbnails_(a.recording);

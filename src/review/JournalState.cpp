@@ -36,7 +36,8 @@ QString JournalState::Load() {
     QFile file(path_);
     if (!file.exists()) return {};
     if (!file.open(QIODevice::ReadOnly)) {
-        return QCoreApplication::translate("JournalState", "Не удалось прочитать %1: %2")
+        return QCoreApplication::translate("tarnwick::review::JournalState",
+                                           "Не удалось прочитать %1: %2")
             .arg(path_, file.errorString());
     }
     while (!file.atEnd()) {
@@ -60,7 +61,8 @@ QString JournalState::Append(const std::string& text) {
         file.write(text.data(), static_cast<qint64>(text.size())) !=
             static_cast<qint64>(text.size()) ||
         !file.flush()) {
-        return QCoreApplication::translate("JournalState", "Не удалось записать %1: %2")
+        return QCoreApplication::translate("tarnwick::review::JournalState",
+                                           "Не удалось записать %1: %2")
             .arg(path_, file.errorString());
     }
     return {};

@@ -81,10 +81,10 @@ void JournalWindow::Build() {
     table_ = new JournalTable(*journal_, *loader_, this);
     timeline_ = new DayTimeline(*journal_, this);
 
-    auto* openLog = new QPushButton(tr("Open log..."), this);
+    auto* openLog = new QPushButton(tr("Открыть журнал..."), this);
     status_ = new QLabel(this);
     auto* markAll = new QPushButton(tr("Отметить все просмотренными"), this);
-    delete_ = new QPushButton(tr("Delete…"), this);
+    delete_ = new QPushButton(tr("Удалить…"), this);
     auto* top = new QHBoxLayout;
     top->addWidget(openLog);
     top->addWidget(status_, 1);
@@ -151,14 +151,14 @@ void JournalWindow::Build() {
     frameTime_ = new QLabel(this);
     auto* back =
         new QPushButton(style()->standardIcon(QStyle::SP_MediaSeekBackward), QString(), this);
-    play_ = new QPushButton(style()->standardIcon(QStyle::SP_MediaPlay), tr("Play"), this);
+    play_ = new QPushButton(style()->standardIcon(QStyle::SP_MediaPlay), tr("Воспроизвести"), this);
     auto* forward =
         new QPushButton(style()->standardIcon(QStyle::SP_MediaSeekForward), QString(), this);
     back->setToolTip(tr("Кадр назад"));
     forward->setToolTip(tr("Кадр вперёд"));
-    auto* openPlayer = new QPushButton(tr("Open in player"), this);
-    auto* openFolder = new QPushButton(tr("Open folder"), this);
-    auto* savePng = new QPushButton(tr("Save frame as PNG"), this);
+    auto* openPlayer = new QPushButton(tr("Открыть в проигрывателе"), this);
+    auto* openFolder = new QPushButton(tr("Открыть папку"), this);
+    auto* savePng = new QPushButton(tr("Сохранить кадр в PNG"), this);
     auto* controls = new QHBoxLayout;
     controls->addWidget(back);
     controls->addWidget(play_);
@@ -200,7 +200,7 @@ void JournalWindow::Build() {
             services_.askOpenLog(journal_->LogPath(), open);
             return;
         }
-        auto* dialog = new QFileDialog(this, tr("Open log..."), journal_->LogPath(),
+        auto* dialog = new QFileDialog(this, tr("Открыть журнал..."), journal_->LogPath(),
                                        tr("Журналы (*.log);;Все файлы (*)"));
         dialog->setFileMode(QFileDialog::ExistingFile);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -276,7 +276,7 @@ void JournalWindow::Build() {
         if (value != player_->Index()) player_->Seek(value);
     });
     connect(player_, &Player::playingChanged, this, [this](bool playing) {
-        play_->setText(playing ? tr("Pause") : tr("Play"));
+        play_->setText(playing ? tr("Пауза") : tr("Воспроизвести"));
         play_->setIcon(
             style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
     });
@@ -485,7 +485,7 @@ void JournalWindow::SaveFrame() {
         return;
     }
     auto* dialog =
-        new QFileDialog(this, tr("Save frame as PNG"), suggested, QStringLiteral("PNG (*.png)"));
+        new QFileDialog(this, tr("Сохранить кадр в PNG"), suggested, QStringLiteral("PNG (*.png)"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setDefaultSuffix(QStringLiteral("png"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -16,10 +16,6 @@ namespace tarnwick::review {
 
 namespace {
 
-QString Tr(const char* text) {
-    return QCoreApplication::translate("VideoFile", text);
-}
-
 // How long one open or read may take before the file counts as unreadable.
 constexpr auto kWaitLimit = std::chrono::seconds(15);
 // A file whose frames are not counted in its header is counted by reading it: up to this many.
@@ -67,7 +63,9 @@ struct VideoFile::Impl {
             const int read = av_read_frame(input.get(), packet.get());
             if (read < 0) {
                 if (read != AVERROR_EOF && interrupt.fired()) {
-                    error = Tr("чтение не закончилось за %1 с").arg(kWaitLimit.count());
+                    error = QCoreApplication::translate("tarnwick::review::VideoFile",
+                                                        "чтение не закончилось за %1 с")
+                                .arg(kWaitLimit.count());
                     return false;
                 }
                 drained = true;
@@ -144,7 +142,8 @@ QString VideoFile::Open(const QString& path) {
     m.error.clear();
     m.interrupt.setWaitLimit(kWaitLimit);
     AVFormatContext* raw = avformat_alloc_context();
-    if (raw == nullptr) return m.error = Tr("нет памяти");
+    if (raw == nullptr)
+        return m.error = QCoreApplication::translate("tarnwick::review::VideoFile", "нет памяти");
     raw->interrupt_callback = m.interrupt.hook();
     m.interrupt.armWait();
     const QByteArray name = QFile::encodeName(path);
@@ -156,11 +155,13 @@ QString VideoFile::Open(const QString& path) {
     if (rc < 0) return m.error = QString::fromStdString(averr(rc));
     const AVCodec* decoder = nullptr;
     m.stream = av_find_best_stream(raw, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
-    if (m.stream < 0 || decoder == nullptr) return m.error = Tr("в файле нет видео");
+    if (m.stream < 0 || decoder == nullptr)
+        return m.error =
+                   QCoreApplication::translate("tarnwick::review::VideoFile", "в файле нет видео");
     AVStream* st = raw->streams[m.stream];
     m.codec.reset(avcodec_alloc_context3(decoder));
     if (!m.codec || avcodec_parameters_to_context(m.codec.get(), st->codecpar) < 0) {
-        return m.error = Tr("нет памяти");
+        return m.error = QCoreApplication::translate("tarnwick::review::VideoFile", "нет памяти");
     }
     m.codec->thread_count = 1;  // the strips run several files at once already
     rc = avcodec_open2(m.codec.get(), decoder, nullptr);
@@ -189,7 +190,9 @@ QString VideoFile::Open(const QString& path) {
         m.frameCount = counted;
         m.Rewind();
     }
-    if (m.frameCount <= 0) return m.error = Tr("в файле нет кадров");
+    if (m.frameCount <= 0)
+        return m.error =
+                   QCoreApplication::translate("tarnwick::review::VideoFile", "в файле нет кадров");
     m.nextIndex = 0;
     return {};
 }
@@ -198,7 +201,7 @@ QImage VideoFile::Frame(std::int64_t index, int maxWidth) {
     Impl& m = *impl_;
     m.error.clear();
     if (!m.codec) {
-        m.error = Tr("файл не открыт");
+        m.error = QCoreApplication::translate("tarnwick::review::VideoFile", "файл не открыт");
         return {};
     }
     index = std::clamp<std::int64_t>(index, 0, m.frameCount - 1);
@@ -226,7 +229,9 @@ QImage VideoFile::Frame(std::int64_t index, int maxWidth) {
         }
     }
     if (!have) {
-        if (m.error.isEmpty()) m.error = Tr("кадр не декодируется");
+        if (m.error.isEmpty())
+            m.error =
+                QCoreApplication::translate("tarnwick::review::VideoFile", "кадр не декодируется");
         m.nextIndex = -1;
         return {};
     }

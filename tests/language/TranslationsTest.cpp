@@ -29,6 +29,28 @@ struct Message {
     QString type;  // "", "unfinished", "vanished", "obsolete"
 };
 
+// The text of the element just started, with that of the elements inside it (numerus forms):
+// lupdate writes a character that XML cannot hold (a carriage return) as <byte value="xd"/>.
+QString ReadText(QXmlStreamReader& xml) {
+    QString text;
+    int depth = 0;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isCharacters()) {
+            text += xml.text();
+        } else if (xml.isStartElement()) {
+            ++depth;
+            if (xml.name() == QLatin1String("byte")) {
+                const QString value = xml.attributes().value(QLatin1String("value")).toString();
+                text += QChar(value.mid(1).toUShort(nullptr, 16));
+            }
+        } else if (xml.isEndElement() && --depth < 0) {
+            break;
+        }
+    }
+    return text;
+}
+
 std::vector<Message> ReadTs(const QString& path, QString* error) {
     std::vector<Message> messages;
     QFile file(path);
@@ -50,10 +72,10 @@ std::vector<Message> ReadTs(const QString& path, QString* error) {
         } else if (name == QLatin1String("message")) {
             current = Message{context, {}, {}, {}};
         } else if (name == QLatin1String("source")) {
-            current.source = xml.readElementText();
+            current.source = ReadText(xml);
         } else if (name == QLatin1String("translation")) {
             current.type = xml.attributes().value(QLatin1String("type")).toString();
-            current.translation = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            current.translation = ReadText(xml);
             messages.push_back(current);
         }
     }

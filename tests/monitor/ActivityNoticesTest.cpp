@@ -27,10 +27,10 @@ TEST(ActivityNotice, NamesTheTimeAndTheRecordingWithTheSnapshotAsPicture) {
     const Case cases[] = {
         {"recorded, with a snapshot", "/video/MONITOR-20261215-143005.avi",
          "/video/MONITOR-20261215-143005.jpg",
-         "Began 2026-12-15 14:30:05\nRecording: /video/MONITOR-20261215-143005.avi"},
+         "Началась 2026-12-15 14:30:05\nЗапись: /video/MONITOR-20261215-143005.avi"},
         {"recorded into the capture file, no snapshot", "/video/MONITOR.AVI", "",
-         "Began 2026-12-15 14:30:05\nRecording: /video/MONITOR.AVI"},
-        {"not recorded", "", "", "Began 2026-12-15 14:30:05\nNot recorded"},
+         "Началась 2026-12-15 14:30:05\nЗапись: /video/MONITOR.AVI"},
+        {"not recorded", "", "", "Началась 2026-12-15 14:30:05\nНе записана"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -39,7 +39,7 @@ TEST(ActivityNotice, NamesTheTimeAndTheRecordingWithTheSnapshotAsPicture) {
         record.end = record.start;
         record.recording = c.recording;
         const DesktopNotice notice = ActivityNotice(record, c.snapshot);
-        EXPECT_EQ(notice.summary.toStdString(), "Activity at 14:30:05");
+        EXPECT_EQ(notice.summary.toStdString(), "Активность в 14:30:05");
         EXPECT_EQ(notice.body.toStdString(), c.body.toStdString());
         EXPECT_EQ(notice.image.toStdString(), c.snapshot.toStdString());
     }
@@ -73,7 +73,7 @@ TEST(ActivityNotices, ABeginningActivityIsNotifiedOnlyWhileSwitchedOn) {
         ASSERT_EQ(service.Notices().size(), step.noticesAfter);
     }
     const auto seen = service.Notices();
-    EXPECT_EQ(seen.at(0).summary.toStdString(), "Activity at 14:30:05");
+    EXPECT_EQ(seen.at(0).summary.toStdString(), "Активность в 14:30:05");
     EXPECT_EQ(seen.at(0).hints.value("image-path").toString().toStdString(),
               QUrl::fromLocalFile(snapshot).toString().toStdString());
 }

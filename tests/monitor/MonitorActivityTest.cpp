@@ -116,7 +116,7 @@ TEST_F(MonitorActivityNotice, TheProgramNotifiesAnActivityWithItsSnapshotUnlessS
         ASSERT_EQ(notices.size(), c.notices);
         if (c.notices == 0) continue;
         EXPECT_EQ(notices[0].appName.toStdString(), "Tarnwick");
-        EXPECT_NE(notices[0].body.indexOf("Recording: " + recording), -1)
+        EXPECT_NE(notices[0].body.indexOf("Запись: " + recording), -1)
             << notices[0].body.toStdString();
         EXPECT_EQ(QUrl(notices[0].hints.value("image-path").toString()).toLocalFile().toStdString(),
                   (recording.chopped(4) + ".jpg").toStdString());

@@ -2,7 +2,9 @@
 // user, and the detector watches on; a disk short before the activity records nothing.
 #include <QDir>
 #include <QFile>
+#include <optional>
 
+#include "language/Language.h"
 #include "monitor/MonitorRig.h"
 #include "support/MediaTools.h"
 #include "support/NotificationTestBus.h"
@@ -12,12 +14,16 @@ namespace {
 
 struct ShortCase {
     bool shortFromTheStart;
+    bool english;         // the English texts installed
     const char* message;  // how the box begins
+    const char* caption;  // the caption held while the disk is short
 };
 
 class MonitorDiskGuard : public MonitorRig, public ::testing::WithParamInterface<ShortCase> {};
 
 TEST_P(MonitorDiskGuard, TellsTheUserAndWatchesOn) {
+    std::optional<language::Translations> texts;
+    if (GetParam().english) texts.emplace(language::Language::English);
     Put("Recording", "KeepFreeMBytes", "100");
     ASSERT_NO_FATAL_FAILURE(StartWithAFilePerActivity());
     // The free space the guard sees: plenty, until the test takes it away.
@@ -46,6 +52,8 @@ TEST_P(MonitorDiskGuard, TellsTheUserAndWatchesOn) {
                           phase = 2;
                       } else if (phase == 2 && st == 1 && told() && BoxColour() == kBoxBlue) {
                           EXPECT_TRUE(Attention()) << "the activity goes on, unrecorded";
+                          EXPECT_EQ(form->windowTitle(), kAppTitle + QStringLiteral(": ") +
+                                                             QString::fromUtf8(GetParam().caption));
                           Key(Qt::Key_Escape);
                           phase = 3;
                       }
@@ -74,8 +82,12 @@ TEST_P(MonitorDiskGuard, TellsTheUserAndWatchesOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     When, MonitorDiskGuard,
-    ::testing::Values(ShortCase{false, "Запись активности остановлена: на диске с папкой"},
-                      ShortCase{true, "Активность не записана: на диске с папкой"}));
+    ::testing::Values(ShortCase{false, false, "Запись активности остановлена: на диске с папкой",
+                                "мало места на диске, запись не ведётся"},
+                      ShortCase{true, false, "Активность не записана: на диске с папкой",
+                                "мало места на диске, запись не ведётся"},
+                      ShortCase{true, true, "Activity not recorded: less than 10 MB is free",
+                                "low disk space, not recording"}));
 
 // An activity that the disk leaves unrecorded is still announced on the desktop, as one that
 // is not recorded.
@@ -117,8 +129,8 @@ TEST_F(MonitorRig, AnActivityLeftUnrecordedForWantOfDiskIsStillNotified) {
     int activity = 0;
     int disk = 0;
     for (const auto& notice : notices) {
-        activity += notice.body.contains(QStringLiteral("Began")) &&
-                    notice.body.contains(QStringLiteral("Not recorded"));
+        activity += notice.body.contains(QStringLiteral("Началась")) &&
+                    notice.body.contains(QStringLiteral("Не записана"));
         disk += notice.body.contains(QStringLiteral("на диске с папкой"));
     }
     EXPECT_EQ(activity, 1);

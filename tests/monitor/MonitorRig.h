@@ -201,7 +201,10 @@ protected:
     }
     int StopMessages() const {
         int n = 0;
-        for (const RecordedBox& b : boxes.boxes) n += b.text == "Датчик движения остановлен";
+        // In the language installed (Russian unless a test installs English).
+        const QString stopped =
+            QCoreApplication::translate("tarnwick::MotionMonitor", "Датчик движения остановлен");
+        for (const RecordedBox& b : boxes.boxes) n += b.text == stopped;
         return n;
     }
 

@@ -90,11 +90,10 @@ TEST_F(MonitorRig, ShortFramesAreReportedOncePerRun) {
     ASSERT_NE(camera.get(), nullptr);
     const DibFormat format = form->capwnd->driver()->format();
     const std::string expected =
-        "A frame of " + std::to_string(format.imageBytes() / 2) +
-        " bytes came from the capture driver where the video format (" +
-        std::to_string(format.width) + "x" + std::to_string(format.height) + ", " +
-        std::to_string(format.bitCount) + " bits) needs " + std::to_string(format.imageBytes()) +
-        " bytes.\r\nSuch frames are skipped.";
+        "Драйвер захвата прислал кадр в " + std::to_string(format.imageBytes() / 2) +
+        " байт, а формату видео (" + std::to_string(format.width) + "x" +
+        std::to_string(format.height) + ", " + std::to_string(format.bitCount) + " бит) нужно " +
+        std::to_string(format.imageBytes()) + " байт.\r\nТакие кадры пропускаются.";
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         boxes.boxes.clear();

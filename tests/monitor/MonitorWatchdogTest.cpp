@@ -18,7 +18,8 @@ struct CameraCase {
     const char* name;
     bool frozen;          // the failing camera sends the same picture instead of none
     const char* timeout;  // "CameraTimeoutSeconds"; nullptr: the default (5)
-    const char* raised;   // the state the caption shows; nullptr: none
+    const char* raised;   // the state the log names; nullptr: none
+    const char* caption;  // what the caption says of it meanwhile
 };
 
 class MonitorWatchdog : public MonitorRig, public ::testing::WithParamInterface<CameraCase> {};
@@ -40,7 +41,7 @@ TEST_P(MonitorWatchdog, RaisesReconnectsAndWatchesAgain) {
                 .count();
         return testCameraOutage(cameraScene, now);
     };
-    const QString raisedTitle = kAppTitle + QStringLiteral(": ") + QString::fromLatin1(c.raised);
+    const QString raisedTitle = kAppTitle + QStringLiteral(": ") + QString::fromUtf8(c.caption);
     bool raisedSeen = false;
     int phase = 0;
     std::uint64_t framesAfter = 0;
@@ -94,16 +95,18 @@ TEST_P(MonitorWatchdog, RaisesReconnectsAndWatchesAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MonitorWatchdog,
-                         ::testing::Values(CameraCase{"StopsAndResumes", false, "1", "camera lost"},
-                                           CameraCase{"Frozen", true, "1", "camera frozen"},
-                                           CameraCase{"Off", false, "0", nullptr},
+                         ::testing::Values(CameraCase{"StopsAndResumes", false, "1", "camera lost",
+                                                      "нет кадров с камеры"},
+                                           CameraCase{"Frozen", true, "1", "camera frozen",
+                                                      "изображение с камеры застыло"},
+                                           CameraCase{"Off", false, "0", nullptr, nullptr},
                                            // The default timeout (5 s) outlasts the 3 s failure.
                                            CameraCase{"DefaultOutlastsAShortFailure", false,
-                                                      nullptr, nullptr}),
+                                                      nullptr, nullptr, nullptr}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A camera that falls silent while an activity is recorded: no frame comes to end the
-// recording, so the watchdog does. The caption says "camera lost" while the camera is silent,
+// recording, so the watchdog does. The caption says so while the camera is silent,
 // the recording ends as a complete file, no new one begins until the frames come back, and then
 // the activity is recorded again.
 TEST_F(MonitorRig, ACameraSilentDuringARecordingEndsItAndIsRaised) {
@@ -122,7 +125,7 @@ TEST_F(MonitorRig, ACameraSilentDuringARecordingEndsItAndIsRaised) {
                 .count(),
             16.0);
     };
-    const QString lostTitle = kAppTitle + QStringLiteral(": camera lost");
+    const QString lostTitle = kAppTitle + QStringLiteral(": нет кадров с камеры");
     bool lostWhileSilent = false;
     bool endedWhileSilent = false;
     bool recordedWhileLost = false;

@@ -83,7 +83,7 @@ TEST(PreActivityFrames, TooManyFramesForMemorySayWhatAndLeaveTheRingEmpty) {
         const char* megabytes;
     };
     // 128 TB no machine gives; a count whose bytes do not fit in a size_t.
-    for (const Case& c : {Case{std::size_t{1} << 47 >> 21, "134217728 MB"},
+    for (const Case& c : {Case{std::size_t{1} << 47 >> 21, "всего 134217728 МБ"},
                           Case{std::numeric_limits<std::size_t>::max() / 4, ""}}) {
         PreActivityFrames ring;
         try {
@@ -91,7 +91,7 @@ TEST(PreActivityFrames, TooManyFramesForMemorySayWhatAndLeaveTheRingEmpty) {
             ADD_FAILURE() << "a ring of " << c.capacity << " frames was made";
         } catch (const std::runtime_error& e) {
             const std::string text = e.what();
-            EXPECT_NE(text.find("frames of 1024x512 at 32 bits"), std::string::npos) << text;
+            EXPECT_NE(text.find("по 1024x512, 32 бит"), std::string::npos) << text;
             EXPECT_NE(text.find(c.megabytes), std::string::npos) << text;
             EXPECT_NE(text.find("PreSeconds"), std::string::npos) << text;
         }

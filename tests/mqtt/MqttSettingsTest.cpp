@@ -64,7 +64,7 @@ TEST(PasswordFile, ReadableByOthersIsRefusedWithoutShowingThePassword) {
         ReadPasswordFile(path);
         FAIL() << "a file others may read was taken";
     } catch (const AppError& e) {
-        EXPECT_NE(e.description().find("mode 0644"), std::string::npos) << e.description();
+        EXPECT_NE(e.description().find("права 0644"), std::string::npos) << e.description();
         EXPECT_NE(e.description().find("chmod 600 " + path), std::string::npos);
         EXPECT_EQ(e.description().find("s3cret"), std::string::npos);
     }
@@ -94,7 +94,7 @@ TEST(PasswordFile, APipeIsRefusedWithoutWaitingForAWriter) {
     if (!returned) ::close(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
     const std::string answer = read.get();
     EXPECT_TRUE(returned) << "the pipe was waited on";
-    EXPECT_NE(answer.find("is not a regular file"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("не является обычным файлом"), std::string::npos) << answer;
 }
 
 TEST(MqttSettings, LoadsTheSectionAndMakesTheConfig) {

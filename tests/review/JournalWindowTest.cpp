@@ -248,7 +248,7 @@ TEST_F(JournalWindowTest, OpenLogAsksWithoutWaiting) {
     QFile::copy(LogPath(), other);
     auto window = Open();
     for (QPushButton* button : window->findChildren<QPushButton*>()) {
-        if (button->text() == QStringLiteral("Open log...")) button->click();
+        if (button->text() == QStringLiteral("Открыть журнал...")) button->click();
     }
     QFileDialog* dialog = nullptr;
     for (QFileDialog* d : window->findChildren<QFileDialog*>()) {
@@ -277,7 +277,7 @@ TEST_F(JournalWindowTest, TheShownRecordingFollowsItsFileOnceItIsWritten) {
     ASSERT_EQ(window->Model().Activities()[0].file, FileState::Writing);
     QPushButton* del = nullptr;
     for (QPushButton* button : window->findChildren<QPushButton*>()) {
-        if (button->text() == QStringLiteral("Delete…")) del = button;
+        if (button->text() == QStringLiteral("Удалить…")) del = button;
     }
     ASSERT_NE(del, nullptr);
     EXPECT_FALSE(del->isEnabled());
@@ -342,8 +342,8 @@ TEST_F(JournalWindowTest, PlaysStepsSavesAFrameAndHandsTheFileToTheDesktop) {
     EXPECT_EQ(testing::NumberOf(saved), 1);
 
     for (QPushButton* button : window->findChildren<QPushButton*>()) {
-        if (button->text() == QStringLiteral("Open in player") ||
-            button->text() == QStringLiteral("Open folder")) {
+        if (button->text() == QStringLiteral("Открыть в проигрывателе") ||
+            button->text() == QStringLiteral("Открыть папку")) {
             button->click();
         }
     }

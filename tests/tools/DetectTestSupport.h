@@ -85,9 +85,18 @@ private:
     std::filesystem::path path_;
 };
 
-// Runs tarnwick-detect with `args`; standard output and error are kept.
-inline RunResult RunDetectProgram(const TempDir& dir, const std::vector<std::string>& args) {
-    std::string command = Quote(DetectProgramPath());
+// Runs tarnwick-detect with `args`; standard output and error are kept. `environment`: NAME=VALUE
+// pairs set for the program, and NAME alone for one taken out of its environment.
+inline RunResult RunDetectProgram(const TempDir& dir, const std::vector<std::string>& args,
+                                  const std::vector<std::string>& environment = {}) {
+    std::string command;
+    if (!environment.empty()) {
+        command = "env";
+        for (const std::string& entry : environment)
+            command += (entry.find('=') == std::string::npos ? " -u " : " ") + Quote(entry);
+        command += ' ';
+    }
+    command += Quote(DetectProgramPath());
     for (const std::string& arg : args) {
         command += ' ';
         command += Quote(arg);

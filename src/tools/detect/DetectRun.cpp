@@ -19,6 +19,7 @@
 #include "monitor/CameraWatchdog.h"
 #include "monitor/DetectorStep.h"
 #include "monitor/DiskGuard.h"
+#include "monitor/ErrorText.h"
 #include "monitor/PreActivityFrames.h"
 #include "mqtt/MqttPublisher.h"
 #include "mqtt/MqttSettings.h"
@@ -30,6 +31,7 @@
 #include "tools/detect/DetectOptions.h"
 #include "tools/detect/DetectSettings.h"
 #include "tools/detect/DetectSource.h"
+#include "tools/detect/EnglishTexts.h"
 #include "tools/detect/StopSignal.h"
 
 namespace tarnwick::detect {
@@ -642,6 +644,7 @@ void CloseMqtt(std::unique_ptr<MqttPublisher>& mqtt, std::FILE* err) {
 
 int RunDetect(const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
               DetectStats* stats, const DetectSourceOpener& openSource) {
+    const EnglishTexts english;
     DetectStats localStats;
     localStats.timeParts = false;
     DetectStats& st = stats ? *stats : localStats;
@@ -711,7 +714,7 @@ int RunDetect(const std::vector<std::string>& args, std::FILE* out, std::FILE* e
         return kExitUsage;
     } catch (const AppError& e) {
         CloseMqtt(mqtt, err);
-        std::fprintf(err, "tarnwick-detect: %s\n", e.description().c_str());
+        std::fprintf(err, "tarnwick-detect: %s\n", ShownDescription(e).toStdString().c_str());
         // A stop signal that cut opening or reading short ends the run as a stop does.
         if (!StopRequested()) return kExitSourceOrOutput;
         live = ClassifySource(options.source) != SourceKind::File &&
