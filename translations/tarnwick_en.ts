@@ -43,168 +43,6 @@ Recording: %2</translation>
     </message>
 </context>
 <context>
-    <name>tarnwick::CameraSupervisor</name>
-    <message>
-        <source>нет кадров с камеры</source>
-        <translation>camera lost</translation>
-    </message>
-    <message>
-        <source>изображение с камеры застыло</source>
-        <translation>camera frozen</translation>
-    </message>
-</context>
-<context>
-    <name>tarnwick::MonitorActivity</name>
-    <message>
-        <source>мало места на диске, запись не ведётся</source>
-        <translation>low disk space, not recording</translation>
-    </message>
-    <message>
-        <source>мало места на диске</source>
-        <translation>low disk space</translation>
-    </message>
-    <message>
-        <source>нет связи с брокером MQTT %1, наблюдение продолжается</source>
-        <translation>no connection to the MQTT broker %1, watching goes on</translation>
-    </message>
-    <message>
-        <source>Запись активности остановлена: на диске с папкой %1 свободно меньше %2 МБ, а удаление старых записей Tarnwick столько места не освободит.<byte value="xd"/>
-Наблюдение продолжается.</source>
-        <translation>Activity recording stopped: less than %2 MB is free on the disk of folder %1, and deleting old Tarnwick recordings will not free that much.<byte value="xd"/>
-Watching goes on.</translation>
-    </message>
-    <message>
-        <source>Активность не записана: на диске с папкой %1 свободно меньше %2 МБ, а удаление старых записей Tarnwick столько места не освободит.<byte value="xd"/>
-Наблюдение продолжается.</source>
-        <translation>Activity not recorded: less than %2 MB is free on the disk of folder %1, and deleting old Tarnwick recordings will not free that much.<byte value="xd"/>
-Watching goes on.</translation>
-    </message>
-    <message>
-        <source>На диске с папкой %1 свободно меньше %2 МБ, а удаление старых записей Tarnwick столько места не освободит.<byte value="xd"/>
-Запись ведётся, пока свободно не меньше %3 МБ.</source>
-        <translation>Less than %2 MB is free on the disk of folder %1, and deleting old Tarnwick recordings will not free that much.<byte value="xd"/>
-Recordings go on while at least %3 MB is free.</translation>
-    </message>
-    <message>
-        <source>Активность не записана</source>
-        <translation>Not recorded</translation>
-    </message>
-    <message>
-        <source>Мало места на диске</source>
-        <translation>Low disk space</translation>
-    </message>
-</context>
-<context>
-    <name>tarnwick::MotionEngine</name>
-    <message>
-        <source>Область наблюдения выходит за пределы кадра</source>
-        <translation>The watch area lies outside the frame</translation>
-    </message>
-    <message>
-        <source>Формат видео не поддерживается датчиком движения</source>
-        <translation>The video format is not supported by the motion detector</translation>
-    </message>
-    <message>
-        <source>Недостаточно памяти</source>
-        <translation>Not enough memory</translation>
-    </message>
-</context>
-<context>
-    <name>tarnwick::MotionMonitor</name>
-    <message>
-        <source>Video Driver is not connected to Capture window</source>
-        <translation>Video Driver is not connected to Capture window</translation>
-    </message>
-    <message>
-        <source>Error retrieving Frame Bitmap Format</source>
-        <translation>Error retrieving Frame Bitmap Format</translation>
-    </message>
-    <message>
-        <source>The mode of video driver output is not supported by Motion</source>
-        <translation>The mode of video driver output is not supported by Motion</translation>
-    </message>
-    <message>
-        <source>Ошибка вызова capGetStatus при ожидании завершения Capture</source>
-        <translation>Error calling capGetStatus while waiting for Capture to end</translation>
-    </message>
-    <message>
-        <source>Датчик движения остановлен</source>
-        <translation>Motion detector stopped</translation>
-    </message>
-    <message>
-        <source>Драйвер захвата прислал кадр в %1 байт, а формату видео (%2x%3, %4 бит) нужно %5 байт.<byte value="xd"/>
-Такие кадры пропускаются.</source>
-        <translation>A frame of %1 bytes came from the capture driver where the video format (%2x%3, %4 bits) needs %5 bytes.<byte value="xd"/>
-Such frames are skipped.</translation>
-    </message>
-</context>
-<context>
-    <name>tarnwick::MqttSettings</name>
-    <message>
-        <source>раздел &quot;MQTT&quot;: Port=&quot;%1&quot; не является номером порта от 1 до 65535</source>
-        <translation>section &quot;MQTT&quot;: Port=&quot;%1&quot; is not a port number from 1 to 65535</translation>
-    </message>
-    <message>
-        <source>он пуст</source>
-        <translation>it is empty</translation>
-    </message>
-    <message>
-        <source>в нём есть подстановочный знак (&quot;+&quot; или &quot;#&quot;)</source>
-        <translation>it holds a wildcard (&quot;+&quot; or &quot;#&quot;)</translation>
-    </message>
-    <message>
-        <source>в нём есть символ NUL</source>
-        <translation>it holds a NUL character</translation>
-    </message>
-    <message>
-        <source>он начинается с &quot;$&quot;, а такие темы брокер держит для себя</source>
-        <translation>it begins with &quot;$&quot;, which the broker keeps for its own topics</translation>
-    </message>
-    <message>
-        <source>в нём есть пустой уровень темы</source>
-        <translation>it has an empty topic level</translation>
-    </message>
-    <message>
-        <source>он не в кодировке UTF-8</source>
-        <translation>it is not valid UTF-8</translation>
-    </message>
-    <message>
-        <source>в нём есть управляющий символ</source>
-        <translation>it holds a control character</translation>
-    </message>
-    <message>
-        <source>не удаётся прочитать файл пароля MQTT %1: %2</source>
-        <translation>cannot read the MQTT password file %1: %2</translation>
-    </message>
-    <message>
-        <source>файл пароля MQTT %1 не является обычным файлом</source>
-        <translation>the MQTT password file %1 is not a regular file</translation>
-    </message>
-    <message>
-        <source>у файла пароля MQTT %1 права %2: его может читать не только владелец, поэтому он не используется; оставьте чтение только владельцу (chmod 600 %1)</source>
-        <translation>the MQTT password file %1 has mode %2: others than its owner may read it, so it is not used; make it readable by its owner only (chmod 600 %1)</translation>
-    </message>
-    <message>
-        <source>раздел &quot;MQTT&quot;: CAFile задан, а TLS выключен (задайте TLS=1)</source>
-        <translation>section &quot;MQTT&quot;: CAFile is given but TLS is off (set TLS=1)</translation>
-    </message>
-    <message>
-        <source>раздел &quot;MQTT&quot;: PasswordFile задан без Username</source>
-        <translation>section &quot;MQTT&quot;: PasswordFile is given without a Username</translation>
-    </message>
-    <message>
-        <source>раздел &quot;MQTT&quot;: TopicPrefix не годится в начало тем: %1</source>
-        <translation>section &quot;MQTT&quot;: TopicPrefix cannot begin topics: %1</translation>
-    </message>
-</context>
-<context>
-    <name>tarnwick::PreActivityFrames</name>
-    <message>
-        <source>не хватает памяти, чтобы хранить кадры до активности (%1 шт. по %2x%3, %4 бит, всего %5 МБ): уменьшите PreSeconds в разделе &quot;Recording&quot;</source>
-        <translation>not enough memory to keep %1 frames of %2x%3 at %4 bits (%5 MB) before an activity: lower PreSeconds in section &quot;Recording&quot;</translation>
-    </message>
-</context>
-<context>
     <name>tarnwick::AudioCompression</name>
     <message>
         <source>Список звуковых форматов запрошен неверно</source>
@@ -303,6 +141,17 @@ Such frames are skipped.</translation>
     <message>
         <source>запись не удалась</source>
         <translation>write failed</translation>
+    </message>
+</context>
+<context>
+    <name>tarnwick::CameraSupervisor</name>
+    <message>
+        <source>нет кадров с камеры</source>
+        <translation>camera lost</translation>
+    </message>
+    <message>
+        <source>изображение с камеры застыло</source>
+        <translation>camera frozen</translation>
     </message>
 </context>
 <context>
@@ -873,10 +722,154 @@ to %1.</translation>
     </message>
 </context>
 <context>
+    <name>tarnwick::MonitorActivity</name>
+    <message>
+        <source>мало места на диске, запись не ведётся</source>
+        <translation>low disk space, not recording</translation>
+    </message>
+    <message>
+        <source>мало места на диске</source>
+        <translation>low disk space</translation>
+    </message>
+    <message>
+        <source>нет связи с брокером MQTT %1, наблюдение продолжается</source>
+        <translation>no connection to the MQTT broker %1, watching goes on</translation>
+    </message>
+    <message>
+        <source>Запись активности остановлена: на диске с папкой %1 свободно меньше %2 МБ, а удаление старых записей Tarnwick столько места не освободит.<byte value="xd"/>
+Наблюдение продолжается.</source>
+        <translation>Activity recording stopped: less than %2 MB is free on the disk of folder %1, and deleting old Tarnwick recordings will not free that much.<byte value="xd"/>
+Watching goes on.</translation>
+    </message>
+    <message>
+        <source>Активность не записана: на диске с папкой %1 свободно меньше %2 МБ, а удаление старых записей Tarnwick столько места не освободит.<byte value="xd"/>
+Наблюдение продолжается.</source>
+        <translation>Activity not recorded: less than %2 MB is free on the disk of folder %1, and deleting old Tarnwick recordings will not free that much.<byte value="xd"/>
+Watching goes on.</translation>
+    </message>
+    <message>
+        <source>На диске с папкой %1 свободно меньше %2 МБ, а удаление старых записей Tarnwick столько места не освободит.<byte value="xd"/>
+Запись ведётся, пока свободно не меньше %3 МБ.</source>
+        <translation>Less than %2 MB is free on the disk of folder %1, and deleting old Tarnwick recordings will not free that much.<byte value="xd"/>
+Recordings go on while at least %3 MB is free.</translation>
+    </message>
+    <message>
+        <source>Активность не записана</source>
+        <translation>Not recorded</translation>
+    </message>
+    <message>
+        <source>Мало места на диске</source>
+        <translation>Low disk space</translation>
+    </message>
+</context>
+<context>
+    <name>tarnwick::MotionEngine</name>
+    <message>
+        <source>Область наблюдения выходит за пределы кадра</source>
+        <translation>The watch area lies outside the frame</translation>
+    </message>
+    <message>
+        <source>Формат видео не поддерживается датчиком движения</source>
+        <translation>The video format is not supported by the motion detector</translation>
+    </message>
+    <message>
+        <source>Недостаточно памяти</source>
+        <translation>Not enough memory</translation>
+    </message>
+</context>
+<context>
+    <name>tarnwick::MotionMonitor</name>
+    <message>
+        <source>Video Driver is not connected to Capture window</source>
+        <translation>Video Driver is not connected to Capture window</translation>
+    </message>
+    <message>
+        <source>Error retrieving Frame Bitmap Format</source>
+        <translation>Error retrieving Frame Bitmap Format</translation>
+    </message>
+    <message>
+        <source>The mode of video driver output is not supported by Motion</source>
+        <translation>The mode of video driver output is not supported by Motion</translation>
+    </message>
+    <message>
+        <source>Ошибка вызова capGetStatus при ожидании завершения Capture</source>
+        <translation>Error calling capGetStatus while waiting for Capture to end</translation>
+    </message>
+    <message>
+        <source>Датчик движения остановлен</source>
+        <translation>Motion detector stopped</translation>
+    </message>
+    <message>
+        <source>Драйвер захвата прислал кадр в %1 байт, а формату видео (%2x%3, %4 бит) нужно %5 байт.<byte value="xd"/>
+Такие кадры пропускаются.</source>
+        <translation>A frame of %1 bytes came from the capture driver where the video format (%2x%3, %4 bits) needs %5 bytes.<byte value="xd"/>
+Such frames are skipped.</translation>
+    </message>
+</context>
+<context>
     <name>tarnwick::MotionSettings</name>
     <message>
         <source>Параметр &quot;%1&quot;: значение &quot;%2&quot; не является состоянием флажка (0, 1 или 2)</source>
         <translation>Setting &quot;%1&quot;: value &quot;%2&quot; is not a check box state (0, 1 or 2)</translation>
+    </message>
+</context>
+<context>
+    <name>tarnwick::MqttSettings</name>
+    <message>
+        <source>раздел &quot;MQTT&quot;: Port=&quot;%1&quot; не является номером порта от 1 до 65535</source>
+        <translation>section &quot;MQTT&quot;: Port=&quot;%1&quot; is not a port number from 1 to 65535</translation>
+    </message>
+    <message>
+        <source>он пуст</source>
+        <translation>it is empty</translation>
+    </message>
+    <message>
+        <source>в нём есть подстановочный знак (&quot;+&quot; или &quot;#&quot;)</source>
+        <translation>it holds a wildcard (&quot;+&quot; or &quot;#&quot;)</translation>
+    </message>
+    <message>
+        <source>в нём есть символ NUL</source>
+        <translation>it holds a NUL character</translation>
+    </message>
+    <message>
+        <source>он начинается с &quot;$&quot;, а такие темы брокер держит для себя</source>
+        <translation>it begins with &quot;$&quot;, which the broker keeps for its own topics</translation>
+    </message>
+    <message>
+        <source>в нём есть пустой уровень темы</source>
+        <translation>it has an empty topic level</translation>
+    </message>
+    <message>
+        <source>он не в кодировке UTF-8</source>
+        <translation>it is not valid UTF-8</translation>
+    </message>
+    <message>
+        <source>в нём есть управляющий символ</source>
+        <translation>it holds a control character</translation>
+    </message>
+    <message>
+        <source>не удаётся прочитать файл пароля MQTT %1: %2</source>
+        <translation>cannot read the MQTT password file %1: %2</translation>
+    </message>
+    <message>
+        <source>файл пароля MQTT %1 не является обычным файлом</source>
+        <translation>the MQTT password file %1 is not a regular file</translation>
+    </message>
+    <message>
+        <source>у файла пароля MQTT %1 права %2: его может читать не только владелец, поэтому он не используется; оставьте чтение только владельцу (chmod 600 %1)</source>
+        <translation>the MQTT password file %1 has mode %2: others than its owner may read it, so it is not used; make it readable by its owner only (chmod 600 %1)</translation>
+    </message>
+    <message>
+        <source>раздел &quot;MQTT&quot;: CAFile задан, а TLS выключен (задайте TLS=1)</source>
+        <translation>section &quot;MQTT&quot;: CAFile is given but TLS is off (set TLS=1)</translation>
+    </message>
+    <message>
+        <source>раздел &quot;MQTT&quot;: PasswordFile задан без Username</source>
+        <translation>section &quot;MQTT&quot;: PasswordFile is given without a Username</translation>
+    </message>
+    <message>
+        <source>раздел &quot;MQTT&quot;: TopicPrefix не годится в начало тем: %1</source>
+        <translation>section &quot;MQTT&quot;: TopicPrefix cannot begin topics: %1</translation>
     </message>
 </context>
 <context>
@@ -888,6 +881,13 @@ to %1.</translation>
     <message>
         <source>Параметр &quot;%1&quot;: значение &quot;%2&quot; вне допустимых пределов (от %3 до %4)</source>
         <translation>Parameter &quot;%1&quot;: the value &quot;%2&quot; is out of range (%3 to %4)</translation>
+    </message>
+</context>
+<context>
+    <name>tarnwick::PreActivityFrames</name>
+    <message>
+        <source>не хватает памяти, чтобы хранить кадры до активности (%1 шт. по %2x%3, %4 бит, всего %5 МБ): уменьшите PreSeconds в разделе &quot;Recording&quot;</source>
+        <translation>not enough memory to keep %1 frames of %2x%3 at %4 bits (%5 MB) before an activity: lower PreSeconds in section &quot;Recording&quot;</translation>
     </message>
 </context>
 <context>
