@@ -15,6 +15,7 @@
 #include "platform/capture/CaptureDriver.h"
 #include "platform/capture/TestCamera.h"
 #include "support/MediaTools.h"
+#include "support/TestCameraIndex.h"
 
 namespace tarnwick::testing {
 namespace {
@@ -120,13 +121,8 @@ protected:
         QFile::remove(CaptureFile());
         QFile::remove(LogFile());
         IniSettingsStore store(SettingsFile());
-        int cameraIndex = 0;
-        const std::vector<DriverEntry> drivers = systemCaptureDrivers(nullptr);
-        for (std::size_t i = 0; i < drivers.size(); ++i) {
-            if (drivers[i].name == TestCameraDriver::driverName())
-                cameraIndex = static_cast<int>(i);
-        }
-        store.SaveSetting("Tarnwick", "driver", "index", QString::number(cameraIndex));
+        store.SaveSetting("Tarnwick", "driver", "index",
+                          QString::number(testing::TestCameraIndex()));
         const auto motion = [&](const char* key, const QString& value) {
             store.SaveSetting("Tarnwick", "Motion Monitor", key, value);
         };

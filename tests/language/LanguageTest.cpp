@@ -5,11 +5,10 @@
 
 #include <QCoreApplication>
 #include <QLocale>
-#include <QProcess>
-#include <QProcessEnvironment>
 
 #include "language/Language.h"
 #include "platform/NumberRules.h"
+#include "support/LocaleChild.h"
 
 namespace tarnwick::language {
 namespace {
@@ -64,7 +63,7 @@ TEST(LanguageChild, PrintsChoice) {
     const Choice choice = ChooseFromEnvironment();
     Translations texts(choice.language);
     const auto comma = ParseLocaleNumber(QStringLiteral("0,5"), QLocale::system());
-    std::printf("language=%s comma=%s\n", Code(choice.language).toUtf8().constData(),
+    std::printf("language=%s\ncomma=%s\n", Code(choice.language).toUtf8().constData(),
                 comma ? QByteArray::number(*comma).constData() : "none");
 }
 
@@ -88,24 +87,13 @@ TEST(LanguageTest, ChoiceFollowsEnvironment) {
     };
     for (const EnvRow& row : rows) {
         SCOPED_TRACE(row.set.join(' ').toStdString());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name :
-             {"LANG", "LANGUAGE", "LC_ALL", "LC_MESSAGES", "LC_NUMERIC", "TARNWICK_LANGUAGE"})
-            env.remove(QString::fromLatin1(name));
-        for (const QString& pair : row.set)
-            env.insert(pair.section('=', 0, 0), pair.section('=', 1));
-        env.insert(QStringLiteral("TARNWICK_LANGUAGE_CHILD"), QStringLiteral("1"));
-        QProcess child;
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=LanguageChild.PrintsChoice")});
-        ASSERT_TRUE(child.waitForFinished(120000)) << child.errorString().toStdString();
-        const QString out = QString::fromUtf8(child.readAllStandardOutput());
-        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-        EXPECT_TRUE(out.contains(
-            QStringLiteral("language=%1 comma=%2")
-                .arg(QString::fromLatin1(row.language), QString::fromLatin1(row.comma))))
-            << out.toStdString();
+        const testing::LocaleChildRun child =
+            testing::RunUnderLocale(row.set, QStringLiteral("TARNWICK_LANGUAGE_CHILD"),
+                                    QStringLiteral("LanguageChild.PrintsChoice"));
+        ASSERT_TRUE(child.finished) << child.error.toStdString();
+        EXPECT_EQ(child.exitCode, 0) << child.out.toStdString();
+        EXPECT_EQ(child.reported.value("language"), QString::fromLatin1(row.language));
+        EXPECT_EQ(child.reported.value("comma"), QString::fromLatin1(row.comma));
     }
 }
 

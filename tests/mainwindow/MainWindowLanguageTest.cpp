@@ -5,13 +5,12 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <cstdio>
 
 #include "commands/mCmnDlg.h"
 #include "language/Language.h"
 #include "mainwindow/frmMainTestSupport.h"
+#include "support/LocaleChild.h"
 
 namespace tarnwick {
 namespace {
@@ -110,25 +109,12 @@ TEST(MainWindowLanguage, FollowsTheEnvironment) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.set.join(' ').toStdString());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name :
-             {"LANG", "LANGUAGE", "LC_ALL", "LC_MESSAGES", "LC_NUMERIC", "TARNWICK_LANGUAGE"})
-            env.remove(QString::fromLatin1(name));
-        for (const QString& pair : row.set)
-            env.insert(pair.section('=', 0, 0), pair.section('=', 1));
-        env.insert(QStringLiteral("TARNWICK_MAINWINDOW_LANGUAGE_CHILD"), QStringLiteral("1"));
-        QProcess child;
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=MainWindowTest.LanguageChildReportsItsTexts")});
-        ASSERT_TRUE(child.waitForFinished(120000)) << child.errorString().toStdString();
-        const QString out = QString::fromUtf8(child.readAllStandardOutput());
-        ASSERT_EQ(child.exitCode(), 0) << out.toStdString();
-        QMap<QString, QString> reported;
-        for (const QString& line : out.split(QLatin1Char('\n'))) {
-            const qsizetype eq = line.indexOf(QLatin1Char('='));
-            if (eq > 0) reported.insert(line.left(eq), line.mid(eq + 1));
-        }
+        const testing::LocaleChildRun child =
+            testing::RunUnderLocale(row.set, QStringLiteral("TARNWICK_MAINWINDOW_LANGUAGE_CHILD"),
+                                    QStringLiteral("MainWindowTest.LanguageChildReportsItsTexts"));
+        ASSERT_TRUE(child.finished) << child.error.toStdString();
+        ASSERT_EQ(child.exitCode, 0) << child.out.toStdString();
+        const QMap<QString, QString>& reported = child.reported;
         EXPECT_EQ(reported.value("menubar"), QString::fromUtf8(row.shown.menubar));
         EXPECT_EQ(reported.value("file"), QString::fromUtf8(row.shown.file));
         EXPECT_EQ(reported.value("detector"), QString::fromUtf8(row.shown.detector));

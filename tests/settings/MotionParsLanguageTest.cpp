@@ -8,8 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <cstdio>
 
 #include "language/Language.h"
@@ -17,6 +15,7 @@
 #include "settings/MotionParsControls.h"
 #include "settings/MotionSettings.h"
 #include "settings/frmMotionPars.h"
+#include "support/LocaleChild.h"
 #include "support/RecordingMessageBoxes.h"
 
 namespace tarnwick {
@@ -100,21 +99,12 @@ TEST(MotionParsLanguage, TextsFollowTheEnvironmentAndNumbersTheLocale) {
     };
     for (const EnvRow& row : rows) {
         SCOPED_TRACE(row.set.join(' ').toStdString());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name :
-             {"LANG", "LANGUAGE", "LC_ALL", "LC_MESSAGES", "LC_NUMERIC", "TARNWICK_LANGUAGE"})
-            env.remove(QString::fromLatin1(name));
-        for (const QString& pair : row.set)
-            env.insert(pair.section('=', 0, 0), pair.section('=', 1));
-        env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        QProcess child;
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=MotionParsLanguageChild.*")});
-        ASSERT_TRUE(child.waitForFinished(120000)) << child.errorString().toStdString();
-        const QString out = QString::fromUtf8(child.readAllStandardOutput());
-        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+        const testing::LocaleChildRun child =
+            testing::RunUnderLocale(row.set, QString::fromLatin1(kChildVariable),
+                                    QStringLiteral("MotionParsLanguageChild.*"));
+        ASSERT_TRUE(child.finished) << child.error.toStdString();
+        EXPECT_EQ(child.exitCode, 0) << child.out.toStdString();
+        const QString& out = child.out;
         const std::pair<const char*, const char*> fields[] = {
             {"title", row.expected.title},
             {"caption", row.expected.caption},

@@ -22,6 +22,7 @@
 #include "platform/capture/TestCamera.h"
 #include "support/MediaTools.h"
 #include "support/ProgramWindowTest.h"
+#include "support/TestCameraIndex.h"
 
 namespace tarnwick::testing {
 namespace {
@@ -46,13 +47,8 @@ TEST_F(DetectorKeysWindowTest, EnterStartsEscStopsAndTheCrossingIsRecorded) {
     const QString captureFile = dir.filePath("MONITOR.AVI");
     {
         IniSettingsStore store(QDir(config).filePath("Tarnwick/Tarnwick.ini"));
-        int cameraIndex = 0;
-        const std::vector<DriverEntry> drivers = systemCaptureDrivers(nullptr);
-        for (std::size_t i = 0; i < drivers.size(); ++i) {
-            if (drivers[i].name == TestCameraDriver::driverName())
-                cameraIndex = static_cast<int>(i);
-        }
-        store.SaveSetting("Tarnwick", "driver", "index", QString::number(cameraIndex));
+        store.SaveSetting("Tarnwick", "driver", "index",
+                          QString::number(testing::TestCameraIndex()));
         store.SaveSetting("Tarnwick", "Motion Monitor", "CaptureTarget", captureFile);
         store.SaveSetting("Tarnwick", "Motion Monitor", "Seconds_KeepAttention", "1");
         store.SaveSetting("Tarnwick", "Motion Monitor", "FPS_Capture", "5");

@@ -18,6 +18,7 @@
 #include "platform/capture/CaptureDriver.h"
 #include "platform/capture/TestCamera.h"
 #include "support/ProgramWindowTest.h"
+#include "support/TestCameraIndex.h"
 
 namespace tarnwick::testing {
 namespace {
@@ -51,13 +52,8 @@ TEST_F(JournalFromMenuWindowTest, CtrlJOpensItWhileTheDetectorRecordsAndTheNewAc
     const QString log = dir.filePath("activity.log");
     {
         IniSettingsStore store(QDir(config).filePath("Tarnwick/Tarnwick.ini"));
-        int cameraIndex = 0;
-        const std::vector<DriverEntry> drivers = systemCaptureDrivers(nullptr);
-        for (std::size_t i = 0; i < drivers.size(); ++i) {
-            if (drivers[i].name == TestCameraDriver::driverName())
-                cameraIndex = static_cast<int>(i);
-        }
-        store.SaveSetting("Tarnwick", "driver", "index", QString::number(cameraIndex));
+        store.SaveSetting("Tarnwick", "driver", "index",
+                          QString::number(testing::TestCameraIndex()));
         store.SaveSetting("Tarnwick", "Motion Monitor", "CaptureTarget",
                           dir.filePath("MONITOR.AVI"));
         store.SaveSetting("Tarnwick", "Motion Monitor", "Seconds_KeepAttention", "1");
