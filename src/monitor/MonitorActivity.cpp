@@ -197,8 +197,8 @@ void MonitorActivity::Refuse(bool running) {
                       "а удаление старых записей Tarnwick столько места не освободит.\r\n"
                       "Наблюдение продолжается.");
     Report(DiskCaption(),
-           text.arg(QDir::toNativeSeparators(guard_.Folder()))
-               .arg(guard_.FloorMBytes() / 10.0, 0, 'g', 3),
+           text.arg(QDir::toNativeSeparators(guard_.Folder()),
+                    QString::number(guard_.FloorMBytes() / 10.0, 'g', 3)),
            true, QString::fromUtf8(kDiskCaption));
 }
 
@@ -206,15 +206,15 @@ void MonitorActivity::TellBelowFloor() {
     // Once per run: every recorded frame asks.
     if (belowFloorTold_) return;
     belowFloorTold_ = true;
-    Report(DiskLowCaption(),
-           QCoreApplication::translate(
-               "tarnwick::MonitorActivity",
-               "На диске с папкой %1 свободно меньше %2 МБ, а удаление старых записей Tarnwick "
-               "столько места не освободит.\r\nЗапись ведётся, пока свободно не меньше %3 МБ.")
-               .arg(QDir::toNativeSeparators(guard_.Folder()))
-               .arg(guard_.FloorMBytes())
-               .arg(guard_.FloorMBytes() / 10.0, 0, 'g', 3),
-           false, QString::fromUtf8(kDiskLowCaption));
+    Report(
+        DiskLowCaption(),
+        QCoreApplication::translate(
+            "tarnwick::MonitorActivity",
+            "На диске с папкой %1 свободно меньше %2 МБ, а удаление старых записей Tarnwick "
+            "столько места не освободит.\r\nЗапись ведётся, пока свободно не меньше %3 МБ.")
+            .arg(QDir::toNativeSeparators(guard_.Folder()), QString::number(guard_.FloorMBytes()),
+                 QString::number(guard_.FloorMBytes() / 10.0, 'g', 3)),
+        false, QString::fromUtf8(kDiskLowCaption));
 }
 
 void MonitorActivity::Report(const QString& caption, const QString& text, bool notRecorded,
