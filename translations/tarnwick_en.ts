@@ -810,7 +810,7 @@ Such frames are skipped.</translation>
     <name>tarnwick::MotionSettings</name>
     <message>
         <source>Параметр &quot;%1&quot;: значение &quot;%2&quot; не является состоянием флажка (0, 1 или 2)</source>
-        <translation>Setting &quot;%1&quot;: value &quot;%2&quot; is not a check box state (0, 1 or 2)</translation>
+        <translation>Setting &quot;%1&quot;: the value &quot;%2&quot; is not a check box state (0, 1 or 2)</translation>
     </message>
 </context>
 <context>
@@ -876,11 +876,11 @@ Such frames are skipped.</translation>
     <name>tarnwick::NumberRules</name>
     <message>
         <source>Параметр &quot;%1&quot;: значение &quot;%2&quot; не является числом</source>
-        <translation>Parameter &quot;%1&quot;: the value &quot;%2&quot; is not a number</translation>
+        <translation>Setting &quot;%1&quot;: the value &quot;%2&quot; is not a number</translation>
     </message>
     <message>
         <source>Параметр &quot;%1&quot;: значение &quot;%2&quot; вне допустимых пределов (от %3 до %4)</source>
-        <translation>Parameter &quot;%1&quot;: the value &quot;%2&quot; is out of range (%3 to %4)</translation>
+        <translation>Setting &quot;%1&quot;: the value &quot;%2&quot; is out of range (%3 to %4)</translation>
     </message>
 </context>
 <context>
@@ -1242,19 +1242,19 @@ Such frames are skipped.</translation>
     <name>tarnwick::activitylog</name>
     <message>
         <source>Не удалось записать журнал активности %1: %2</source>
-        <translation>cannot write the activity log %1: %2</translation>
+        <translation>Cannot write the activity log %1: %2</translation>
     </message>
     <message>
         <source>Не удалось записать журнал активности %1: не удалось создать папку %2</source>
-        <translation>cannot write the activity log %1: cannot create the folder %2</translation>
+        <translation>Cannot write the activity log %1: cannot create the folder %2</translation>
     </message>
     <message>
         <source>Не удалось записать журнал активности %1: имя записи %2 содержит табуляцию или перевод строки, которых не может быть в строке журнала</source>
-        <translation>cannot write the activity log %1: the recording&apos;s name %2 holds a tab or a line break, which a log line cannot hold</translation>
+        <translation>Cannot write the activity log %1: the recording&apos;s name %2 holds a tab or a line break, which a log line cannot hold</translation>
     </message>
     <message>
         <source>Не удалось записать журнал активности %1: состояние камеры содержит перевод строки</source>
-        <translation>cannot write the activity log %1: a camera state holds a line break</translation>
+        <translation>Cannot write the activity log %1: a camera state holds a line break</translation>
     </message>
     <message>
         <source>это не обычный файл</source>

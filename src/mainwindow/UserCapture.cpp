@@ -58,9 +58,8 @@ QString CaptureFailureText(const QStringList& errors, const CaptureOutcome& outc
     if (outcome.began && outcome.frames > 0) {
         kept = QCoreApplication::translate("tarnwick::UserCapture",
                                            "Сохранено в %1: кадров %2, секунд %3.")
-                   .arg(outcome.file)
-                   .arg(outcome.frames)
-                   .arg(outcome.elapsedMs / 1000.0, 0, 'f', 1);
+                   .arg(outcome.file, QString::number(outcome.frames),
+                        QString::number(outcome.elapsedMs / 1000.0, 'f', 1));
     } else if (outcome.file.isEmpty()) {
         kept = QCoreApplication::translate("tarnwick::UserCapture", "Ничего не записано.");
     } else if (!outcome.began && outcome.fileExisted && outcome.fileUntouched) {

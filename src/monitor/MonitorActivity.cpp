@@ -18,13 +18,18 @@ namespace tarnwick {
 namespace {
 
 // The captions of a disk short of its floor, held while it lasts: nothing is recorded, or
-// recordings go on below the floor.
+// recordings go on below the floor. The activity log keeps them as written, whatever the
+// user's language: scripts and other readers of the log look for the same words.
+constexpr const char* kDiskCaption =
+    QT_TRANSLATE_NOOP("tarnwick::MonitorActivity", "мало места на диске, запись не ведётся");
+constexpr const char* kDiskLowCaption =
+    QT_TRANSLATE_NOOP("tarnwick::MonitorActivity", "мало места на диске");
+
 QString DiskCaption() {
-    return QCoreApplication::translate("tarnwick::MonitorActivity",
-                                       "мало места на диске, запись не ведётся");
+    return QCoreApplication::translate("tarnwick::MonitorActivity", kDiskCaption);
 }
 QString DiskLowCaption() {
-    return QCoreApplication::translate("tarnwick::MonitorActivity", "мало места на диске");
+    return QCoreApplication::translate("tarnwick::MonitorActivity", kDiskLowCaption);
 }
 
 // The caption of a broker that does not answer, held while the outage lasts.
@@ -191,26 +196,29 @@ void MonitorActivity::Refuse(bool running) {
                       "Активность не записана: на диске с папкой %1 свободно меньше %2 МБ, "
                       "а удаление старых записей Tarnwick столько места не освободит.\r\n"
                       "Наблюдение продолжается.");
-    Report(DiskCaption(), text.arg(QDir::toNativeSeparators(guard_.Folder()))
-                              .arg(guard_.FloorMBytes() / 10.0, 0, 'g', 3));
+    Report(DiskCaption(),
+           text.arg(QDir::toNativeSeparators(guard_.Folder()),
+                    QString::number(guard_.FloorMBytes() / 10.0, 'g', 3)),
+           true, QString::fromUtf8(kDiskCaption));
 }
 
 void MonitorActivity::TellBelowFloor() {
     // Once per run: every recorded frame asks.
     if (belowFloorTold_) return;
     belowFloorTold_ = true;
-    Report(DiskLowCaption(),
-           QCoreApplication::translate(
-               "tarnwick::MonitorActivity",
-               "На диске с папкой %1 свободно меньше %2 МБ, а удаление старых записей Tarnwick "
-               "столько места не освободит.\r\nЗапись ведётся, пока свободно не меньше %3 МБ.")
-               .arg(QDir::toNativeSeparators(guard_.Folder()))
-               .arg(guard_.FloorMBytes())
-               .arg(guard_.FloorMBytes() / 10.0, 0, 'g', 3),
-           false);
+    Report(
+        DiskLowCaption(),
+        QCoreApplication::translate(
+            "tarnwick::MonitorActivity",
+            "На диске с папкой %1 свободно меньше %2 МБ, а удаление старых записей Tarnwick "
+            "столько места не освободит.\r\nЗапись ведётся, пока свободно не меньше %3 МБ.")
+            .arg(QDir::toNativeSeparators(guard_.Folder()), QString::number(guard_.FloorMBytes()),
+                 QString::number(guard_.FloorMBytes() / 10.0, 'g', 3)),
+        false, QString::fromUtf8(kDiskLowCaption));
 }
 
-void MonitorActivity::Report(const QString& caption, const QString& text, bool notRecorded) {
+void MonitorActivity::Report(const QString& caption, const QString& text, bool notRecorded,
+                             const QString& logged) {
     // Told once while it lasts: the next activity that meets the same cause adds nothing.
     if (caption == held_) return;
     held_ = caption;
@@ -219,7 +227,8 @@ void MonitorActivity::Report(const QString& caption, const QString& text, bool n
     if (!tracker_.LogPath().isEmpty()) {
         try {
             AppendCameraLog(tracker_.LogPath(), now_,
-                            (notRecorded ? QStringLiteral("not recorded: ") : QString()) + caption);
+                            (notRecorded ? QStringLiteral("not recorded: ") : QString()) +
+                                (logged.isEmpty() ? caption : logged));
         } catch (const AppError&) {
             // The log that cannot be written is the failure being told.
         }

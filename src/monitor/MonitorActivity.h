@@ -61,7 +61,10 @@ public:
     // recorded and why, a desktop notice says it, and the first one of a run waits for the
     // run's one message box.
     // `notRecorded`: the failure leaves the activity unrecorded (the log line says so).
-    void Report(const QString& caption, const QString& text, bool notRecorded = true);
+    // `logged`: what the log line says when it is not the caption (a caption of fixed words,
+    // which the log keeps untranslated).
+    void Report(const QString& caption, const QString& text, bool notRecorded = true,
+                const QString& logged = QString());
     // The cause of the held caption has ended (space came back, a recording was made).
     void Release();
     // The caption held now: a failure of the recording, else a broker outage that lasts (the

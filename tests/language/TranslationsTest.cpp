@@ -146,6 +146,12 @@ std::vector<Literal> ScanLiterals(const QString& file, const QString& code) {
                                          QStringLiteral("showMessage"),
                                          QStringLiteral("setTabText"),
                                          QStringLiteral("addItem"),
+                                         QStringLiteral("addRow"),
+                                         QStringLiteral("setSuffix"),
+                                         QStringLiteral("setPrefix"),
+                                         QStringLiteral("show"),
+                                         QStringLiteral("ShowError"),
+                                         QStringLiteral("QueueBox"),
                                          QStringLiteral("QLabel"),
                                          QStringLiteral("QPushButton"),
                                          QStringLiteral("QCheckBox"),
@@ -198,8 +204,13 @@ std::vector<Literal> ScanLiterals(const QString& file, const QString& code) {
             Literal literal{file, at, Unescape(code.mid(i + 1, j - i - 1)), false, false, false};
             // What stands before: wrappers are looked through, then "name (".
             qsizetype k = recent.size() - 1;
-            while (k >= 1 && recent[k] == QLatin1String("(") && kWrappers.contains(recent[k - 1]))
+            while (k >= 1 && recent[k] == QLatin1String("(") && kWrappers.contains(recent[k - 1])) {
                 k -= 2;
+                // A qualified wrapper (QString::fromUtf8): its class and "::" go too.
+                while (k >= 2 && recent[k] == QLatin1String(":") &&
+                       recent[k - 1] == QLatin1String(":"))
+                    k -= 3;
+            }
             if (k >= 1 && recent[k] == QLatin1String("(")) {
                 literal.marked = kMarkers.contains(recent[k - 1]);
                 literal.sink = kSinks.contains(recent[k - 1]);
@@ -253,6 +264,15 @@ bool HasLetter(const QString& text) {
     for (QChar c : text)
         if (c.isLetter()) return true;
     return false;
+}
+
+// A literal the user would read untranslated: Russian text that is not marked (being part of
+// some other marked text is not enough), or a caption handed to a widget or a box as it is.
+// `sources`: every text lupdate found, joined with NUL.
+bool Unmarked(const Literal& l, const QString& sources) {
+    if (l.exempt) return false;
+    if (HasCyrillic(l.text) && (!l.marked || !sources.contains(l.text))) return true;
+    return l.sink && !l.marked && HasLetter(l.text);
 }
 
 class TranslationsTest : public ::testing::Test {
@@ -330,10 +350,7 @@ TEST_F(TranslationsTest, EveryUserVisibleLiteralIsMarked) {
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
         ++files;
         for (const Literal& l : ScanLiterals(rel, QString::fromUtf8(file.readAll()))) {
-            if (l.exempt) continue;
-            const bool russianUnmarked = HasCyrillic(l.text) && !all.contains(l.text);
-            const bool captionUnmarked = l.sink && !l.marked && HasLetter(l.text);
-            if (russianUnmarked || captionUnmarked)
+            if (Unmarked(l, all))
                 unmarked << QStringLiteral("%1:%2: \"%3\"").arg(l.file).arg(l.line).arg(l.text);
         }
     }
@@ -351,7 +368,8 @@ TEST(TranslationsScanTest, FindsLiteralsAndWhatStandsBeforeThem) {
         "/* \"тоже\" */ const char* key = \"Motion Monitor\";\n"
         "QCoreApplication::translate(\"Ctx\", \"Текст\");\n"
         "const char k = '\"'; int big = 1'000;\n"
-        "x = \"ключ\"; // untranslated: a file format's word\n");
+        "x = \"ключ\"; // untranslated: a file format's word\n"
+        "box->setTitle(QString::fromLatin1(\"Sound\"));\n");
     const std::vector<Literal> found = ScanLiterals(QStringLiteral("f.cpp"), code);
     std::vector<std::tuple<int, QString, bool, bool, bool>> got;
     for (const Literal& l : found) got.emplace_back(l.line, l.text, l.marked, l.sink, l.exempt);
@@ -363,8 +381,36 @@ TEST(TranslationsScanTest, FindsLiteralsAndWhatStandsBeforeThem) {
         {6, QStringLiteral("Ctx"), true, false, false},
         {6, QStringLiteral("Текст"), true, false, false},
         {8, QStringLiteral("ключ"), false, false, true},
+        {9, QStringLiteral("Sound"), false, true, false},
     };
     EXPECT_EQ(got, expected);
+}
+
+TEST(TranslationsScanTest, TellsWhatTheUserWouldReadUntranslated) {
+    // What lupdate found: one marked text that holds a shorter Russian word.
+    const QString sources =
+        QStringLiteral("Яркость с гамма коррекцией %1") + QChar(0) + QStringLiteral("Готово");
+    struct Row {
+        const char* code;
+        bool unmarked;
+    };
+    const Row rows[] = {
+        {"setText(tr(\"Готово\"));", false},
+        {"const QString name = QStringLiteral(\"Яркость\");", true},
+        {"const QString name = QStringLiteral(\"Закрыто\");", true},
+        {"x = tr(\"Закрыто\");", true},
+        {"x = \"Яркость\"; // untranslated: a key", false},
+        {"label->setText(QStringLiteral(\"Ready\"));", true},
+        {"messages.show(QString::fromUtf8(\"Done\"), kAppTitle);", true},
+        {"label->setText(QStringLiteral(\"%1 / %2\"));", false},
+        {"const QString key = QStringLiteral(\"Motion Monitor\");", false},
+    };
+    for (const Row& row : rows) {
+        const QString code = QString::fromUtf8(row.code);
+        const std::vector<Literal> found = ScanLiterals(QStringLiteral("f.cpp"), code);
+        ASSERT_EQ(found.size(), 1u) << row.code;
+        EXPECT_EQ(Unmarked(found.front(), sources), row.unmarked) << row.code;
+    }
 }
 
 }  // namespace

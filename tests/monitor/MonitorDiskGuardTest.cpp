@@ -25,6 +25,8 @@ TEST_P(MonitorDiskGuard, TellsTheUserAndWatchesOn) {
     std::optional<language::Translations> texts;
     if (GetParam().english) texts.emplace(language::Language::English);
     Put("Recording", "KeepFreeMBytes", "100");
+    const QString logPath = dir.filePath(QStringLiteral("activity.log"));
+    Put("Recording", "ActivityLog", logPath);
     ASSERT_NO_FATAL_FAILURE(StartWithAFilePerActivity());
     // The free space the guard sees: plenty, until the test takes it away.
     bool diskShort = GetParam().shortFromTheStart;
@@ -60,6 +62,12 @@ TEST_P(MonitorDiskGuard, TellsTheUserAndWatchesOn) {
                   });
     ASSERT_EQ(phase, 3);
     EXPECT_EQ(StopMessages(), 1) << "stopped by ESC only";
+    // The log's words are the same in every language: readers of the log look for them.
+    QFile log(logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(
+        QString::fromUtf8(log.readAll())
+            .contains(QStringLiteral("\tnot recorded: мало места на диске, запись не ведётся\n")));
     const QStringList made =
         QDir(dir.path()).entryList({QStringLiteral("MONITOR-*.avi")}, QDir::Files);
     if (GetParam().shortFromTheStart) {

@@ -196,9 +196,8 @@ SequenceResult SequenceRecorder::run(const CAPTUREPARMS& parms, const std::strin
         h_.error(writeFailure,
                  QCoreApplication::translate("tarnwick::SequenceRecorder",
                                              "%1. В файле сохранено кадров: %2 (%3 с).")
-                     .arg(writeFailureText)
-                     .arg(res.frames)
-                     .arg(seconds, 0, 'f', 1));
+                     .arg(writeFailureText, QString::number(res.frames),
+                          QString::number(seconds, 'f', 1)));
     } else if (!closeError.empty()) {
         h_.error(IDS_CAP_FILE_WRITE_ERROR, QString::fromStdString(closeError));
         res.ok = false;
