@@ -155,6 +155,21 @@ Recording: %2</translation>
     </message>
 </context>
 <context>
+    <name>tarnwick::CaptureDialogSupport</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
     <name>tarnwick::CaptureFileCommands</name>
     <message>
         <source>Could not set new capture file: %1</source>
