@@ -598,7 +598,7 @@ to %1.</translation>
     </message>
     <message>
         <source>Показать &amp;Окна датчика      ESC</source>
-        <translation>Show Detector &amp;Windows      ESC</translation>
+        <translation>Show Detector &amp;Windows   ESC</translation>
     </message>
     <message>
         <source>&amp;Файл</source>
