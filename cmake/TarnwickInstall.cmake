@@ -101,6 +101,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The alarm sound's theme, and Qt's native Wayland platform (without it Qt uses XWayland).
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "sound-theme-freedesktop, qt6-wayland")
+# The alarm sound's theme, Qt's native Wayland platform (without it Qt uses XWayland), and Qt's
+# own translations (without them the file dialogs and the Yes/No of the Russian texts' boxes stay
+# English).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "sound-theme-freedesktop, qt6-wayland, qt6-translations-l10n")
 include(CPack)

@@ -155,6 +155,21 @@ Recording: %2</translation>
     </message>
 </context>
 <context>
+    <name>tarnwick::CaptureDialogSupport</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
     <name>tarnwick::CaptureFileCommands</name>
     <message>
         <source>Could not set new capture file: %1</source>
@@ -583,7 +598,7 @@ to %1.</translation>
     </message>
     <message>
         <source>Показать &amp;Окна датчика      ESC</source>
-        <translation>Show Detector &amp;Windows      ESC</translation>
+        <translation>Show Detector &amp;Windows   ESC</translation>
     </message>
     <message>
         <source>&amp;Файл</source>

@@ -1,8 +1,33 @@
 #include "platform/QtMessageBoxes.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QSpacerItem>
 
 namespace tarnwick {
+
+namespace {
+
+// Room in a title bar beside the title: the window's icon and its three buttons.
+constexpr int kTitleBarButtons = 120;
+
+// Qt widens a box for its title by less than a window manager's title bar takes, which cut
+// "Дополнительная информация" over a two-line text; a strut across the box keeps the title
+// whole. The title bar's font is bold in the usual themes.
+void KeepTitleWhole(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid == nullptr) return;
+    QFont bold = box.font();
+    bold.setBold(true);
+    const QMargins margins = grid->contentsMargins();
+    const int width = QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + kTitleBarButtons -
+                      margins.left() - margins.right();
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+}  // namespace
 
 QMessageBox::Icon QtMessageBoxes::ToQtIcon(MsgIcon icon) {
     switch (icon) {
@@ -94,6 +119,7 @@ MsgAnswer QtMessageBoxes::show(const QString& text, const QString& title, MsgIco
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(DefaultButton(buttons));
     if (buttons == MsgButtons::AbortRetryIgnore) box.setEscapeButton(QMessageBox::Abort);
+    KeepTitleWhole(box);
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     const QMessageBox::StandardButton pressed =

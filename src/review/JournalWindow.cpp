@@ -20,6 +20,7 @@
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/SettingsStore.h"
 #include "review/DayTimeline.h"
@@ -141,6 +142,14 @@ void JournalWindow::Build() {
     list_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     list_->setColumnWidth(JournalTable::Time, 150);
     list_->setColumnWidth(JournalTable::Frames, JournalTable::kStripWidth + 12);
+    // The other columns as wide as their headings need in either language (in bold, as over a
+    // selected row), and no narrower than usual.
+    QHeaderView* header = list_->horizontalHeader();
+    for (int c = 0; c < header->count(); ++c) {
+        if (c == JournalTable::Time || c == JournalTable::Frames) continue;
+        list_->setColumnWidth(c,
+                              std::max(header->defaultSectionSize(), header->sectionSizeHint(c)));
+    }
     list_->horizontalHeader()->setStretchLastSection(true);
 
     picture_ = new QLabel(this);

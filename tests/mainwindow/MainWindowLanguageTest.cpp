@@ -91,7 +91,7 @@ const Shown kEnglish{
     "&File|&Edit|&Options|&Detector|&Capture|&Help",
     "&Load Palette ...|Set &Capture File ...|Allocate File &Space|Save Captured Video &As ...|"
     "Save &Palette ...|Save Single &Frame ...|Activity &Journal...\tCtrl+J|E&xit",
-    "&Motion Detector                ENTER/ESC|Show Detector &Windows      ESC|"
+    "&Motion Detector                ENTER/ESC|Show Detector &Windows   ESC|"
     "&Brightness/Contrast",
     "Could not set new capture file: x.avi\\n/proc is a system folder that holds no video files.",
     "Tarnwick"};

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTimer>
@@ -68,6 +69,38 @@ TEST(QtMessageBoxes, EscapeGivesCancel) {
     EXPECT_EQ(boxes.show("<b>not markup</b>", "Tarnwick", MsgIcon::Warning, MsgButtons::OkCancel),
               MsgAnswer::Cancel);
     EXPECT_EQ(seen.icon, QMessageBox::Warning);
+}
+
+// A window manager's title bar holds the title, in bold, beside the window's icon and three
+// buttons; a box narrower than that shows its title cut.
+TEST(QtMessageBoxes, TheBoxIsWideEnoughForItsTitle) {
+    const struct {
+        const char* title;
+        const char* text;
+    } rows[] = {
+        {"Дополнительная информация",
+         "Во время работы датчика:\r\n\r\n'Пробел' - сброс звукового сигнала\r\n'ESC' - "
+         "остановка датчика"},
+        {"Additional information", "While the detector runs:"},
+        {"Tarnwick", "x"},
+    };
+    for (const auto& row : rows) {
+        QtMessageBoxes boxes;
+        int width = 0;
+        QFont bold;
+        Seen seen;
+        WhenBoxShows(seen, [&](QMessageBox& box) {
+            width = box.width();
+            bold = box.font();
+            box.button(QMessageBox::Ok)->click();
+        });
+        boxes.show(row.text, row.title, MsgIcon::Information, MsgButtons::Ok);
+        ASSERT_TRUE(seen.shown) << row.title;
+        bold.setBold(true);
+        const int iconAndButtons = 4 * 20;
+        EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance(row.title) + iconAndButtons)
+            << row.title;
+    }
 }
 
 TEST(QtMessageBoxes, Mappings) {

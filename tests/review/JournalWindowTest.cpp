@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -124,6 +125,17 @@ TEST_F(JournalWindowTest, ShowsEveryActivityAndFilters) {
     window->Table().SetFilter(day);
     EXPECT_EQ(window->Table().rowCount(), static_cast<int>(window->Model().Filtered(day).size()));
     EXPECT_NEAR(window->Table().rowCount(), kActivities / kDays, 2);
+}
+
+// The headings of a selected row's columns are drawn in bold; none may be cut.
+TEST_F(JournalWindowTest, EveryHeadingFitsItsColumn) {
+    auto window = Open();
+    const QHeaderView* header = window->findChild<QTableView*>()->horizontalHeader();
+    ASSERT_GT(header->count(), 0);
+    for (int c = 0; c < header->count(); ++c) {
+        EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c))
+            << header->model()->headerData(c, Qt::Horizontal).toString().toStdString();
+    }
 }
 
 TEST_F(JournalWindowTest, TimelineHasTheDaysSegmentsAndHourCounts) {

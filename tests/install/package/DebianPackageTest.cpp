@@ -63,6 +63,9 @@ TEST_F(DebianPackage, HoldsTheInstalledTreeAndItsDependencies) {
     const QString depends = field("Depends");
     for (const char* library : {"libc6", "libqt6widgets6", "libavformat", "libv4l-0"})
         EXPECT_TRUE(depends.contains(QLatin1String(library))) << depends.toStdString();
+    // Qt's own texts (file dialogs, Yes/No) in the program's language.
+    EXPECT_TRUE(field("Recommends").contains(QLatin1String("qt6-translations-l10n")))
+        << field("Recommends").toStdString();
 
     // No maintainer scripts: installing enables and starts nothing.
     ProgramRun info = RunProgram(QStringLiteral("dpkg-deb"), {QStringLiteral("-I"), deb_});
