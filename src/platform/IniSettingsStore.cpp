@@ -85,6 +85,8 @@ void IniSettingsStore::Write(const std::vector<Entry>& entries) {
     // with the new values over it.
     std::map<QString, QString> expected;
     QByteArray original;
+    struct stat before {};
+    const bool existed = ::stat(QFile::encodeName(filePath_).constData(), &before) == 0;
     if (QFileInfo::exists(filePath_)) {
         QFile file(filePath_);
         if (!file.open(QIODevice::ReadOnly)) ThrowWriteError(tr("нет доступа к файлу"));
@@ -139,7 +141,32 @@ void IniSettingsStore::Write(const std::vector<Entry>& entries) {
         ::fsync(folder);
         ::close(folder);
     }
+    if (existed) MoveTimeForward(before.st_mtim);
     EnforceFileMode();
+}
+
+void IniSettingsStore::MoveTimeForward(const timespec& before) const {
+    // QSettings keeps what it has read of a file and reads it again only when the file's size
+    // or its modification time, to the millisecond, has changed. A new value as long as the
+    // old one, written within the millisecond of the file it replaces, would be read back as
+    // the old value: so the new file is always at least a millisecond younger.
+    constexpr long kMs = 1000000;
+    const QByteArray path = QFile::encodeName(filePath_);
+    struct stat after {};
+    if (::stat(path.constData(), &after) != 0) return;
+    const auto ms = [](const timespec& t) {
+        return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / kMs;
+    };
+    if (ms(after.st_mtim) > ms(before)) return;
+    timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    const long long next = ms(before) + 1;
+    times[1].tv_sec = static_cast<time_t>(next / 1000);
+    times[1].tv_nsec = static_cast<long>(next % 1000) * kMs;
+    // A file whose time cannot be set is still written; at worst a read in the same
+    // millisecond sees the earlier value.
+    ::utimensat(AT_FDCWD, path.constData(), times, 0);
 }
 
 QString IniSettingsStore::UniqueTemplate() const {

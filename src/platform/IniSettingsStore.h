@@ -25,6 +25,7 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <ctime>
 #include <map>
 #include <vector>
 
@@ -67,6 +68,7 @@ private:
     // The values of an INI file as QSettings reads it from disk.
     std::map<QString, QString> ReadBack(const QString& path) const;
     void EnforceFileMode() const;
+    void MoveTimeForward(const timespec& before) const;
     void KeepMalformedCopy() const;
     [[noreturn]] void ThrowWriteError(const QString& reason) const;
 

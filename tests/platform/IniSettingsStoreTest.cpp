@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -112,6 +113,26 @@ TEST_F(IniSettingsStoreTest, WriteMakesAnOpenFilePrivateAgain) {
     IniSettingsStore store(path_);
     store.SaveSetting(kAppTitle, "driver", "index", "2");
     EXPECT_EQ(FileMode(path_), 0600u);
+    EXPECT_EQ(store.GetSetting(kAppTitle, "driver", "index", ""), "2");
+}
+
+// A value as long as the one it replaces, written within the same millisecond as the file it
+// replaces, must still be read back new: the file's time always moves forward. The old file's
+// time is set ahead of the clock here, which is what a write in its millisecond looks like.
+TEST_F(IniSettingsStoreTest, AWriteAlwaysMovesTheFileTimeForward) {
+    QDir().mkpath(QFileInfo(path_).absolutePath());
+    WriteFile(path_, "[driver]\nindex=1\n");
+    const QByteArray name = QFile::encodeName(path_);
+    struct stat st {};
+    ASSERT_EQ(::stat(name.constData(), &st), 0);
+    timespec ahead[2] = {{0, UTIME_OMIT}, {st.st_mtim.tv_sec + 3600, 500000000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, name.constData(), ahead, 0), 0);
+    IniSettingsStore store(path_);
+    ASSERT_EQ(store.GetSetting(kAppTitle, "driver", "index", ""), "1");
+    store.SaveSetting(kAppTitle, "driver", "index", "2");
+    ASSERT_EQ(::stat(name.constData(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, ahead[1].tv_sec);
+    EXPECT_EQ(st.st_mtim.tv_nsec, 501000000);
     EXPECT_EQ(store.GetSetting(kAppTitle, "driver", "index", ""), "2");
 }
 
