@@ -519,7 +519,13 @@ bool MotionMonitor::LoopPass(bool mayWait) {
     if (s_.MonitorState == kMonitorStopped || s_.AppUnloadIsAsked) {
         // A pass run from inside a message box leaves the close to the loop itself.
         if (!mayWait) return false;
-        if (s_.AppUnloadIsAsked && window_.mainWindow != nullptr) window_.mainWindow->close();
+        if (s_.AppUnloadIsAsked) {
+            queuedBoxes_.clear();
+            if (window_.mainWindow != nullptr) window_.mainWindow->close();
+        } else {
+            // Told in the run's last passes: shown now that there is nothing left to hold.
+            ShowQueuedBoxes();
+        }
         return false;
     }
     bool grabbed = false;
@@ -563,6 +569,7 @@ bool MotionMonitor::LoopPass(bool mayWait) {
         if (!box.isEmpty()) QueueBox(box, MsgIcon::Warning, kAppTitle);
     }
     if (!mayWait) return true;
+    ShowQueuedBoxes();
     if (s_.MonitorState == kMonitorWatching && !grabbed) {
         WaitForEvents();
     } else {
@@ -572,14 +579,23 @@ bool MotionMonitor::LoopPass(bool mayWait) {
 }
 
 void MotionMonitor::QueueBox(const QString& text, MsgIcon icon, const QString& title) {
-    // Shown from the event loop, never from inside a pass: while it waits for its click the
-    // pump runs the passes, so that the detector records and watches on meanwhile.
-    QTimer::singleShot(0, context_.get(), [this, text, icon, title] {
+    queuedBoxes_.push_back(QueuedBox{text, icon, title});
+}
+
+void MotionMonitor::ShowQueuedBoxes() {
+    // Only the loop's own pass gets here: a box opened from any other pass of messages (a
+    // switch of state, a recording, a grab waiting for its frame) would hold that one until its
+    // click. While it waits, the pump runs the passes, so that the detector records and
+    // watches on; what those passes tell is shown once this box has returned.
+    while (!queuedBoxes_.empty() && !unattended_) {
+        const QueuedBox box = queuedBoxes_.front();
+        queuedBoxes_.pop_front();
         ++boxesOpen_;
         pump_.start();
-        services_.messages.show(text, title, icon, MsgButtons::Ok);
+        services_.messages.show(box.text, box.title, box.icon, MsgButtons::Ok);
         if (--boxesOpen_ == 0) pump_.stop();
-    });
+    }
+    queuedBoxes_.clear();
 }
 
 void MotionMonitor::Pump() {

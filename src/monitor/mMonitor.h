@@ -14,6 +14,7 @@
 #include <QString>
 #include <QTimer>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -216,9 +217,10 @@ private:
     // pass, which closes the window when asked and then waits for or processes messages; a
     // pass run while a message box is open does neither.
     bool LoopPass(bool mayWait);
-    // A message box for the user, shown from the event loop; while it waits for its click, the
-    // detector's passes go on.
+    // A message box for the user, shown by the monitor loop's own pass (ShowQueuedBoxes);
+    // while it waits for its click, the detector's passes go on.
     void QueueBox(const QString& text, MsgIcon icon, const QString& title);
+    void ShowQueuedBoxes();
     void Pump();
     // The caption held for a failure of the recording features (empty: none), and put back
     // where something else replaced it.
@@ -263,10 +265,16 @@ private:
     bool shortFrameReported_ = false;
     // Whether the source delivers, and its reconnection.
     CameraSupervisor camera_;
-    // Queued message boxes come back to this object; while one is open the pump runs the
+    // The pump's timer comes back to this object; while a queued box is open the pump runs the
     // detector's passes.
     std::unique_ptr<QObject> context_ = std::make_unique<QObject>();
     QTimer pump_;
+    struct QueuedBox {
+        QString text;
+        MsgIcon icon;
+        QString title;
+    };
+    std::deque<QueuedBox> queuedBoxes_;
     int boxesOpen_ = 0;
     bool pumping_ = false;
     // Why a failure stopped the detector (empty: a stop the user asked for).

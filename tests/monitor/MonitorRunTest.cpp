@@ -132,6 +132,53 @@ TEST_F(MonitorRig, ShortFramesAreReportedOncePerRun) {
     }
 }
 
+// Short frames during a recording are reported after it, and the box is left open: the switch
+// back to watching does not wait for it, and the next activity is recorded while it is open.
+TEST_F(MonitorRig, AShortFramesBoxAfterARecordingHoldsNoSwitchAndNoRecording) {
+    HeldOpenBoxes held;
+    messageFacade = &held;
+    ASSERT_NO_FATAL_FAILURE(StartWithAFilePerActivity());
+    const auto recordings = [&] {
+        return QDir(dir.path()).entryList({QStringLiteral("MONITOR-*.avi")}, QDir::Files);
+    };
+    int phase = 0;
+    bool recordedWhileOpen = false;
+    RunWithScript(
+        [&] { Key(Qt::Key_Return); },
+        [&] {
+            const int st = monitor.MonitorState;
+            MotionEngine& engine = form->Monitor().Engine();
+            if (phase == 0 && st == kMonitorWatching) {
+                camera->Cross();
+                phase = 1;
+            } else if (phase == 1 && st == kMonitorRecording && monitor.RecordingRuns &&
+                       FramesRecorded() >= 2) {
+                camera->ShortenFrames(true);
+                phase = 2;
+            } else if (phase == 2 && engine.ShortFrames >= 2) {
+                camera->ShortenFrames(false);
+                phase = 3;
+            } else if (phase == 3 && held.open && st == kMonitorWatching && !Attention()) {
+                camera->Cross();
+                phase = 4;
+            } else if (phase == 4 && st == kMonitorWatching && !monitor.RecordingRuns &&
+                       recordings().size() >= 2) {
+                recordedWhileOpen = held.open;
+                held.release = true;
+                phase = 5;
+            } else if (phase == 5 && !held.open) {
+                Key(Qt::Key_Escape);
+                phase = 6;
+            }
+        },
+        120000);
+    ASSERT_EQ(phase, 6) << "the box held the detector";
+    EXPECT_TRUE(recordedWhileOpen);
+    int shortBoxes = 0;
+    for (const RecordedBox& b : held.boxes) shortBoxes += b.title == "mMotion";
+    EXPECT_EQ(shortBoxes, 1);
+}
+
 TEST_F(MonitorRig, CaptureTypeOneRecordsEachActivityIntoANewFile) {
     {
         QFile old(captureFile);
